@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Paths use "/" between folders; "\" is accepted and read as "/".
+// A URL is a plain path, "Incbin::" + a registered block name, or
+// "zip::" + archive URL + "//" + entry (the archive may itself be such a URL).
+
+std::string NormalizePath(const std::string& path);  // "\" -> "/"
+
+std::string PathExtension(const std::string& path);        // "png" for "a/b.png", "" if none
+std::string PathBaseName(const std::string& path);         // "b" for "a/b.png"
+std::string PathFileName(const std::string& path);         // "b.png"
+std::string PathWithoutExtension(const std::string& path); // "a/b"
+std::string PathDirectory(const std::string& path);        // "a"
+
+int PathExists(const std::string& path);       // 1 file or folder there
+int FileKind(const std::string& path);         // 0 nothing, 1 file, 2 folder
+int64_t FileByteSize(const std::string& path); // -1 when it cannot be examined
+int64_t FileTimestamp(const std::string& path, int kind = 0);  // seconds since 1970, 0 on failure
+int MakeDirectory(const std::string& path, int recurse = 0);   // 1 when it exists afterwards
+int RemoveDirectory(const std::string& path, int recurse = 0); // 1 when it is gone
+int RemoveFile(const std::string& path);                       // 1 when it is gone
+int RenamePath(const std::string& oldPath, const std::string& newPath);  // never replaces a file
+// Like RenamePath, but replaces an existing file atomically (for write-temp-then-rename).
+int ReplaceFile(const std::string& tempPath, const std::string& targetPath);
+int CopyFileContents(const std::string& srcUrl, const std::string& dstPath);
+std::vector<std::string> ListDirectory(const std::string& dir, int skipDots = 1);
+
+// Whole text of a URL as UTF-8: a BOM selects UTF-16 BE/LE or UTF-8; without one, valid
+// UTF-8 is read as UTF-8 (when checkUtf8) and anything else as Latin-1. nullopt when the
+// URL cannot be opened.
+std::optional<std::string> LoadTextFile(const std::string& url, int checkUtf8 = 1);
+// Writes bytes to a file through a temporary file in the same folder renamed into place.
+// 1 on success; on failure the old file is untouched.
+int SaveFileAtomic(const std::string& path, const std::string& bytes);
+
+std::string UserAppDataDir();    // $XDG_DATA_HOME or ~/.local/share, no trailing "/"
+std::string UserDocumentsDir();  // XDG documents folder or ~/Documents, no trailing "/"

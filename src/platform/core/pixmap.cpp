@@ -1,0 +1,192 @@
+#include "platform/core/pixmap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+int BytesPerPixel(int format) {
+  switch (format) {
+    case PF_I8:
+    case PF_A8:
+      return 1;
+    case PF_BGR888:
+    case PF_RGB888:
+      return 3;
+    case PF_BGRA8888:
+    case PF_RGBA8888:
+      return 4;
+    default:
+      return 4;
+  }
+}
+
+namespace {
+
+// Reads one pixel of any format at p as 0xAARRGGBB.
+inline uint32_t Load(const uint8_t* p, int format) {
+  switch (format) {
+    case PF_I8:
+      return 0xFF000000u | (uint32_t(p[0]) * 0x010101u);
+    case PF_A8:
+      return (uint32_t(p[0]) << 24) | 0xFFFFFFu;
+    case PF_BGR888:
+      return 0xFF000000u | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+    case PF_RGB888:
+      return 0xFF000000u | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+    case PF_BGRA8888:
+      return (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+    default:  // PF_RGBA8888
+      return (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+  }
+}
+
+inline void Store(uint8_t* p, int format, uint32_t argb) {
+  const uint8_t a = uint8_t(argb >> 24), r = uint8_t(argb >> 16), g = uint8_t(argb >> 8),
+                b = uint8_t(argb);
+  switch (format) {
+    case PF_I8:
+      p[0] = uint8_t((r * 77 + g * 151 + b * 28) >> 8);
+      break;
+    case PF_A8:
+      p[0] = a;
+      break;
+    case PF_BGR888:
+      p[0] = b, p[1] = g, p[2] = r;
+      break;
+    case PF_RGB888:
+      p[0] = r, p[1] = g, p[2] = b;
+      break;
+    case PF_BGRA8888:
+      p[0] = b, p[1] = g, p[2] = r, p[3] = a;
+      break;
+    default:  // PF_RGBA8888
+      p[0] = r, p[1] = g, p[2] = b, p[3] = a;
+      break;
+  }
+}
+
+// Clips the rectangle (x, y, w, h) to [0, W) x [0, H); false when nothing is left.
+bool Clip(int& x, int& y, int& w, int& h, int W, int H) {
+  int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  int64_t x1 = std::min<int64_t>(int64_t(x) + w, W), y1 = std::min<int64_t>(int64_t(y) + h, H);
+  if (x1 <= x0 || y1 <= y0) {
+    w = h = 0;
+    return false;
+  }
+  x = x0, y = y0, w = int(x1 - x0), h = int(y1 - y0);
+  return true;
+}
+
+}  // namespace
+
+PixmapPtr TPixmap::Make(int width, int height, int format, int align) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (align < 1) align = 1;
+  const int64_t rowBytes = int64_t(width) * ::BytesPerPixel(format);
+  const int64_t pitch = (rowBytes + align - 1) / align * align;
+  const int64_t bytes = pitch * height;
+  if (pitch > INT32_MAX || bytes > (int64_t(1) << 36)) return nullptr;
+  auto pm = std::make_shared<TPixmap>();
+  if (bytes > 0) {
+    pm->storage_ = std::shared_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size_t(bytes)]());
+    if (!pm->storage_) return nullptr;
+  }
+  pm->pixels = pm->storage_.get();
+  pm->width = width;
+  pm->height = height;
+  pm->pitch = int(pitch);
+  pm->format = format;
+  pm->capacity = bytes;
+  return pm;
+}
+
+PixmapPtr MakePixmap(int width, int height, int format, int align) {
+  return TPixmap::Make(width, height, format, align);
+}
+
+PixmapPtr TPixmap::Convert(int newFormat) const {
+  auto out = Make(width, height, newFormat);
+  if (out) out->Paste(*this, 0, 0);
+  return out;
+}
+
+PixmapPtr TPixmap::Copy() const {
+  auto out = Make(width, height, format);
+  if (!out) return nullptr;
+  const size_t rowBytes = size_t(width) * size_t(BytesPerPixel());
+  for (int y = 0; y < height; ++y) std::memcpy(out->Row(y), Row(y), rowBytes);
+  return out;
+}
+
+PixmapPtr TPixmap::Window(int x, int y, int w, int h) {
+  Clip(x, y, w, h, width, height);
+  auto win = std::make_shared<TPixmap>();
+  win->storage_ = storage_;
+  win->width = w;
+  win->height = h;
+  win->pitch = pitch;
+  win->format = format;
+  win->capacity = -1;
+  win->pixels = (w > 0 && h > 0) ? PixelPtr(x, y) : nullptr;
+  return win;
+}
+
+void TPixmap::Paste(const TPixmap& src, int x, int y) {
+  int sx = 0, sy = 0, w = src.width, h = src.height;
+  int dx = x, dy = y;
+  if (!Clip(dx, dy, w, h, width, height)) return;
+  sx = dx - x;
+  sy = dy - y;
+  // The source may itself be smaller than the clipped area only if it was empty.
+  w = std::min(w, src.width - sx);
+  h = std::min(h, src.height - sy);
+  if (w <= 0 || h <= 0) return;
+  const int sbpp = src.BytesPerPixel(), dbpp = BytesPerPixel();
+  for (int row = 0; row < h; ++row) {
+    const uint8_t* s = src.Row(sy + row) + size_t(sx) * sbpp;
+    uint8_t* d = Row(dy + row) + size_t(dx) * dbpp;
+    if (src.format == format) {
+      std::memmove(d, s, size_t(w) * dbpp);
+    } else {
+      for (int i = 0; i < w; ++i) Store(d + size_t(i) * dbpp, format, Load(s + size_t(i) * sbpp, src.format));
+    }
+  }
+}
+
+void TPixmap::ClearPixels(uint32_t argb) {
+  if (width <= 0 || height <= 0) return;
+  const int bpp = BytesPerPixel();
+  uint8_t cell[4];
+  Store(cell, format, argb);
+  for (int y = 0; y < height; ++y) {
+    uint8_t* d = Row(y);
+    if (bpp == 4) {
+      uint32_t v;
+      std::memcpy(&v, cell, 4);
+      std::fill_n(reinterpret_cast<uint32_t*>(d), width, v);
+    } else {
+      for (int x = 0; x < width; ++x) std::memcpy(d + size_t(x) * bpp, cell, size_t(bpp));
+    }
+  }
+}
+
+uint32_t TPixmap::ReadPixel(int x, int y) const {
+  if (!Contains(x, y)) return 0;
+  return Load(PixelPtr(x, y), format);
+}
+
+void TPixmap::WritePixel(int x, int y, uint32_t argb) {
+  if (!Contains(x, y)) return;
+  Store(PixelPtr(x, y), format, argb);
+}
+
+uint8_t* TPixmap::PixelPtr(int x, int y) {
+  if (!Contains(x, y)) return nullptr;
+  return pixels + static_cast<ptrdiff_t>(y) * pitch + static_cast<ptrdiff_t>(x) * BytesPerPixel();
+}
+
+const uint8_t* TPixmap::PixelPtr(int x, int y) const {
+  if (!Contains(x, y)) return nullptr;
+  return pixels + static_cast<ptrdiff_t>(y) * pitch + static_cast<ptrdiff_t>(x) * BytesPerPixel();
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Pixel formats. Page and line pictures are PF_RGBA8888; the box-filter reduction
+// makes PF_RGB888. The others appear only where a loader yields them.
+enum PixelFormat : int {
+  PF_I8 = 1,        // 8-bit intensity
+  PF_A8 = 2,        // 8-bit alpha
+  PF_BGR888 = 3,    // 24-bit B, G, R
+  PF_RGB888 = 4,    // 24-bit R, G, B
+  PF_BGRA8888 = 5,  // 32-bit B, G, R, A
+  PF_RGBA8888 = 6,  // 32-bit R, G, B, A
+};
+
+int BytesPerPixel(int format);
+
+class TPixmap;
+using PixmapPtr = std::shared_ptr<TPixmap>;
+
+// An in-memory picture, shared by reference. A window onto another picture shares the
+// parent's memory (and keeps it alive). Every access that reaches outside the picture is
+// clipped: reads give 0, writes are dropped, windows and pastes are cut to the overlap.
+//
+// Pixel values exchanged with ReadPixel/WritePixel/ClearPixels are 0xAARRGGBB whatever
+// the format. Pixel loops over PF_RGBA8888 pictures read the cells through Row32() as
+// little-endian integers, which puts alpha in the top byte (all values in use are grey,
+// so the order of the colour bytes does not matter).
+class TPixmap {
+ public:
+  uint8_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int pitch = 0;
+  int format = PF_RGBA8888;
+  int64_t capacity = 0;  // bytes owned (pitch * height), -1 for a window
+
+  // A new picture with rows aligned to `align` bytes; its contents are zero.
+  // Negative sizes count as 0. Returns nullptr when the memory cannot be had.
+  static PixmapPtr Make(int width, int height, int format = PF_RGBA8888, int align = 4);
+
+  int BytesPerPixel() const { return ::BytesPerPixel(format); }
+  bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+
+  PixmapPtr Convert(int newFormat) const;
+  PixmapPtr Copy() const;
+  // A picture sharing this one's memory; the rectangle is clipped to the picture.
+  PixmapPtr Window(int x, int y, int w, int h);
+  // Copies src into this picture at (x, y), converting formats; clipped at every edge.
+  void Paste(const TPixmap& src, int x, int y);
+  void ClearPixels(uint32_t argb);
+  uint32_t ReadPixel(int x, int y) const;
+  void WritePixel(int x, int y, uint32_t argb);
+  // Address of a pixel, or nullptr outside the picture.
+  uint8_t* PixelPtr(int x, int y);
+  const uint8_t* PixelPtr(int x, int y) const;
+
+  uint8_t* Row(int y) { return pixels + static_cast<ptrdiff_t>(y) * pitch; }
+  const uint8_t* Row(int y) const { return pixels + static_cast<ptrdiff_t>(y) * pitch; }
+  // Row of 32-bit cells; only for 4-byte formats.
+  uint32_t* Row32(int y) { return reinterpret_cast<uint32_t*>(Row(y)); }
+  const uint32_t* Row32(int y) const { return reinterpret_cast<const uint32_t*>(Row(y)); }
+
+ private:
+  std::shared_ptr<uint8_t[]> storage_;  // shared by windows
+};
+
+// Spec-style free functions.
+PixmapPtr MakePixmap(int width, int height, int format = PF_RGBA8888, int align = 4);
+
+// Tries the loaders in turn (TIFF, TGA, PNG, JPEG, BMP). nullptr when the URL cannot be
+// read or holds no picture we can decode (corrupt, truncated, or larger than
+// kMaxPictureSide on a side / kMaxPicturePixels in all).
+PixmapPtr LoadPixmapFromUrl(const std::string& url);
+// Decodes a picture held in memory; same rules as LoadPixmapFromUrl.
+PixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size);
+
+constexpr int kMaxPictureSide = 40000;
+constexpr int64_t kMaxPicturePixels = 400'000'000;
+
+// PNG, 8 bits per channel, not interlaced; RGBA for 4-byte formats, RGB for 3-byte ones
+// (other formats are converted). 1 on success, 0 when the file cannot be written.
+int SavePixmapPng(const TPixmap& pixmap, const std::string& path, int compression = 5);
+
+struct TTiffImage {
+  // The first image of a TIFF file as PF_RGBA8888 with the origin at the top left.
+  static PixmapPtr Load(const std::string& url);
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Blocks of data built into the program, reached as "Incbin::" + name.
+// The memory must live for the rest of the run.
+void RegisterIncbin(const std::string& name, const uint8_t* data, size_t size);
+
+// Every byte behind a URL (plain path, "Incbin::name", "zip::archive//entry", nested; the
+// protocol in any case, entry names regardless of ASCII case, "\" read as "/").
+// nullopt when it cannot be opened or read.
+std::optional<std::vector<uint8_t>> ReadUrlBytes(const std::string& url);
+
+// True when the URL names an archive entry or a built-in block (read-only).
+bool IsArchiveUrl(const std::string& url);
+
+// A file stream: readable and/or writeable. OpenStream gives nullptr when the file cannot
+// be opened (for writing: when another program holds it or the folder is read-only).
+class TStream {
+ public:
+  explicit TStream(std::FILE* f) : f_(f) {}
+  ~TStream();
+  TStream(const TStream&) = delete;
+  TStream& operator=(const TStream&) = delete;
+  size_t Read(void* buf, size_t n);
+  size_t Write(const void* buf, size_t n);
+  bool Ok() const;
+  std::FILE* Handle() { return f_; }
+
+ private:
+  std::FILE* f_;
+};
+using TStreamPtr = std::unique_ptr<TStream>;
+TStreamPtr OpenStream(const std::string& path, int readable, int writeable);
+void CloseStream(TStreamPtr& stream);
