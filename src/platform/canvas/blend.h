@@ -46,9 +46,14 @@ inline uint32_t Modulate(uint32_t c, uint32_t tint) {
   return out;
 }
 
+// n cells of a row blended toward the opaque colour src by a / 255 (1..254), 8 at a time
+// where the processor has AVX2 (blend.cpp).
+int BlendSpanWide(uint32_t* row, int n, uint32_t src, uint32_t a);
+
 // n cells of a row blended toward the opaque colour src by a / 255 (1..254).
 inline void BlendSpan(uint32_t* row, int n, uint32_t src, uint32_t a) {
-  int i = 0;
+  int i = BlendSpanWide(row, n, src, a);
+  row += i, n -= i, i = 0;
 #if defined(__SSE2__)
   const uint32_t s = src | 0xFF000000u;
   const __m128i zero = _mm_setzero_si128();

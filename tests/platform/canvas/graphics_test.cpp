@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/canvas/blend.h"
 #include "platform/canvas/canvas.h"
 
 namespace {
@@ -53,6 +54,18 @@ TEST(Canvas, AlphaRectangleBlendsOverKnownColour) {
   g.SetColor(0, 0, 255);
   g.DrawRect(0, 0, 40, 30);
   EXPECT_EQ(At(g, 5, 5), 0xFFFF0000u);
+}
+
+TEST(Canvas, WideSpanBlendMatchesSinglePixels) {
+  std::vector<uint32_t> row(37), expect(37);
+  for (uint32_t a : {1u, 26u, 128u, 254u}) {
+    for (size_t i = 0; i < row.size(); ++i)
+      row[i] = 0xFF000000u | uint32_t(i * 0x070B0D + a * 0x0101);
+    for (size_t i = 0; i < row.size(); ++i)
+      expect[i] = canvas_detail::Blend(row[i], 0x00C08040u, a);
+    canvas_detail::BlendSpan(row.data(), int(row.size()), 0x00C08040u, a);
+    EXPECT_EQ(row, expect) << "alpha " << a;
+  }
 }
 
 TEST(Canvas, RectangleCoversPixelsWhoseCentresLieInside) {
