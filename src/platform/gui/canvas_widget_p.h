@@ -5,22 +5,26 @@
 #include <QImage>
 #include <QWidget>
 
+#include "platform/canvas/canvas.h"
 #include "platform/gui/gui_p.h"
 
 namespace gui_detail {
 
-// Shows the frames handed over by Flip and reports the mouse. The canvas may be larger than
+// Owns the canvas's graphics context, shows the frames its Flip hands over (painting from
+// the front frame, which stays unchanged until the next Flip) and reports the mouse. The canvas may be larger than
 // its panel and is moved inside it; only the rows the panel shows are kept and painted.
 class CanvasWidget : public QWidget {
  public:
   CanvasWidget(Gadget* g, QWidget* parent);
 
+  ~CanvasWidget() override;
+
   // The rows [first, first + count) that the parent shows.
   void VisibleRows(int* first, int* count) const;
-  // Copies the visible rows of a frame of 32-bit pixels (0xAARRGGBB, alpha ignored).
-  void Present(const uint32_t* pixels, int width, int height, int pitchBytes);
-  const QImage& Frame() const { return frame_; }
-  int FrameTop() const { return frameTop_; }
+  const GraphicsPtr& Graphics() const { return graphics_; }
+  // The rows of the front frame that the last Flip presented.
+  int PresentedTop() const { return presentedTop_; }
+  int PresentedBottom() const { return presentedBottom_; }
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -32,13 +36,14 @@ class CanvasWidget : public QWidget {
   void wheelEvent(QWheelEvent* e) override;
   void enterEvent(QEnterEvent* e) override;
   void leaveEvent(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void RowsChanged();
 
   Gadget* g_;
-  QImage frame_;      // the visible rows of the last frame
-  int frameTop_ = 0;  // the canvas row of the frame's first row
+  GraphicsPtr graphics_;
+  int presentedTop_ = 0, presentedBottom_ = 0;
   int wheelRest_ = 0;
 };
 

@@ -167,6 +167,13 @@ void WaitSystemEvent();
 const TEvent* PeekNextEvent();
 
 // Timers: a timer emits TimerTick events with itself as source and its tick count as data.
-class TTimer;
+class TTimer : public TEventSource {
+ public:
+  int Ticks() const { return ticks_; }
+
+ protected:
+  TTimer() = default;
+  int ticks_ = 0;
+};
 TTimer* CreateTimer(double ticksPerSecond);
 void FreeTimer(TTimer* timer);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/canvas/canvas.h"
 #include "platform/core/pixmap.h"
 #include "platform/gui/events.h"
 
@@ -202,5 +203,9 @@ void SetGadgetFilter(TGadget* gadget, GadgetFilter filter, void* context);
 void SetPointerShape(int shape);
 int PointerShape();
 
+// A canvas's graphics context: draw into it, then Flip to show the frame. The canvas may be
+// larger than its panel and is moved inside it (SetGadgetShape with a negative y); only the
+// rows the panel shows are rasterised. A resized canvas reports GadgetPaint.
+GraphicsPtr CanvasGraphics(TGadget* canvas);
 // The rows of a canvas that its panel shows: [first, first + count).
 void CanvasVisibleRows(TGadget* canvas, int* first, int* count);

@@ -210,17 +210,6 @@ class StepperWidget : public QWidget {
 
 // ---- Helpers ----------------------------------------------------------------------------
 
-Gadget* NewGadget(int cls, Gadget* group) {
-  auto owned = std::make_unique<Gadget>();
-  Gadget* g = owned.get();
-  g->cls = cls;
-  g->group = group;
-  g->window = group ? group->window : g;
-  if (group) group->children.push_back(g);
-  Registry().push_back(std::move(owned));
-  return g;
-}
-
 QWidget* ParentWidget(Gadget* group) {
   if (!group || !group->container) return nullptr;
   return group->container;
@@ -265,6 +254,18 @@ void SetFontOf(QWidget* w, const TGuiFont& font) {
 }  // namespace
 
 // ---- Shared helpers ---------------------------------------------------------------------
+
+Gadget* NewGadget(int cls, Gadget* group) {
+  auto owned = std::make_unique<Gadget>();
+  Gadget* g = owned.get();
+  g->cls = cls;
+  g->group = group;
+  g->window = group ? group->window : g;
+  if (group) group->children.push_back(g);
+  Registry().push_back(std::move(owned));
+  return g;
+}
+
 
 Gadget* Impl(TGadget* gadget) {
   auto* g = static_cast<Gadget*>(gadget);

@@ -78,6 +78,8 @@ struct Gadget final : TGadget {
   int Class() const override { return cls; }
 };
 
+// A new gadget record in a group (registered for the life of the process).
+Gadget* NewGadget(int cls, Gadget* group);
 Gadget* Impl(TGadget* gadget);            // nullptr for none or a freed gadget
 Gadget* GadgetOfWidget(const QWidget* w);  // the gadget of a widget or of its nearest parent
 void Emit(int id, TEventSource* source, int data = 0, int x = 0, int y = 0);
