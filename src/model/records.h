@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/saving_queue.h"
 #include "platform/core/pixmap.h"
 
 // The records of an open project. Records are shared by reference (std::shared_ptr);
@@ -124,6 +125,9 @@ struct TZeile {
 struct TSaving {
   PixmapPtr Pixmap;
   std::string FileName;
+
+  // The queue of the saving thread (imaging/saving.h), safe to use from both threads.
+  static inline TSavingQueue Liste;
 };
 
 // One project folder in the project list.
