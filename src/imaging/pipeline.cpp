@@ -58,28 +58,20 @@ int IstGraustufenBild(const TPixmap& picture) {
 }
 
 PixmapPtr TurnHalf(const TPixmap& picture) {
-  if (picture.width < 1 || picture.height < 1) return picture.Copy();
-  const PixmapPtr src =
-      picture.format == PF_RGBA8888 ? picture.Copy() : picture.Convert(PF_RGBA8888);
-  if (!src) return nullptr;
-  const int w = src->width, h = src->height;
-  // Reversing each row into the mirrored row turns the picture in place of the copy.
-  imaging::ParallelRanges(h / 2 + 1, w * 2, [&](int y0, int y1) {
+  const PixmapPtr converted =
+      picture.format == PF_RGBA8888 ? nullptr : picture.Convert(PF_RGBA8888);
+  const TPixmap& src = converted ? *converted : picture;
+  const int w = src.width, h = src.height;
+  auto out = TPixmap::Make(w, h, PF_RGBA8888);
+  if (!out) return nullptr;
+  // Row y reversed becomes row h - 1 - y: the whole pixel buffer read backwards.
+  imaging::ParallelRanges(h, w, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
-      const int other = h - 1 - y;
-      if (other < y) break;
-      uint32_t* a = src->Row32(y);
-      uint32_t* b = src->Row32(other);
-      if (other == y) {
-        std::reverse(a, a + w);
-      } else {
-        std::reverse(a, a + w);
-        std::reverse(b, b + w);
-        std::swap_ranges(a, a + w, b);
-      }
+      const uint32_t* s = src.Row32(y);
+      std::reverse_copy(s, s + w, out->Row32(h - 1 - y));
     }
   });
-  return src;
+  return out;
 }
 
 PixmapPtr TurnQuarter(const TPixmap& picture) {
