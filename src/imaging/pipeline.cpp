@@ -196,3 +196,9 @@ bool DoTheSteps(int preview, int until) {
   if (CutLinesStep) CutLinesStep(ArbeitsBild);
   return true;
 }
+
+void LeereBilder() {
+  ArbeitsBild = AnzeigeBild = CanvasBild = KleinBild = nullptr;
+  RandStreifenLinks = RandStreifenRechts = nullptr;
+  TSaving::Liste.Clear();
+}

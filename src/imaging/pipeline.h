@@ -54,3 +54,9 @@ inline std::function<void(const PixmapPtr& page)> CutLinesStep;
 
 // The scan file of page n of the open project.
 std::string ScanPfad(int seite);
+
+// Releases the pictures of the current page (working, display, canvas, small picture and
+// the skew strips) and empties the saving queue (its pictures dropped unsaved): what a
+// project reset clears of the imaging layer (ModelHooks::LeereBilder; the thumbnails are
+// the preview driver's).
+void LeereBilder();
