@@ -1,6 +1,6 @@
 #include "model/progress.h"
 
-void SetzeFortschritt(int percent, const std::string& text) {
+void SetzeFortschritt(double percent, const std::string& text) {
   if (percent == 111) {
     Fortschritt = 0;
     FortschrittText.clear();

@@ -2,11 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/pixmap.h"
+
+class TIniSection;
 
 // The records of an open project. Records are shared by reference (std::shared_ptr);
 // the "tables on the type" are static members. Operations that belong to a higher layer
@@ -31,9 +34,9 @@ struct TRect {
   int Y = 0;
   int B;  // width: TRect::RectBreit - 10 at construction
   int H = 0;
-  int Top = 0;     // divider above a line rectangle (canvas pixels, 0 = none)
-  int Bottom = 0;  // divider below
-  int Bereich = 0; // band area: 1 above, 2 inside, 3 below the staff system
+  int Top = 0;      // divider above a line rectangle (canvas pixels, 0 = none)
+  int Bottom = 0;   // divider below
+  int Bereich = 0;  // band area: 1 above, 2 inside, 3 below the staff system
   int ColorTyp = 0;
 
   TRect() : B(RectBreit - 10) {}
@@ -82,22 +85,37 @@ struct TSeitenInfo {
 
   // Takes a first page size from a freshly loaded scan while Weit is still 0 or less.
   void VorabGroesseEintragen(const PixmapPtr& pixmap);
+  // Writes the page's section "Seite" + ID, its cleaning rectangles and its lines into
+  // ProjektIni; reads the section back (values clamped to their ranges).
+  void SaveToIni();
+  void ReadFromIni();
 
-  static constexpr int kSlots = 99;
+  static constexpr int kSlots = 99;  // slot 0 stays empty: at most 98 pages
+  static constexpr int kMaxSeiten = kSlots - 1;
   static constexpr int kZeilenIDs = 999;
+  static constexpr int kMaxClearRects = 99;      // cleaning rectangles a page keeps
+  static constexpr int kMaxZeilenProSeite = 26;  // line letters A..Z
   static inline std::array<TSeitenInfoPtr, kSlots> Seite{};
   static inline int MaxSeiten = 0;
-  static inline std::vector<std::string> ZeilenIDListe;   // 999 entries from start-up
+  static inline std::vector<std::string> ZeilenIDListe;  // 999 entries from start-up
   static inline int LastZeilenID = 0;
-  static inline std::vector<std::string> PDF_Sequenz;     // 999 "" at start-up
+  static inline std::vector<std::string> PDF_Sequenz;  // 999 "" at start-up
   static inline int PDF_Orientation = 4;
-  static inline std::array<TRectPtr, 4> KuerzenFeld{};    // slots 1..3
+  static inline std::array<TRectPtr, 4> KuerzenFeld{};  // slots 1..3
 
+  // Counts the pages of the project folder, makes their records and loads the settings.
+  static void Start();
   static void AlleSeitenNoetig(int flags);
   static int AnzahlZuErzeugen(int kind);
   static int IstProjektBerechnet();
   static void Reset();
   static int SmallOderBiggestWeit(int mode);
+  // Rebuilds ZeilenIDListe from the line counts stored in ProjektIni.
+  static void ErstelleZeilenIDListe();
+  // Steps AktZeilenID by delta through ZeilenIDListe, wrapping at both ends.
+  static void FindeNextZeilenID(int delta);
+  // Sets "Zeilen"/"KurzAlle" to the six numbers of the shared bands, each followed by ",".
+  static void KuerzenFeldToIni();
 };
 
 // One line (staff system) of a page.
@@ -118,15 +136,48 @@ struct TZeile {
 
   static inline std::vector<TZeilePtr> GesamtListe;  // every line of the project
   static inline std::vector<TZeilePtr> Liste;        // the page being made
+
+  // The repair a new line must pass before it is stored: non-zero keeps it.
+  using Reparatur = std::function<int(TZeile&)>;
+
+  // Empties Liste; mode 1 also empties GesamtListe, any other mode leaves a placeholder.
+  static void StartUp(int mode);
+  // Adds a line of the current page (working-picture rows) to Liste. Returns 0 and shows
+  // a help text when the page already holds kMaxZeilenProSeite lines.
+  static int AddZeileAusHand(int start, int ende, int top, int bottom);
+  // Replaces the current page's lines in GesamtListe by those of Liste that pass the
+  // repair (all of them without one); the kept lines get consecutive letters from "A".
+  static void FuegeAlleZeilenInGesamtListe(const Reparatur& heilen = {});
+  // The first line of GesamtListe with exactly this ID, or nullptr.
+  static TZeilePtr Element(const std::string& id);
+  // Liste becomes a placeholder followed by the lines named page + digits of 0..n-1
+  // (no line has such an ID, so nothing follows). Only while a working picture exists.
+  static void KleineListeAusGesamtListe(bool arbeitsBildDa);
+  // A trace of GesamtListe on standard output.
+  static void ShowGesamtListe();
+  // Appends lines 0..AnzahlZeilen-1 of a page, read from ProjektIni, to GesamtListe.
+  static void ReadGesamtListeFromIni(int page);
+  // Line n (from 0) of a page as stored in ProjektIni.
+  static TZeilePtr ReadOneZeileFromIni(int n, int page);
+  // Writes the legend "ZX" and the page's lines ("Z" + letter) into the section.
+  static void SaveToIni(TIniSection& section, const std::string& page);
 };
 
-// One job of the saving queue.
+// The page number of a line ID (its leading decimal number; 0 without digits).
+int SeiteAusZeilenID(const std::string& id);
+// The ID of line n (from 1) of a page: the page number followed by Chr(64 + n).
+std::string ZeilenIDAusNummer(int page, int n);
+// text followed by Chr(64 + n).
+std::string HaengeBuchstabeAn(const std::string& text, int n);
+
+// One job of the saving queue. The queue itself (TSaving.Liste) is shared with the saving
+// thread, so it lives with that thread in the imaging layer, guarded there.
 struct TSaving {
   PixmapPtr Pixmap;
   std::string FileName;
 };
 
-// One project folder in the project list.
+// One project folder while the project list is built (Tools::ListeProjekte).
 struct TFolder {
   std::string Name;
   std::string UpperName;

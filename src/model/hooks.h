@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+// Calls from the project model up into the layers above it (menus, sliders, the PDF
+// settings, the pictures of the imaging layer, the saving queue). The shell installs them
+// at start-up; until then, and in tests, they do nothing (BeendeProzess ends the process).
+namespace ModelHooks {
+
+// Settings files.
+inline std::function<void()> SetLetzteProjekte = [] {};          // fill the recent-projects items
+inline std::function<void()> SetzeKonzentrationsSlider = [] {};  // slider from ProjektIni
+inline std::function<void()> DocumentSaveToIni = [] {};          // PDF keys into ProjektIni
+inline std::function<void()> DocumentReadFromIni = [] {};        // PDF keys from ProjektIni
+// Ends the process at once (declined version question: code -1, nothing written).
+inline std::function<void(int)> BeendeProzess = [](int code) { std::exit(code); };
+
+// Opening a project, in the order OeffneProjekt calls them.
+inline std::function<void(const std::string&)> UpdateLetzteProjekte = [](const std::string&) {};
+// ProjektReset, first: thumbnails, ArbeitsBild, AnzeigeBild, the saving queue emptied (its
+// pictures dropped unsaved), the skew strips and CanvasBild released.
+inline std::function<void()> LeereBilder = [] {};
+// ProjektReset, after the model's own reset: Zoom 0, PDFDialogOffen 0, the thumbnail
+// scroll slider hidden, VorschauScroll and VorschauOffset 0.
+inline std::function<void()> LeereAnsicht = [] {};
+inline std::function<void()> EnableMenus = [] {};
+inline std::function<void()> ZeigeProjektInfo = [] {};
+inline std::function<void(int)> ErzeugeVorschau = [](int) {};
+inline std::function<void(const std::string&)> SetStatusText = [](const std::string&) {};
+
+}  // namespace ModelHooks

@@ -1,0 +1,249 @@
+#include "platform/core/ini.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+namespace {
+
+bool IsBlank(unsigned char c) { return c <= 32; }
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+std::string TrimBlanks(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && IsBlank(static_cast<unsigned char>(s[a]))) ++a;
+  while (b > a && IsBlank(static_cast<unsigned char>(s[b - 1]))) --b;
+  return s.substr(a, b - a);
+}
+
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 99;
+}
+
+}  // namespace
+
+bool IniNamesEqual(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  return true;
+}
+
+int IniToInt(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && IsBlank(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  int base = 10;
+  if (i < text.size() && text[i] == '$')
+    base = 16, ++i;
+  else if (i < text.size() && text[i] == '%')
+    base = 2, ++i;
+  constexpr int64_t kLimit = int64_t(std::numeric_limits<int32_t>::max()) + 1;
+  int64_t v = 0;
+  for (; i < text.size(); ++i) {
+    const int d = DigitValue(text[i]);
+    if (d >= base) break;
+    v = std::min<int64_t>(v * base + d, kLimit);
+  }
+  if (negative) return static_cast<int>(-v);
+  return static_cast<int>(std::min<int64_t>(v, kLimit - 1));
+}
+
+std::vector<std::string> IniSplitList(const std::string& text) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = text.find(',', start);
+    if (comma == std::string::npos) {
+      parts.push_back(text.substr(start));
+      return parts;
+    }
+    parts.push_back(text.substr(start, comma - start));
+    start = comma + 1;
+  }
+}
+
+// --- TIniSection ---
+
+const TIniProperty* TIniSection::FindProperty(const std::string& key) const {
+  for (const auto& p : Properties)
+    if (IniNamesEqual(p.Key, key)) return &p;
+  return nullptr;
+}
+
+TIniProperty* TIniSection::FindProperty(const std::string& key) {
+  return const_cast<TIniProperty*>(std::as_const(*this).FindProperty(key));
+}
+
+std::string TIniSection::Get(const std::string& key) const {
+  const TIniProperty* p = FindProperty(key);
+  return p ? p->Value : std::string();
+}
+
+void TIniSection::Set(const std::string& key, const std::string& value) {
+  if (TIniProperty* p = FindProperty(key))
+    p->Value = value;
+  else
+    AddProperty(key, value);
+}
+
+TIniProperty& TIniSection::AddProperty(const std::string& key, const std::string& value) {
+  Properties.push_back({key, value});
+  return Properties.back();
+}
+
+// --- TIniDocument ---
+
+TIniDocument::TIniDocument() { Sections.push_back(std::make_unique<TIniSection>("")); }
+
+const TIniSection* TIniDocument::FindSection(const std::string& name) const {
+  for (const auto& s : Sections)
+    if (IniNamesEqual(s->Name, name)) return s.get();
+  return nullptr;
+}
+
+TIniSection* TIniDocument::FindSection(const std::string& name) {
+  return const_cast<TIniSection*>(std::as_const(*this).FindSection(name));
+}
+
+TIniSection& TIniDocument::AddSection(const std::string& name) {
+  Sections.push_back(std::make_unique<TIniSection>(name));
+  return *Sections.back();
+}
+
+TIniSection& TIniDocument::FindOrAddSection(const std::string& name) {
+  if (TIniSection* s = FindSection(name)) return *s;
+  return AddSection(name);
+}
+
+std::string TIniDocument::Get(const std::string& section, const std::string& key) const {
+  const TIniSection* s = FindSection(section);
+  return s ? s->Get(key) : std::string();
+}
+
+void TIniDocument::Set(const std::string& section, const std::string& key,
+                       const std::string& value) {
+  FindOrAddSection(TrimBlanks(section)).Set(key, value);
+}
+
+std::unique_ptr<TIniDocument> TIniDocument::Parse(const std::string& text) {
+  auto doc = std::make_unique<TIniDocument>();
+  TIniSection* current = doc->Sections.front().get();
+  size_t pos = 0;
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    size_t i = pos;
+    while (i < end && IsBlank(static_cast<unsigned char>(text[i]))) ++i;
+    if (i < end && text[i] != ';') {
+      if (text[i] == '[') {
+        const size_t close = text.find(']', i + 1);
+        if (close != std::string::npos && close < end)
+          current = &doc->AddSection(text.substr(i + 1, close - i - 1));
+      } else {
+        const size_t eq = text.find('=', i);
+        if (eq != std::string::npos && eq < end)
+          current->AddProperty(text.substr(i, eq - i),
+                               TrimBlanks(text.substr(eq + 1, end - eq - 1)));
+      }
+    }
+    pos = end + 1;
+  }
+  return doc;
+}
+
+std::string TIniDocument::ToText() const {
+  std::string out;
+  for (size_t n = 0; n < Sections.size(); ++n) {
+    const TIniSection& s = *Sections[n];
+    if (n == 0 && s.Properties.empty()) continue;
+    if (n > 0) out += "[" + s.Name + "]\n";
+    for (const auto& p : s.Properties) out += p.Key + "=" + p.Value + "\n";
+    out += "\n";
+  }
+  return out;
+}
+
+namespace {
+
+// Whole bytes of a regular file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char buf[16384];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+bool IsValidUtf8(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = s[i];
+    int more = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (more < 0 || (c & 0xFE) == 0xC0 || i + more >= s.size()) return false;
+    for (int k = 1; k <= more; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+    i += more + 1;
+  }
+  return true;
+}
+
+// A hand-edited file saved in Latin-1 is taken as such rather than as broken UTF-8.
+std::string Latin1ToUtf8(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c < 0x80) {
+      out += char(c);
+    } else {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<TIniDocument> TIniDocument::Load(const std::string& path) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) return nullptr;
+  const bool bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  if (!bom && !IsValidUtf8(bytes)) bytes = Latin1ToUtf8(bytes);
+  return Parse(bytes);
+}
+
+int TIniDocument::Save(const std::string& path) const {
+  const std::string text = ToText();
+  std::string temp = path + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return 0;
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    ok = n > 0;
+    if (ok) done += size_t(n);
+  }
+  ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) std::remove(temp.c_str());
+  return ok ? 1 : 0;
+}

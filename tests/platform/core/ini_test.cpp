@@ -1,0 +1,206 @@
+#include "platform/core/ini.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/velmora-ini-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string dir_;
+};
+
+}  // namespace
+
+TEST(IniWriter, NewMainIniIsExactlyThreeLines) {
+  TIniDocument doc;
+  doc.Set("General", "Projekt1", "");
+  EXPECT_EQ(doc.ToText(), "[General]\nProjekt1=\n\n");
+}
+
+TEST(IniWriter, SectionsAndPropertiesInOrderEachSectionEndsWithEmptyLine) {
+  TIniDocument doc;
+  doc.Set("general", "MaxSeiten", "5");
+  doc.Set("Seite1", "MainRect", "0,0,0,0");
+  doc.Set("general", "Version", "1.0");
+  doc.Set("GENERAL", "maxseiten", "4");  // replaced in place, the key keeps its first spelling
+  EXPECT_EQ(doc.ToText(), "[general]\nMaxSeiten=4\nVersion=1.0\n\n[Seite1]\nMainRect=0,0,0,0\n\n");
+}
+
+TEST(IniWriter, UnnamedSectionFirstWithoutHeaderAndEmptyDocumentIsEmpty) {
+  TIniDocument doc;
+  EXPECT_EQ(doc.ToText(), "");
+  doc.AddSection("a").AddProperty("k", "v");
+  doc.Sections[0]->AddProperty("loose", "1");
+  EXPECT_EQ(doc.ToText(), "loose=1\n\n[a]\nk=v\n\n");
+}
+
+TEST(IniDocument, SetTrimsSectionNameAndReplacesWholeValue) {
+  TIniDocument doc;
+  doc.Set("  general\t", "InputZeilen", "1A 1B 1C 2A - 9T + + 12C");
+  doc.Set("general", "InputZeilen", "3");
+  EXPECT_EQ(doc.Sections.size(), 2u);
+  EXPECT_EQ(doc.Get("general", "InputZeilen"), "3");
+  EXPECT_EQ(doc.Get("missing", "InputZeilen"), "");
+  EXPECT_EQ(doc.Get("general", "missing"), "");
+}
+
+TEST(IniDocument, AddDoesNotLookAndTheFirstOfEqualNamesCounts) {
+  TIniDocument doc;
+  doc.AddSection("Zeilen").AddProperty("Kurz1A", "first");
+  doc.AddSection("ZEILEN").AddProperty("Kurz1A", "second");
+  doc.FindSection("zeilen")->AddProperty("KURZ1A", "third");
+  EXPECT_EQ(doc.Get("Zeilen", "kurz1a"), "first");
+  doc.Set("zeilen", "kurz1a", "new");
+  EXPECT_EQ(doc.FindSection("Zeilen")->Properties[0].Value, "new");
+  EXPECT_EQ(doc.FindSection("Zeilen")->Properties[1].Value, "third");
+  EXPECT_EQ(doc.Sections[2]->Get("Kurz1A"), "second");
+  EXPECT_EQ(doc.FindSection("Seite1"), nullptr);
+  EXPECT_EQ(doc.FindSection("Zeilen")->FindProperty("nope"), nullptr);
+}
+
+TEST(IniReader, ToleranceTable) {
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const std::string canonical =
+      "[general]\nMaxSeiten=5\nVersion=1.0\n\n[Seite1]\nHandwinkel=-7\n\n";
+  const Case cases[] = {
+      {"as written", canonical},
+      {"CR LF", "[general]\r\nMaxSeiten=5\r\nVersion=1.0\r\n\r\n[Seite1]\r\nHandwinkel=-7\r\n"},
+      {"blanks and tabs",
+       "  [general]\n\t MaxSeiten=  5 \t\n Version=\t1.0  \n[Seite1]\nHandwinkel= -7"},
+      {"comments",
+       "; made by hand\n[general]\n;MaxSeiten=9\nMaxSeiten=5\n  ; x=y\nVersion=1.0\n"
+       "[Seite1]\nHandwinkel=-7\n"},
+      {"name cases", "[GENERAL]\nmaxseiten=5\nVERSION=1.0\n[seite1]\nHANDWINKEL=-7\n"},
+      {"first duplicate",
+       "[general]\nMaxSeiten=5\nMaxSeiten=6\nVersion=1.0\n[Seite1]\n"
+       "Handwinkel=-7\n[General]\nMaxSeiten=7\n"},
+      {"bom", "\xEF\xBB\xBF[general]\nMaxSeiten=5\nVersion=1.0\n[Seite1]\nHandwinkel=-7\n"},
+      {"junk lines",
+       "garbage\n[broken\n[general]\nMaxSeiten=5\nnoequals\nVersion=1.0\n"
+       "[Seite1]\nHandwinkel=-7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto doc = TIniDocument::Parse(c.text);
+    EXPECT_EQ(doc->Get("general", "MaxSeiten"), "5");
+    EXPECT_EQ(doc->Get("general", "Version"), "1.0");
+    EXPECT_EQ(doc->Get("Seite1", "Handwinkel"), "-7");
+  }
+  EXPECT_EQ(TIniDocument::Parse(canonical)->ToText(), canonical);
+}
+
+TEST(IniReader, KeysValuesAndHeadersTakenAsTheRulesSay) {
+  auto doc = TIniDocument::Parse(
+      "[ spaced ]\nVersion =1.0\nInput=1 2 3 \nEmpty=\nEq=a=b\nName=\xC3\x84rger\xC3\x84\n"
+      "[a]b]\nk=v\n");
+  // A blank before "=" belongs to the key.
+  EXPECT_EQ(doc->Get(" spaced ", "Version"), "");
+  EXPECT_EQ(doc->Get(" spaced ", "Version "), "1.0");
+  EXPECT_EQ(doc->Get(" spaced ", "Input"), "1 2 3");
+  EXPECT_NE(doc->FindSection(" spaced ")->FindProperty("Empty"), nullptr);
+  EXPECT_EQ(doc->Get(" spaced ", "Eq"), "a=b");
+  EXPECT_EQ(doc->Get(" spaced ", "Name"), "\xC3\x84rger\xC3\x84");  // UTF-8 bytes are no blanks
+  EXPECT_EQ(doc->Get("a", "k"), "v");
+  auto before = TIniDocument::Parse("k=v\n[s]\n");
+  EXPECT_EQ(before->Sections[0]->Get("k"), "v");
+  EXPECT_EQ(before->ToText(), "k=v\n\n[s]\n\n");
+}
+
+TEST(IniValues, IntegersTable) {
+  struct Case {
+    const char* text;
+    int value;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"42", 42},
+      {"  -17x", -17},
+      {"+8", 8},
+      {"$1F", 31},
+      {"$ff", 255},
+      {"%101", 5},
+      {"%102", 2},
+      {"-$10", -16},
+      {"abc", 0},
+      {"1.0", 1},
+      {"12 34", 12},
+      {"99999999999", 2147483647},
+      {"-99999999999", -2147483647 - 1},
+      {"\t 7", 7},
+      {"$", 0},
+      {"-", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IniToInt(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(IniValues, ListsCutAtEveryComma) {
+  EXPECT_EQ(IniSplitList(""), std::vector<std::string>{""});
+  EXPECT_EQ(IniSplitList("6,6,"), (std::vector<std::string>{"6", "6", ""}));
+  EXPECT_EQ(IniSplitList("1,,3"), (std::vector<std::string>{"1", "", "3"}));
+}
+
+TEST_F(IniFileTest, SaveAndLoadRoundTrip) {
+  const std::string path = dir_ + "/config.ini";
+  TIniDocument doc;
+  doc.Set("general", "ProjektName", "\xC3\x84rger");
+  doc.Set("Seite1", "Clear1", "");
+  ASSERT_EQ(doc.Save(path), 1);
+  EXPECT_EQ(ReadBytes(path), "[general]\nProjektName=\xC3\x84rger\n\n[Seite1]\nClear1=\n\n");
+  auto back = TIniDocument::Load(path);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->ToText(), doc.ToText());
+  // Only the file itself is left in the folder (no temporary files).
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+}
+
+TEST_F(IniFileTest, LoadRefusesMissingFilesAndFoldersAndReadsLatin1) {
+  EXPECT_EQ(TIniDocument::Load(dir_ + "/none.ini"), nullptr);
+  EXPECT_EQ(TIniDocument::Load(dir_), nullptr);
+  WriteBytes(dir_ + "/latin.ini", "[General]\nProjekt1=\xC4rger\n");
+  auto doc = TIniDocument::Load(dir_ + "/latin.ini");
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->Get("general", "projekt1"), "\xC3\x84rger");
+}
+
+TEST_F(IniFileTest, FailedSaveLeavesTheOldFileWhole) {
+  TIniDocument doc;
+  doc.Set("General", "Projekt1", "x");
+  EXPECT_EQ(doc.Save(dir_ + "/missing/main.ini"), 0);
+  const std::string path = dir_ + "/main.ini";
+  WriteBytes(path, "[General]\nProjekt1=old\n\n");
+  if (geteuid() != 0) {  // root writes into read-only folders anyway
+    chmod(dir_.c_str(), 0500);
+    EXPECT_EQ(doc.Save(path), 0);
+    chmod(dir_.c_str(), 0700);
+    EXPECT_EQ(ReadBytes(path), "[General]\nProjekt1=old\n\n");
+  }
+  EXPECT_EQ(doc.Save(path), 1);
+  EXPECT_EQ(ReadBytes(path), "[General]\nProjekt1=x\n\n");
+}
