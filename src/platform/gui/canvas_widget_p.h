@@ -11,8 +11,9 @@
 namespace gui_detail {
 
 // Owns the canvas's graphics context, shows the frames its Flip hands over (painting from
-// the front frame, which stays unchanged until the next Flip) and reports the mouse. The canvas may be larger than
-// its panel and is moved inside it; only the rows the panel shows are kept and painted.
+// the front frame, which stays unchanged until the next Flip) and reports the mouse. The canvas may
+// be larger than its panel and is moved inside it; only the rows the panel shows are kept and
+// painted.
 class CanvasWidget : public QWidget {
  public:
   CanvasWidget(Gadget* g, QWidget* parent);

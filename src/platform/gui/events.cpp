@@ -76,8 +76,7 @@ void EventQueue::Forget(const TEventSource* source) {
   count_ = kept;
 }
 
-int EventQueue::AddHookFunction(int hookId, HookFunction function, void* context,
-                                int priority) {
+int EventQueue::AddHookFunction(int hookId, HookFunction function, void* context, int priority) {
   const int handle = nextHandle_++;
   Hook hook{handle, hookId, priority, std::move(function), context};
   // After every function of the same or a higher priority: equal ones keep their order.

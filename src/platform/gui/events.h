@@ -21,24 +21,24 @@ class TEventSource {
 
 // Event kinds.
 enum EventId : int {
-  AppTerminate = 259,    // the system asks the process to end
-  KeyDown = 513,         // data: key code; only key filters see it
-  KeyChar = 515,         // data: character code; only key filters see it
-  MouseDown = 1025,      // data: button 1 left, 2 right, 3 middle; x, y canvas pixels
-  MouseUp = 1026,        // as MouseDown
-  MouseMove = 1027,      // x, y canvas pixels
-  MouseWheel = 1028,     // data: notches, positive when turned away from the user
+  AppTerminate = 259,  // the system asks the process to end
+  KeyDown = 513,       // data: key code; only key filters see it
+  KeyChar = 515,       // data: character code; only key filters see it
+  MouseDown = 1025,    // data: button 1 left, 2 right, 3 middle; x, y canvas pixels
+  MouseUp = 1026,      // as MouseDown
+  MouseMove = 1027,    // x, y canvas pixels
+  MouseWheel = 1028,   // data: notches, positive when turned away from the user
   MouseEnter = 1029,
   MouseLeave = 1030,
-  TimerTick = 2049,      // data: the timer's tick count, 1 for its first tick
-  GadgetAction = 8193,   // data: a slider's new value
-  GadgetPaint = 8194,    // the canvas must be drawn again
-  GadgetSelect = 8195,   // a list box's selection changed
+  TimerTick = 2049,     // data: the timer's tick count, 1 for its first tick
+  GadgetAction = 8193,  // data: a slider's new value
+  GadgetPaint = 8194,   // the canvas must be drawn again
+  GadgetSelect = 8195,  // a list box's selection changed
   GadgetLostFocus = 8200,
   WindowMove = 16385,
   WindowSize = 16386,
-  WindowClose = 16387,   // the user asks to close the window
-  MenuAction = 32769,    // data: the item's tag
+  WindowClose = 16387,  // the user asks to close the window
+  MenuAction = 32769,   // data: the item's tag
 };
 
 // Key codes of KeyDown events.

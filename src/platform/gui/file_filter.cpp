@@ -45,7 +45,8 @@ bool FileFilterMatches(const TFileFilter& filter, const std::string& fileName) {
   if (filter.extensions.empty()) return true;
   const std::string name = Lower(FileNameOf(fileName));
   for (const std::string& ext : filter.extensions) {
-    if (name.size() > ext.size() + 1 && name.compare(name.size() - ext.size(), ext.size(), ext) == 0 &&
+    if (name.size() > ext.size() + 1 &&
+        name.compare(name.size() - ext.size(), ext.size(), ext) == 0 &&
         name[name.size() - ext.size() - 1] == '.')
       return true;
   }

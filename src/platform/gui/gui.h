@@ -47,8 +47,8 @@ enum ButtonStyle : int {
   ButtonPush = 0,
   ButtonToggle = 1,
   ButtonRadio = 3,
-  ButtonDefault = 4,   // the window's default push button
-  ButtonPlain = 8,     // an ordinary push button
+  ButtonDefault = 4,  // the window's default push button
+  ButtonPlain = 8,    // an ordinary push button
   ButtonPushLike = 16,
 };
 
@@ -61,9 +61,9 @@ enum SliderStyle : int { SliderScrollBar = 2, SliderTrackBar = 5, SliderStepper 
 
 // Picture flags of SetGadgetPixmap.
 enum PixmapFlags : int {
-  PixmapTiled = 0,      // panel: tiled from the top left corner
-  PixmapCentred = 1,    // panel: centred at its own size
-  PixmapButtonIcon = 24 // button: the picture as its icon, no text
+  PixmapTiled = 0,       // panel: tiled from the top left corner
+  PixmapCentred = 1,     // panel: centred at its own size
+  PixmapButtonIcon = 24  // button: the picture as its icon, no text
 };
 
 // Fonts. Types: 1 the system font, 2 monospaced, 3 sans-serif. A size of 0 is the type's
@@ -94,14 +94,14 @@ TGadget* AsGadget(TEventSource* source);
 void InitGui();
 
 // Creation. `group` is the window or panel that holds the gadget.
-TGadget* CreateWindow(const std::string& title, int x, int y, int width, int height,
-                      TGadget* group, int style);
+TGadget* CreateWindow(const std::string& title, int x, int y, int width, int height, TGadget* group,
+                      int style);
 TGadget* CreatePanel(int x, int y, int width, int height, TGadget* group, int style = 0,
                      const std::string& title = "");
-TGadget* CreateButton(const std::string& text, int x, int y, int width, int height,
-                      TGadget* group, int style = ButtonPush);
-TGadget* CreateLabel(const std::string& text, int x, int y, int width, int height,
-                     TGadget* group, int style = LabelLeft);
+TGadget* CreateButton(const std::string& text, int x, int y, int width, int height, TGadget* group,
+                      int style = ButtonPush);
+TGadget* CreateLabel(const std::string& text, int x, int y, int width, int height, TGadget* group,
+                     int style = LabelLeft);
 TGadget* CreateTextField(const std::string& text, int x, int y, int width, int height,
                          TGadget* group, int style = 0);
 TGadget* CreateTextArea(const std::string& text, int x, int y, int width, int height,
@@ -119,7 +119,7 @@ TGadget* CreateMenuItem(const std::string& text, int tag, TGadget* parent);
 void UpdateWindowMenu(TGadget* window);
 void SetMenuText(TGadget* item, const std::string& text);
 std::string MenuText(TGadget* item);
-void EnableMenu(TGadget* item);   // a menu, a submenu or an item
+void EnableMenu(TGadget* item);  // a menu, a submenu or an item
 void DisableMenu(TGadget* item);
 int MenuTag(TGadget* item);
 
@@ -166,8 +166,8 @@ void SetGadgetExtra(TGadget* gadget, const std::string& extra);
 std::string GadgetExtra(TGadget* gadget);
 
 TGadget* GadgetGroup(TGadget* gadget);  // the window or panel that holds it
-int GadgetClassOf(TGadget* gadget);      // 1 window, ... (0 for none)
-TGadget* ActiveGadget();                 // the gadget that holds the keyboard focus
+int GadgetClassOf(TGadget* gadget);     // 1 window, ... (0 for none)
+TGadget* ActiveGadget();                // the gadget that holds the keyboard focus
 void ActivateGadget(TGadget* gadget);
 
 // Sliders.

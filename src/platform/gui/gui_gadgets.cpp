@@ -111,8 +111,7 @@ class PanelWidget : public QFrame {
 
 class GroupWidget : public QGroupBox {
  public:
-  GroupWidget(Gadget* g, const QString& title, QWidget* parent)
-      : QGroupBox(title, parent), g_(g) {}
+  GroupWidget(Gadget* g, const QString& title, QWidget* parent) : QGroupBox(title, parent), g_(g) {}
 
  protected:
   void resizeEvent(QResizeEvent* e) override {
@@ -266,7 +265,6 @@ Gadget* NewGadget(int cls, Gadget* group) {
   return g;
 }
 
-
 Gadget* Impl(TGadget* gadget) {
   auto* g = static_cast<Gadget*>(gadget);
   return g && !g->dead ? g : nullptr;
@@ -311,13 +309,26 @@ std::string FromQt(const QString& text) { return text.toStdString(); }
 QImage ImageOfPixmap(const TPixmap& pic) {
   QImage::Format f = QImage::Format_Invalid;
   switch (pic.format) {
-    case PF_I8: f = QImage::Format_Grayscale8; break;
-    case PF_A8: f = QImage::Format_Alpha8; break;
-    case PF_BGR888: f = QImage::Format_BGR888; break;
-    case PF_RGB888: f = QImage::Format_RGB888; break;
-    case PF_BGRA8888: f = QImage::Format_ARGB32; break;  // B, G, R, A bytes
-    case PF_RGBA8888: f = QImage::Format_RGBA8888; break;
-    default: return {};
+    case PF_I8:
+      f = QImage::Format_Grayscale8;
+      break;
+    case PF_A8:
+      f = QImage::Format_Alpha8;
+      break;
+    case PF_BGR888:
+      f = QImage::Format_BGR888;
+      break;
+    case PF_RGB888:
+      f = QImage::Format_RGB888;
+      break;
+    case PF_BGRA8888:
+      f = QImage::Format_ARGB32;
+      break;  // B, G, R, A bytes
+    case PF_RGBA8888:
+      f = QImage::Format_RGBA8888;
+      break;
+    default:
+      return {};
   }
   if (!pic.pixels || pic.width <= 0 || pic.height <= 0) return {};
   return QImage(pic.pixels, pic.width, pic.height, pic.pitch, f).copy();
@@ -325,26 +336,45 @@ QImage ImageOfPixmap(const TPixmap& pic) {
 
 int KeyCodeOf(int key) {
   switch (key) {
-    case Qt::Key_Backspace: return KeyBackspace;
-    case Qt::Key_Tab: return KeyTab;
+    case Qt::Key_Backspace:
+      return KeyBackspace;
+    case Qt::Key_Tab:
+      return KeyTab;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return KeyReturn;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Escape: return KeyEscape;
-    case Qt::Key_Space: return KeySpace;
-    case Qt::Key_PageUp: return KeyPageUp;
-    case Qt::Key_PageDown: return KeyPageDown;
-    case Qt::Key_End: return KeyEnd;
-    case Qt::Key_Home: return KeyHome;
-    case Qt::Key_Left: return KeyArrowLeft;
-    case Qt::Key_Up: return KeyArrowUp;
-    case Qt::Key_Right: return KeyArrowRight;
-    case Qt::Key_Down: return KeyArrowDown;
-    case Qt::Key_Insert: return KeyInsert;
-    case Qt::Key_Delete: return KeyDelete;
-    default: break;
+    case Qt::Key_Enter:
+      return KeyReturn;
+    case Qt::Key_Shift:
+      return 16;
+    case Qt::Key_Control:
+      return 17;
+    case Qt::Key_Alt:
+      return 18;
+    case Qt::Key_Escape:
+      return KeyEscape;
+    case Qt::Key_Space:
+      return KeySpace;
+    case Qt::Key_PageUp:
+      return KeyPageUp;
+    case Qt::Key_PageDown:
+      return KeyPageDown;
+    case Qt::Key_End:
+      return KeyEnd;
+    case Qt::Key_Home:
+      return KeyHome;
+    case Qt::Key_Left:
+      return KeyArrowLeft;
+    case Qt::Key_Up:
+      return KeyArrowUp;
+    case Qt::Key_Right:
+      return KeyArrowRight;
+    case Qt::Key_Down:
+      return KeyArrowDown;
+    case Qt::Key_Insert:
+      return KeyInsert;
+    case Qt::Key_Delete:
+      return KeyDelete;
+    default:
+      break;
   }
   if (key >= Qt::Key_0 && key <= Qt::Key_9) return key;  // '0'..'9'
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return key;  // 'A'..'Z'
@@ -391,8 +421,7 @@ void ContainerResized(Gadget* c) {
   const int dx = now.width() - before.width();
   const int dy = now.height() - before.height();
   for (Gadget* child : c->children) {
-    if (child->dead || !child->hasLayout || !child->widget || child->cls == GadgetWindow)
-      continue;
+    if (child->dead || !child->hasLayout || !child->widget || child->cls == GadgetWindow) continue;
     QRect r = child->widget->geometry();
     if (child->layoutRight) {
       if (child->layoutLeft)
@@ -419,8 +448,8 @@ using namespace gui_detail;
 
 TGadget* AsGadget(TEventSource* source) { return dynamic_cast<TGadget*>(source); }
 
-TGadget* CreateWindow(const std::string& title, int x, int y, int width, int height,
-                      TGadget* group, int style) {
+TGadget* CreateWindow(const std::string& title, int x, int y, int width, int height, TGadget* group,
+                      int style) {
   InitGui();
   Gadget* parent = Impl(group);
   Gadget* g = NewGadget(GadgetWindow, nullptr);
@@ -501,8 +530,8 @@ TGadget* CreatePanel(int x, int y, int width, int height, TGadget* group, int st
   return g;
 }
 
-TGadget* CreateButton(const std::string& text, int x, int y, int width, int height,
-                      TGadget* group, int style) {
+TGadget* CreateButton(const std::string& text, int x, int y, int width, int height, TGadget* group,
+                      int style) {
   Gadget* parent = Impl(group);
   if (!ParentWidget(parent)) return nullptr;
   Gadget* g = NewGadget(GadgetButton, parent);
@@ -529,8 +558,8 @@ TGadget* CreateButton(const std::string& text, int x, int y, int width, int heig
   return g;
 }
 
-TGadget* CreateLabel(const std::string& text, int x, int y, int width, int height,
-                     TGadget* group, int style) {
+TGadget* CreateLabel(const std::string& text, int x, int y, int width, int height, TGadget* group,
+                     int style) {
   Gadget* parent = Impl(group);
   if (!ParentWidget(parent)) return nullptr;
   Gadget* g = NewGadget(GadgetLabel, parent);
@@ -539,8 +568,9 @@ TGadget* CreateLabel(const std::string& text, int x, int y, int width, int heigh
   l->setTextFormat(Qt::PlainText);
   l->setWordWrap(true);
   Qt::Alignment a = Qt::AlignTop;
-  a |= (style & LabelCenter) ? Qt::AlignHCenter : (style & LabelRight) ? Qt::AlignRight
-                                                                        : Qt::AlignLeft;
+  a |= (style & LabelCenter)  ? Qt::AlignHCenter
+       : (style & LabelRight) ? Qt::AlignRight
+                              : Qt::AlignLeft;
   l->setAlignment(a);
   if (style & LabelSunken) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   Place(g, l, x, y, width, height);
@@ -779,12 +809,18 @@ void SetGadgetText(TGadget* gadget, const std::string& text) {
   if (!g->widget) return;
   ProgramChange change(g);
   switch (g->cls) {
-    case GadgetWindow: g->widget->setWindowTitle(ToQt(text)); break;
+    case GadgetWindow:
+      g->widget->setWindowTitle(ToQt(text));
+      break;
     case GadgetButton:
       static_cast<QAbstractButton*>(g->widget.data())->setText(ToQtMnemonicFree(text));
       break;
-    case GadgetLabel: static_cast<QLabel*>(g->widget.data())->setText(ToQt(text)); break;
-    case GadgetTextField: static_cast<QLineEdit*>(g->widget.data())->setText(ToQt(text)); break;
+    case GadgetLabel:
+      static_cast<QLabel*>(g->widget.data())->setText(ToQt(text));
+      break;
+    case GadgetTextField:
+      static_cast<QLineEdit*>(g->widget.data())->setText(ToQt(text));
+      break;
     case GadgetTextArea:
       static_cast<QPlainTextEdit*>(g->widget.data())->setPlainText(ToQt(text));
       break;
@@ -792,7 +828,8 @@ void SetGadgetText(TGadget* gadget, const std::string& text) {
       if (auto* box = dynamic_cast<QGroupBox*>(g->widget.data()))
         box->setTitle(ToQtMnemonicFree(text));
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -802,20 +839,24 @@ std::string GadgetText(TGadget* gadget) {
   if (g->cls == GadgetMenuItem) return g->text;
   if (!g->widget) return {};
   switch (g->cls) {
-    case GadgetWindow: return FromQt(g->widget->windowTitle());
+    case GadgetWindow:
+      return FromQt(g->widget->windowTitle());
     case GadgetButton: {
       QString t = static_cast<QAbstractButton*>(g->widget.data())->text();
       t.replace(QStringLiteral("&&"), QStringLiteral("&"));
       return FromQt(t);
     }
-    case GadgetLabel: return FromQt(static_cast<QLabel*>(g->widget.data())->text());
-    case GadgetTextField: return FromQt(static_cast<QLineEdit*>(g->widget.data())->text());
+    case GadgetLabel:
+      return FromQt(static_cast<QLabel*>(g->widget.data())->text());
+    case GadgetTextField:
+      return FromQt(static_cast<QLineEdit*>(g->widget.data())->text());
     case GadgetTextArea:
       return FromQt(static_cast<QPlainTextEdit*>(g->widget.data())->toPlainText());
     case GadgetPanel:
       if (auto* box = dynamic_cast<QGroupBox*>(g->widget.data())) return FromQt(box->title());
       return {};
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -1016,8 +1057,7 @@ QListWidgetItem* ItemOf(TGadget* gadget, int index) {
 }
 }  // namespace
 
-int InsertGadgetItem(TGadget* list, int index, const std::string& text,
-                     const std::string& extra) {
+int InsertGadgetItem(TGadget* list, int index, const std::string& text, const std::string& extra) {
   QListWidget* l = ListOf(list);
   if (!l) return -1;
   ProgramChange change(Impl(list));

@@ -106,9 +106,7 @@ TTimer* CreateTimer(double ticksPerSecond) {
   auto* t = new QtTimer;
   t->timer.setTimerType(Qt::PreciseTimer);
   t->timer.setInterval(std::max(1, static_cast<int>(std::lround(1000.0 / ticksPerSecond))));
-  QObject::connect(&t->timer, &QTimer::timeout, &t->timer, [t] {
-    Emit(TimerTick, t, t->Tick());
-  });
+  QObject::connect(&t->timer, &QTimer::timeout, &t->timer, [t] { Emit(TimerTick, t, t->Tick()); });
   t->timer.start();
   return t;
 }

@@ -47,8 +47,8 @@ struct Gadget final : TGadget {
   QPointer<QMenuBar> bar;       // a window's menu bar
   QPointer<QStatusBar> status;  // a window's status bar
   QPointer<QLabel> statusLabel;
-  QPointer<QMenu> menu;         // a menu, or a menu item made a submenu
-  QPointer<QAction> action;     // a menu item (or the menu's own entry in its parent)
+  QPointer<QMenu> menu;      // a menu, or a menu item made a submenu
+  QPointer<QAction> action;  // a menu item (or the menu's own entry in its parent)
 
   std::string text;  // menu items: the text (empty = separator)
   int tag = 0;
@@ -80,7 +80,7 @@ struct Gadget final : TGadget {
 
 // A new gadget record in a group (registered for the life of the process).
 Gadget* NewGadget(int cls, Gadget* group);
-Gadget* Impl(TGadget* gadget);            // nullptr for none or a freed gadget
+Gadget* Impl(TGadget* gadget);             // nullptr for none or a freed gadget
 Gadget* GadgetOfWidget(const QWidget* w);  // the gadget of a widget or of its nearest parent
 void Emit(int id, TEventSource* source, int data = 0, int x = 0, int y = 0);
 
@@ -91,7 +91,7 @@ bool FilterKeyPress(Gadget* g, class QKeyEvent* event);
 int KeyCodeOf(int qtKey);
 
 QImage ImageOfPixmap(const TPixmap& picture);
-QString ToQt(const std::string& text);          // "\r\n" and "\r" become line breaks
+QString ToQt(const std::string& text);              // "\r\n" and "\r" become line breaks
 QString ToQtMnemonicFree(const std::string& text);  // and "&" shows as itself
 std::string FromQt(const QString& text);
 

@@ -69,8 +69,8 @@ class QtServices final : public ServicesBackend {
   int OpenUrlOrFile(const std::string& url) override {
     InitGui();
     const QString text = QString::fromStdString(url);
-    const QUrl target = QFileInfo::exists(text) ? QUrl::fromLocalFile(text)
-                                                : QUrl::fromUserInput(text);
+    const QUrl target =
+        QFileInfo::exists(text) ? QUrl::fromLocalFile(text) : QUrl::fromUserInput(text);
     return QDesktopServices::openUrl(target) ? 1 : 0;
   }
 

@@ -1,11 +1,11 @@
 // The event queue and its emission hook chain, without any window.
 
+#include "platform/gui/events.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/gui/events.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ TEST(EventQueue, DropsEventsBeyond256ButStillCoalesces) {
   for (int i = 1; i < EventQueue::kCapacity; ++i) q.Emit(Make(MenuAction, &item, i));
   EXPECT_EQ(q.Count(), 256);
   EXPECT_FALSE(q.Queue(Make(MenuAction, &item, 999)));  // the 257th
-  q.Emit(Make(TimerTick, &timer, 5));                  // merges into the waiting tick
+  q.Emit(Make(TimerTick, &timer, 5));                   // merges into the waiting tick
   EXPECT_EQ(q.Count(), 256);
   const auto got = Drain(q);
   EXPECT_EQ(got.front().data, 5);
@@ -109,15 +109,16 @@ TEST(EventQueue, HookChainRunsByPriorityThenInstallOrder) {
   q.AddHookFunction(EmitEventHook, hook("high"), nullptr, 10);
   q.AddHookFunction(EmitEventHook, hook("zero-b"), nullptr, 0);
   q.AddHookFunction(EmitEventHook, hook("after-queue"), nullptr, -20000);
-  q.AddHookFunction(EmitEventHook,
-                    [&](int, const TEvent& e, void*) -> std::optional<TEvent> {
-                      order.push_back(q.Count() ? "queued" : "not-yet");
-                      return e;
-                    },
-                    nullptr, -10001);
+  q.AddHookFunction(
+      EmitEventHook,
+      [&](int, const TEvent& e, void*) -> std::optional<TEvent> {
+        order.push_back(q.Count() ? "queued" : "not-yet");
+        return e;
+      },
+      nullptr, -10001);
   q.Emit(Make(MenuAction, nullptr));
-  const std::vector<std::string> want = {"high", "zero-a", "zero-b", "low", "queued",
-                                         "after-queue"};
+  const std::vector<std::string> want = {"high", "zero-a", "zero-b",
+                                         "low",  "queued", "after-queue"};
   EXPECT_EQ(order, want);
 }
 
@@ -166,8 +167,9 @@ TEST(EventQueue, HookMayEmitAndInstallWhileRunning) {
       [&](int, const TEvent& e, void*) -> std::optional<TEvent> {
         if (!once) {
           once = true;
-          q.AddHookFunction(EmitEventHook, [](int, const TEvent& x, void*) { return std::optional(x); },
-                            nullptr, 5);
+          q.AddHookFunction(
+              EmitEventHook, [](int, const TEvent& x, void*) { return std::optional(x); }, nullptr,
+              5);
           q.Emit(Make(MenuAction, nullptr, 7));  // nested emission
         }
         return e;

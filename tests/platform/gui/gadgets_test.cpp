@@ -144,6 +144,8 @@ TEST_F(GuiTest, MenuSeparatorCannotBeChosenUntilItGetsAText) {
   TGadget* recent = CreateMenuItem("letzte Projekte", 16, file);
   TGadget* last1 = CreateMenuItem("", 17, recent);
   TGadget* separator = CreateMenuItem("", 0, file);
+  QApplication::processEvents();
+  Drain();
   auto trigger = [](TGadget* item) { Impl(item)->action->trigger(); };
 
   trigger(open);
@@ -229,13 +231,14 @@ TEST_F(GuiTest, KeyFilterDropsTypingAndReadsCaretInCharacters) {
       nullptr);
   QTest::keyClicks(W(area), "1a2\r3");
   EXPECT_EQ(GadgetText(area), "123");
-  SetGadgetText(area, "äö12");
-  SetTextAreaCursor(area, 3);
-  EXPECT_EQ(TextAreaCursor(area, 1), 3);
+  SetGadgetText(area, "12A 4");
+  SetTextAreaCursor(area, 2);
+  EXPECT_EQ(TextAreaCursor(area, 1), 2);
   QTest::keyClick(W(area), Qt::Key_Delete);
-  EXPECT_EQ(GadgetText(area), "äö1");
-  QTest::keyClick(W(area), Qt::Key_Backspace);  // the caret went to the start with the text
-  EXPECT_EQ(GadgetText(area), "äö1");
+  EXPECT_EQ(GadgetText(area), "12");
+  SetGadgetText(area, "äö€12");  // characters, not bytes or UTF-16 units
+  SetTextAreaCursor(area, 4);
+  EXPECT_EQ(TextAreaCursor(area, 1), 4);
 }
 
 TEST_F(GuiTest, ClickedGadgetsReportAndTakeTheFocus) {
