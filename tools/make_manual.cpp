@@ -205,13 +205,12 @@ class Setzer {
           y_ -= 2;
           break;
         case Art::Absatz:
+          if (i > 0 && bloecke[i - 1].art == Art::Punkt) y_ -= 4;
           Absatz(b.text, false, kGroesse, kZeile, kLinks, kRechts);
           y_ -= 6;
           break;
         case Art::Punkt: {
-          Absatz(b.text, false, kGroesse, kZeile, kLinks + 16, kRechts);
-          // On the item's first line, which may have moved on to a new page.
-          Text(erstesY_, kLinks + 5, "\x95", normal_, kGroesse);
+          Absatz(b.text, false, kGroesse, kZeile, kLinks + 16, kRechts, {0, 0, 0}, "\x95");
           y_ -= 3;
           break;
         }
@@ -294,7 +293,7 @@ class Setzer {
   // Sets text ragged right between x0 and x1, breaking lines between words and pages
   // between lines; `fett`: the text starts in bold.
   void Absatz(const std::string& text, bool fett, double groesse, double zeile, double x0, double x1,
-              Farbe farbe = {0, 0, 0}) {
+              Farbe farbe = {0, 0, 0}, const char* marke = nullptr) {
     const std::vector<Wort> woerter = Woerter(text, fett);
     const double blank = Breite(" ", normal_, groesse);
     HPDF_Page_SetRGBFill(seite_, HPDF_REAL(farbe.r), HPDF_REAL(farbe.g), HPDF_REAL(farbe.b));
@@ -311,13 +310,17 @@ class Setzer {
         breite = neu;
         ++j;
       }
+      // Pieces glued by a change of font stay on one line.
+      const size_t ohneGruppe = j;
+      while (j < woerter.size() && j > i && woerter[j - 1].text.back() == '\x01') --j;
+      if (j == i) j = ohneGruppe;
       if (y_ - zeile < kUnten) {
         NeueSeite();
         HPDF_Page_SetRGBFill(seite_, HPDF_REAL(farbe.r), HPDF_REAL(farbe.g), HPDF_REAL(farbe.b));
       }
       y_ -= zeile;
       const double grundlinie = y_ + (zeile - groesse) / 2 + 1;
-      if (erste) erstesY_ = grundlinie;
+      if (erste && marke) Text(grundlinie, x0 - 11, marke, normal_, groesse);
       erste = false;
       double x = x0;
       for (size_t k = i; k < j; ++k) {
@@ -343,7 +346,6 @@ class Setzer {
   HPDF_Page seite_ = nullptr;
   HPDF_Outline wurzel_ = nullptr;
   double y_ = 0;
-  double erstesY_ = 0;  // baseline of the first line of the last paragraph set
   int nummer_ = 0;
 };
 
