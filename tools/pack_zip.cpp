@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc && ok; ++i) {
     const std::string pfad = argv[i];
     std::ifstream ein(pfad, std::ios::binary);
-    const std::vector<char> inhalt{std::istreambuf_iterator<char>(ein), std::istreambuf_iterator<char>()};
+    const std::vector<char> inhalt{std::istreambuf_iterator<char>(ein),
+                                   std::istreambuf_iterator<char>()};
     if (!ein.good() && !ein.eof()) {
       std::fprintf(stderr, "pack_zip: cannot read %s\n", pfad.c_str());
       ok = false;
@@ -35,8 +36,8 @@ int main(int argc, char** argv) {
     const std::string name = pfad.substr(pfad.find_last_of('/') + 1);
     zip_fileinfo info{};
     info.tmz_date = {0, 0, 0, 1, 0, 2024};  // 1 January 2024, 00:00
-    ok = zipOpenNewFileInZip64(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9,
-                               inhalt.size() >= 0xFFFFFFFFu) == ZIP_OK &&
+    ok = zipOpenNewFileInZip64(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                               9, inhalt.size() >= 0xFFFFFFFFu) == ZIP_OK &&
          zipWriteInFileInZip(zf, inhalt.data(), unsigned(inhalt.size())) == ZIP_OK &&
          zipCloseFileInZip(zf) == ZIP_OK;
     if (!ok) std::fprintf(stderr, "pack_zip: cannot add %s\n", pfad.c_str());
