@@ -165,9 +165,17 @@ bool DoTheSteps(int preview, int until) {
   if (!ArbeitsBild) return fail();
   if (until == 0) return finish();
 
-  // Step 1: trim.
-  if (const auto& r = page->MainRect; r && r->B > 9 && r->H > 9)
-    RealVerkleinerung(r->X, r->Y, r->B, r->H);
+  // Step 1: trim. When the skew step follows, corrects the trimmed area and no one keeps the
+  // trimmed picture itself, the skew reads it through a window and the copy is saved.
+  if (const auto& r = page->MainRect; r && r->B > 9 && r->H > 9) {
+    const auto t = ComputeTrim(ArbeitsBild->width, ArbeitsBild->height, r->X, r->Y, r->B, r->H);
+    const bool skewFollows = until != 1 && preview != 1 && t &&
+                             ComputeSkewGeometry(page->HandWinkel, t->w, t->h).applies;
+    if (skewFollows)
+      ArbeitsBild = ArbeitsBild->Window(t->x, t->y, t->w, t->h);
+    else
+      RealVerkleinerung(r->X, r->Y, r->B, r->H);
+  }
   keep(1);
   if (until == 1) return finish();
 

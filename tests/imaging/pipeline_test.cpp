@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "helpers.h"
@@ -163,4 +164,26 @@ TEST_F(Pipeline, AScanThatCannotBeLoadedFailsAndLeavesNoPictures) {
   EXPECT_FALSE(DoTheSteps(0, 0));
   AktSeite = 200;
   EXPECT_FALSE(DoTheSteps(0, 0));
+}
+
+// A real black-and-white scan kept as a TIFF file goes through the whole pipeline.
+TEST_F(Pipeline, RealBlackAndWhiteTiffScan) {
+  const std::string scanFile = std::string(VELMORA_SCANS_DIR) + "/elise-page1-bw.tif";
+  if (!std::filesystem::exists(scanFile)) GTEST_SKIP() << "no scans at " << VELMORA_SCANS_DIR;
+  std::filesystem::copy_file(scanFile, ProjektPfad + "Seite1.tif");
+  SeitenExt = ".tif";
+  page->MainRect->Set(100, 100, 2000, 3000);
+  page->HandWinkel = 30;
+  ASSERT_TRUE(DoTheSteps(3, 3));
+  EXPECT_EQ(page->GrauStufen, 2);
+  EXPECT_EQ(page->Weit, 2000);
+  EXPECT_EQ(page->Hoch, 3000);
+  int ink = 0;
+  for (int y = 0; y < ArbeitsBild->height; y += 7)
+    for (int x = 0; x < ArbeitsBild->width; ++x) {
+      const uint32_t v = ArbeitsBild->Row32(y)[x];
+      ASSERT_TRUE(v == kSchwarz || v == kTransparent) << std::hex << v;
+      ink += v == kSchwarz;
+    }
+  EXPECT_GT(ink, 1000);
 }

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "fixtures/synthetic_page.h"
 #include "helpers.h"
 
 namespace {
@@ -131,4 +132,53 @@ TEST(SkewCorrect, StraightensLinesRisingToTheRight) {
       EXPECT_LE(hi - lo, 1) << "line " << line;
     }
   }
+}
+
+namespace {
+
+// Dark pixels per row in columns x0 .. x1 - 1.
+std::vector<int> RowDarkness(const TPixmap& p, int x0, int x1) {
+  std::vector<int> rows(size_t(p.height), 0);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = x0; x < x1; ++x)
+      if ((p.Row32(y)[x] & 0xFF) < 128 && (p.Row32(y)[x] >> 24) != 0) ++rows[size_t(y)];
+  return rows;
+}
+
+// How many rows lower the content of the right strip lies than that of the left strip.
+int VerticalShift(const TPixmap& p, int x0, int x1, int x2, int x3) {
+  const auto left = RowDarkness(p, x0, x1), right = RowDarkness(p, x2, x3);
+  int best = 0;
+  long long bestScore = -1;
+  for (int s = -80; s <= 80; ++s) {
+    long long score = 0;
+    for (int y = 0; y < p.height; ++y)
+      if (y + s >= 0 && y + s < p.height) score += 1LL * left[size_t(y)] * right[size_t(y + s)];
+    if (score > bestScore) bestScore = score, best = s;
+  }
+  return best;
+}
+
+}  // namespace
+
+// A generated page whose staff lines drift by a known number of pixels across the width
+// comes out level: the staff lines of a strip at the left and one at the right edge lie in
+// the same rows, give or take one.
+TEST(SkewCorrect, GeneratedPageComesOutStraight) {
+  fixtures::PageSpec spec;
+  spec.dpi = 100;
+  spec.skewPixels = 14;
+  spec.specks = 0;
+  const auto page = fixtures::MakeSyntheticPage(spec);
+  const TPixmap& in = *page.pixmap;
+  const int W = in.width;
+  const int before = VerticalShift(in, 40, 140, W - 140, W - 40);
+  ASSERT_GE(std::abs(before), spec.skewPixels * 3 / 4) << "the page is not skewed as asked";
+  const int offset = before > 0 ? -spec.skewPixels : spec.skewPixels;
+  const auto out = SkewCorrect(offset, page.pixmap);
+  ASSERT_EQ(out->width, W);
+  // The right strip stays clear of the columns that turn into background.
+  const int after =
+      VerticalShift(*out, 40, 140, W - 140 - spec.skewPixels, W - 40 - spec.skewPixels);
+  EXPECT_LE(std::abs(after), 1) << "before " << before;
 }
