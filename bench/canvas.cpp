@@ -1,10 +1,10 @@
+#include "platform/canvas/canvas.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-
-#include "platform/canvas/canvas.h"
 
 namespace {
 
@@ -49,9 +49,35 @@ void BM_CanvasFrameStage2(benchmark::State& state) {
 }
 BENCHMARK(BM_CanvasFrameStage2)->Unit(benchmark::kMillisecond);
 
+// The idle view's strip: four thumbnails (render images of 354 x 500) drawn at scale 0.66
+// for 252-pixel columns.
+void BM_ThumbnailStrip(benchmark::State& state) {
+  TGraphics g(892, 1800);
+  g.SetVisibleRows(0, 700);
+  std::vector<ImagePtr> thumbs;
+  for (int i = 0; i < 4; ++i) {
+    thumbs.push_back(CreateRenderImage(354, 500));
+    g.SetRenderImage(thumbs.back());
+    g.SetClsColor(230, 230, 230);
+    g.Cls();
+    g.SetColor(0, 0, 0);
+    for (int y = 20; y < 480; y += 12) g.DrawRect(10, y, 334, 1);
+  }
+  g.SetRenderImage(nullptr);
+  g.SetColor(255, 255, 255);
+  for (auto _ : state) {
+    g.SetScale(0.66, 0.66);
+    for (int i = 0; i < 4; ++i) g.DrawImage(thumbs[size_t(i)], i * 252 + 10, 10);
+    g.SetScale(1, 1);
+  }
+}
+BENCHMARK(BM_ThumbnailStrip)->Unit(benchmark::kMillisecond);
+
 ImageFontPtr Font36() {
-  std::ifstream in("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ifstream in("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                   std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   return LoadImageFontFromMemory(std::move(bytes), 36);
 }
 
@@ -65,7 +91,7 @@ void BM_DrawText36(benchmark::State& state) {
   g.SetImageFont(font);
   g.SetColor(222, 111, 1);
   const std::string text = "Zoom auf den rechten";  // 20 characters
-  g.DrawText(text, 40, 12);                          // glyphs cached, as after the first frame
+  g.DrawText(text, 40, 12);                         // glyphs cached, as after the first frame
   for (auto _ : state) g.DrawText(text, 40, 12);
 }
 BENCHMARK(BM_DrawText36)->Unit(benchmark::kMicrosecond);

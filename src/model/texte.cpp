@@ -63,7 +63,8 @@ std::string Texte::Formatiere(int key, const std::vector<std::string>& args) {
   std::string s = t[size_t(key)];
   for (size_t k = 0; k < args.size(); ++k) {
     const std::string mark = "*" + std::to_string(k) + "*";
-    for (size_t pos = s.find(mark); pos != std::string::npos; pos = s.find(mark, pos + args[k].size()))
+    for (size_t pos = s.find(mark); pos != std::string::npos;
+         pos = s.find(mark, pos + args[k].size()))
       s.replace(pos, mark.size(), args[k]);
   }
   return s;

@@ -34,8 +34,12 @@ class TImage {
  public:
   int Width() const { return pixels_ ? pixels_->width : 0; }
   int Height() const { return pixels_ ? pixels_->height : 0; }
-  // The image's own pixels (0xAARRGGBB cells).
-  TPixmap& Pixels() { return *pixels_; }
+  // The image's own pixels (0xAARRGGBB cells). Taking them for writing counts as a change.
+  TPixmap& Pixels() {
+    ++version_;
+    opaque_ = false;
+    return *pixels_;
+  }
   const TPixmap& Pixels() const { return *pixels_; }
   // True when every pixel is known to be fully opaque (allows plain copies).
   bool Opaque() const { return opaque_; }
@@ -45,6 +49,15 @@ class TImage {
   friend std::shared_ptr<TImage> MakeImage(PixmapPtr, bool);
   PixmapPtr pixels_;
   bool opaque_ = false;
+  uint64_t version_ = 0;  // counts changes, so a scaled copy knows when it is stale
+  // The image as last drawn scaled: the same scale and sub-pixel phase draw by copying it.
+  struct Scaled {
+    PixmapPtr pixels;
+    double sx = 0, sy = 0, fx = 0, fy = 0;
+    uint64_t version = 0;
+    int x0 = 0, y0 = 0;  // its top left pixel relative to the drawing position's pixel
+    bool opaque = false;
+  } scaled_;
 };
 using ImagePtr = std::shared_ptr<TImage>;
 
@@ -167,7 +180,8 @@ class TGraphics {
   Clip ClipRect() const;
   void FillSpan(uint32_t* row, int n) const;
   void DrawGlyphs(const std::string& text, double x, double y);
-  void DrawImageScaled(const TImage& image, double x, double y, double sx, double sy);
+  void Blit(const TPixmap& src, bool opaque, int ox, int oy);
+  void DrawImageScaled(TImage& image, double x, double y);
 
   PixmapPtr back_, front_;
   ImagePtr render_;

@@ -67,7 +67,11 @@ void TGraphics::SetRenderImage(const ImagePtr& image) {
   vpX_ = 0, vpY_ = 0, vpW_ = TargetWidth(), vpH_ = TargetHeight();
 }
 
-TPixmap& TGraphics::Target() { return render_ ? *render_->pixels_ : *back_; }
+TPixmap& TGraphics::Target() {
+  if (!render_) return *back_;
+  ++render_->version_;  // everyone who asks for the target draws into it
+  return *render_->pixels_;
+}
 int TGraphics::TargetWidth() const { return render_ ? render_->Width() : back_->width; }
 int TGraphics::TargetHeight() const { return render_ ? render_->Height() : back_->height; }
 
@@ -97,6 +101,9 @@ void TGraphics::SetScale(double sx, double sy) {
 
 void TGraphics::Cls() {
   TPixmap& t = Target();
+  // Every later drawing keeps an opaque target opaque, so a cleared render image can be
+  // drawn by plain copies.
+  if (render_) render_->opaque_ = true;
   const int y0 = render_ ? 0 : visTop_, y1 = render_ ? t.height : visBottom_;
   for (int y = y0; y < y1; ++y) std::fill_n(t.Row32(y), t.width, clsColor_);
 }

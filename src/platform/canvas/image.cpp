@@ -100,12 +100,15 @@ ImagePtr CreateRenderImage(int width, int height, int /*flags*/) {
 
 void TGraphics::DrawImage(const ImagePtr& image, double x, double y, int /*frame*/) {
   if (!image || !image->pixels_ || alpha255_ <= 0 || std::isnan(x + y)) return;
-  if (scaleX_ != 1.0 || scaleY_ != 1.0) {
-    DrawImageScaled(*image, x, y, scaleX_, scaleY_);
-    return;
+  if (scaleX_ == 1.0 && scaleY_ == 1.0) {
+    Blit(*image->pixels_, image->opaque_, PixelFrom(x), PixelFrom(y));
+  } else if (scaleX_ > 0 && scaleY_ > 0) {
+    DrawImageScaled(*image, x, y);
   }
-  const TPixmap& src = *image->pixels_;
-  const int ox = PixelFrom(x), oy = PixelFrom(y);
+}
+
+// The source's pixel (0, 0) lands on target pixel (ox, oy); tinted and faded.
+void TGraphics::Blit(const TPixmap& src, bool opaque, int ox, int oy) {
   const Clip c = ClipRect();
   const int x0 = std::max(ox, c.x0), y0 = std::max(oy, c.y0);
   const int x1 = int(std::min<int64_t>(int64_t(ox) + src.width, c.x1));
@@ -118,7 +121,7 @@ void TGraphics::DrawImage(const ImagePtr& image, double x, double y, int /*frame
   for (int row = y0; row < y1; ++row) {
     const uint32_t* s = src.Row32(row - oy) + (x0 - ox);
     uint32_t* d = t.Row32(row) + x0;
-    if (white && ga == 255 && image->opaque_) {
+    if (white && ga == 255 && opaque) {
       std::memcpy(d, s, size_t(n) * 4);
       continue;
     }
@@ -132,22 +135,19 @@ void TGraphics::DrawImage(const ImagePtr& image, double x, double y, int /*frame
   }
 }
 
-void TGraphics::DrawImageScaled(const TImage& image, double x, double y, double sx, double sy) {
-  if (!(sx > 0) || !(sy > 0)) return;
-  const TPixmap& src = *image.pixels_;
-  const double dw = src.width * sx, dh = src.height * sy;
-  const Clip c = ClipRect();
-  const int x0 = std::max(PixelFrom(x), c.x0), x1 = std::min(PixelFrom(x + dw), c.x1);
-  const int y0 = std::max(PixelFrom(y), c.y0), y1 = std::min(PixelFrom(y + dh), c.y1);
-  if (x0 >= x1 || y0 >= y1) return;
-  const Taps hx = MakeTaps(x0, x1, x, sx, src.width);
-  const Taps vy = MakeTaps(y0, y1, y, sy, src.height);
+namespace {
+
+// Resamples src placed with its top left corner at (ox, oy) and scaled by (sx, sy) onto the
+// output pixels [x0, x1) x [y0, y1); sink(row, cells) receives each output row as
+// premultiplied 0xAARRGGBB cells.
+template <class Sink>
+void Resample(const TPixmap& src, double ox, double oy, double sx, double sy, int x0, int x1,
+              int y0, int y1, Sink&& sink) {
+  const Taps hx = MakeTaps(x0, x1, ox, sx, src.width);
+  const Taps vy = MakeTaps(y0, y1, oy, sy, src.height);
   const int cols = hx.hi - hx.lo;
-  std::vector<uint32_t> temp(size_t(cols) * 4);  // one row, premultiplied, 8.8 fixed point
-  std::vector<uint32_t> acc(size_t(cols) * 4);
-  TPixmap& t = Target();
-  const uint32_t ga = uint32_t(alpha255_);
-  const uint32_t tr = (color_ >> 16) & 0xFF, tg = (color_ >> 8) & 0xFF, tb = color_ & 0xFF;
+  std::vector<uint32_t> acc(size_t(cols) * 4);  // one row, premultiplied, 8.8 fixed point
+  std::vector<uint32_t> out(size_t(x1 - x0));
   for (int j = y0; j < y1; ++j) {
     const int k = j - y0;
     std::fill(acc.begin(), acc.end(), 0u);
@@ -162,25 +162,78 @@ void TGraphics::DrawImageScaled(const TImage& image, double x, double y, double 
         a4[0] += w * r, a4[1] += w * g, a4[2] += w * b, a4[3] += w * al;
       }
     }
-    for (size_t i = 0; i < temp.size(); ++i) temp[i] = (acc[i] + 8) >> 4;
-    uint32_t* d = t.Row32(j);
+    for (uint32_t& v : acc) v = (v + 8) >> 4;
     for (int i = x0; i < x1; ++i) {
       const int m = i - x0;
       uint32_t r = 0, g = 0, b = 0, al = 0;
-      for (int q = 0; q < hx.count[m]; ++q) {
-        const uint32_t w = hx.weight[size_t(hx.offset[m] + q)];
-        const uint32_t* p = &temp[size_t(hx.first[m] + q - hx.lo) * 4];
-        r += w * p[0], g += w * p[1], b += w * p[2], al += w * p[3];
+      const uint32_t* w = &hx.weight[size_t(hx.offset[m])];
+      const uint32_t* p = &acc[size_t(hx.first[m] - hx.lo) * 4];
+      for (int q = 0; q < hx.count[m]; ++q, p += 4) {
+        r += w[q] * p[0], g += w[q] * p[1], b += w[q] * p[2], al += w[q] * p[3];
       }
       constexpr uint32_t kRound = 1u << (kShift + 7);
       r = (r + kRound) >> (kShift + 8), g = (g + kRound) >> (kShift + 8);
       b = (b + kRound) >> (kShift + 8), al = (al + kRound) >> (kShift + 8);
-      // Tint and fade the premultiplied sample, then lay it over the target.
-      al = Div255(al * ga);
-      if (al == 0) continue;
-      r = Div255(Div255(r * tr) * ga), g = Div255(Div255(g * tg) * ga),
-      b = Div255(Div255(b * tb) * ga);
-      d[i] = BlendPremul(d[i], (al << 24) | (r << 16) | (g << 8) | b, al);
+      out[size_t(m)] = (al << 24) | (r << 16) | (g << 8) | b;
     }
+    sink(j, out.data());
   }
+}
+
+// Scaled copies up to this many pixels are kept for the next frame.
+constexpr double kScaledCacheLimit = 4e6;
+
+}  // namespace
+
+void TGraphics::DrawImageScaled(TImage& image, double x, double y) {
+  const double sx = scaleX_, sy = scaleY_;
+  const TPixmap& src = *image.pixels_;
+  const double dw = src.width * sx, dh = src.height * sy;
+  x = std::clamp(x, -1e7, 1e7), y = std::clamp(y, -1e7, 1e7);
+  if (dw * dh <= kScaledCacheLimit) {
+    // Drawn the same way every frame (thumbnails): resample once, then copy.
+    const double bx = std::floor(x), by = std::floor(y), fx = x - bx, fy = y - by;
+    TImage::Scaled& sc = image.scaled_;
+    if (!sc.pixels || sc.version != image.version_ || sc.sx != sx || sc.sy != sy || sc.fx != fx ||
+        sc.fy != fy) {
+      sc = {};
+      const int x0 = PixelFrom(fx), x1 = PixelFrom(fx + dw), y0 = PixelFrom(fy),
+                y1 = PixelFrom(fy + dh);
+      if (x0 >= x1 || y0 >= y1) return;
+      PixmapPtr copy = TPixmap::Make(x1 - x0, y1 - y0, PF_BGRA8888);
+      if (!copy) return;
+      Resample(src, fx, fy, sx, sy, x0, x1, y0, y1, [&](int row, const uint32_t* cells) {
+        uint32_t* d = copy->Row32(row - y0);
+        for (int i = 0; i < copy->width; ++i) {
+          const uint32_t v = cells[i], a = v >> 24;
+          if (a == 255 || a == 0) {
+            d[i] = v;
+          } else {  // back to straight colour for the blit
+            uint32_t out = v & 0xFF000000u;
+            for (int sh = 0; sh < 24; sh += 8)
+              out |= std::min<uint32_t>(255, (((v >> sh) & 0xFF) * 255 + a / 2) / a) << sh;
+            d[i] = out;
+          }
+        }
+      });
+      sc = {copy, sx, sy, fx, fy, image.version_, x0, y0, image.opaque_};
+    }
+    Blit(*sc.pixels, sc.opaque, int(bx) + sc.x0, int(by) + sc.y0);
+    return;
+  }
+  const Clip c = ClipRect();
+  const int x0 = std::max(PixelFrom(x), c.x0), x1 = std::min(PixelFrom(x + dw), c.x1);
+  const int y0 = std::max(PixelFrom(y), c.y0), y1 = std::min(PixelFrom(y + dh), c.y1);
+  if (x0 >= x1 || y0 >= y1) return;
+  TPixmap& t = Target();
+  const uint32_t ga = uint32_t(alpha255_);
+  const uint32_t tint = color_ | 0xFF000000u;
+  Resample(src, x, y, sx, sy, x0, x1, y0, y1, [&](int row, const uint32_t* cells) {
+    uint32_t* d = t.Row32(row) + x0;
+    for (int i = 0; i < x1 - x0; ++i) {
+      // Tint and fade the premultiplied sample, then lay it over the target.
+      const uint32_t p = Modulate(Modulate(cells[i], tint), ga * 0x01010101u);
+      if (p >> 24) d[i] = BlendPremul(d[i], p, p >> 24);
+    }
+  });
 }

@@ -208,6 +208,42 @@ TEST(Canvas, ScaledImageBlendsEdgesWithoutDarkFringes) {
   EXPECT_LT(mid, At(g, 2, 0) & 0xFF);
 }
 
+TEST(Canvas, ScaledDrawingTintsAndFadesAlikeWhetherCopiedOrResampledInPlace) {
+  // Small results are resampled once and copied on later frames; huge ones are resampled
+  // straight into the visible part. Both must look the same.
+  auto grey = TPixmap::Make(2, 2, PF_RGB888);
+  grey->ClearPixels(0xFFC8C8C8u);
+  ImagePtr image = LoadImage(grey);
+  for (double scale : {10.0, 1100.0}) {
+    TGraphics g = Blank(40, 40, 255);
+    g.SetScale(scale, scale);
+    g.SetColor(255, 0, 0);
+    g.SetAlpha(0.5);
+    for (int frame = 0; frame < 2; ++frame) {
+      g.Cls();
+      g.DrawImage(image, 3, 4);
+      EXPECT_EQ(At(g, 2, 10), 0xFFFFFFFFu) << scale;
+      EXPECT_EQ(At(g, 3, 4), 0xFFE37F7Fu) << scale;
+      EXPECT_EQ(At(g, 22, 23), 0xFFE37F7Fu) << scale;
+      EXPECT_EQ(At(g, 23, 10), scale > 10 ? 0xFFE37F7Fu : 0xFFFFFFFFu) << scale;
+    }
+  }
+}
+
+TEST(Canvas, RedrawnRenderImageIsNotShownStaleWhenScaled) {
+  TGraphics g = Blank(20, 20, 0);
+  ImagePtr thumb = CreateRenderImage(8, 8);
+  for (int colour : {1, 2}) {
+    g.SetRenderImage(thumb);
+    g.SetClsColor(colour == 1 ? 255 : 0, 0, colour == 2 ? 255 : 0);
+    g.Cls();
+    g.SetRenderImage(nullptr);
+    g.SetScale(0.5, 0.5);
+    g.DrawImage(thumb, 0, 0);
+    EXPECT_EQ(At(g, 3, 3), colour == 1 ? 0xFFFF0000u : 0xFF0000FFu);
+  }
+}
+
 TEST(Canvas, RenderImageTakesDrawingAndIsGrabbedClipped) {
   TGraphics g = Blank(60, 40, 10);
   ImagePtr target = CreateRenderImage(36, 22);
