@@ -115,6 +115,13 @@ BENCHMARK(BM_DoTheStepsGrey300)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_DoTheStepsBW300(benchmark::State& state) { RunPipeline(state, 2, TestPages().bw); }
 BENCHMARK(BM_DoTheStepsBW300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Loading the grey page alone, the yardstick of the whole pipeline above.
+void BM_LadeScan300(benchmark::State& state) {
+  const std::string file = TestPages().project + "Seite1.png";
+  for (auto _ : state) benchmark::DoNotOptimize(LadeScan(file).get());
+}
+BENCHMARK(BM_LadeScan300)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_KorrigiereDrehung300(benchmark::State& state) {
   const PixmapPtr page = TestPages().grey;
   for (auto _ : state) benchmark::DoNotOptimize(SkewCorrect(kSkew, page).get());

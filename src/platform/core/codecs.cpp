@@ -188,6 +188,9 @@ bool EncodePng(PngWriteContext* c) {
   const TPixmap& pm = *c->pixmap;
   png_init_io(png, c->file);
   png_set_compression_level(png, c->compression);
+  // The program saves grey pictures (red = green = blue): unfiltered rows let deflate see
+  // the repeated bytes, which both compresses them best and is the fastest choice.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_IHDR(png, info, png_uint_32(pm.width), png_uint_32(pm.height), 8,
                pm.format == PF_RGB888 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
