@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "model/globals.h"
+
 // The values that set the look of a PDF, and the plain state of the PDF settings window
 // ("Einstellungen") that the sequence expansion, the sheet preview and the two writers read.
 // The window's widgets mirror the field table Document::Feld; the program reads and writes
@@ -21,8 +23,7 @@ inline int PDF_B = 5;
 inline int Stauch = 0;
 inline int PDFModusSeiten = 0;  // 1 = PDF from pages, 0 = from lines
 inline int PDFDialogOffen = 0;  // 1 = the PDF command waits for its second call
-inline std::string PDFName;     // file name of the last PDF written
-inline std::string PDFGroesse;  // its size in megabytes with one decimal ("1.3")
+// PDFName and PDFGroesse, the last PDF's name and size, live in model/globals.h.
 
 namespace Document {
 
