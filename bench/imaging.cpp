@@ -110,35 +110,35 @@ void RunPipeline(benchmark::State& state, int n, const PixmapPtr& scan) {
 }
 
 void BM_DoTheStepsGrey300(benchmark::State& state) { RunPipeline(state, 1, TestPages().grey); }
-BENCHMARK(BM_DoTheStepsGrey300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DoTheStepsGrey300)->Unit(benchmark::kMillisecond);
 
 void BM_DoTheStepsBW300(benchmark::State& state) { RunPipeline(state, 2, TestPages().bw); }
-BENCHMARK(BM_DoTheStepsBW300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DoTheStepsBW300)->Unit(benchmark::kMillisecond);
 
 // Loading the grey page alone, the yardstick of the whole pipeline above.
 void BM_LadeScan300(benchmark::State& state) {
   const std::string file = TestPages().project + "Seite1.png";
   for (auto _ : state) benchmark::DoNotOptimize(LadeScan(file).get());
 }
-BENCHMARK(BM_LadeScan300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LadeScan300)->Unit(benchmark::kMillisecond);
 
 void BM_KorrigiereDrehung300(benchmark::State& state) {
   const PixmapPtr page = TestPages().grey;
   for (auto _ : state) benchmark::DoNotOptimize(SkewCorrect(kSkew, page).get());
 }
-BENCHMARK(BM_KorrigiereDrehung300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KorrigiereDrehung300)->Unit(benchmark::kMillisecond);
 
 void BM_Contrast300(benchmark::State& state) {
   const PixmapPtr page = TestPages().grey;
   for (auto _ : state) benchmark::DoNotOptimize(ClearPixmapFrom(*page, 255, 40, 200).get());
 }
-BENCHMARK(BM_Contrast300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Contrast300)->Unit(benchmark::kMillisecond);
 
 void BM_SmoothResize3_300(benchmark::State& state) {
   const PixmapPtr page = TestPages().grey;
   for (auto _ : state) benchmark::DoNotOptimize(BoxReduce(*page, 3).get());
 }
-BENCHMARK(BM_SmoothResize3_300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SmoothResize3_300)->Unit(benchmark::kMillisecond);
 
 // One line picture as the saving thread writes it (temporary name, then renamed).
 void BM_SavePngLine(benchmark::State& state) {
@@ -149,7 +149,7 @@ void BM_SavePngLine(benchmark::State& state) {
     if (!SpeicherePngSicher(*line, file)) state.SkipWithError("not written");
   state.SetLabel(std::to_string(line->width) + "x" + std::to_string(line->height));
 }
-BENCHMARK(BM_SavePngLine)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SavePngLine)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
