@@ -13,7 +13,8 @@ __asm__(
     ".hidden velmora_daten_zip\n"
     ".type velmora_daten_zip, @object\n"
     "velmora_daten_zip:\n"
-    ".incbin \"" VELMORA_DATEN_ZIP "\"\n"
+    ".incbin \"" VELMORA_DATEN_ZIP
+    "\"\n"
     "velmora_daten_zip_ende:\n"
     ".size velmora_daten_zip, velmora_daten_zip_ende - velmora_daten_zip\n"
     ".balign 8\n"

@@ -32,23 +32,26 @@ namespace {
 
 void HaruFehler(HPDF_STATUS fehler, HPDF_STATUS detail, void*) {
   char puffer[96];
-  std::snprintf(puffer, sizeof puffer, "libharu error 0x%04X, detail %u", unsigned(fehler), unsigned(detail));
+  std::snprintf(puffer, sizeof puffer, "libharu error 0x%04X, detail %u", unsigned(fehler),
+                unsigned(detail));
   Abbruch(puffer);
 }
 
 // UTF-8 to Windows-1252; stops the build on a character the encoding lacks.
 std::string NachCp1252(const std::string& s, int zeile) {
-  static const char32_t kObere[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  static const char32_t kObere[32] = {
+      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
   std::string out;
   for (size_t i = 0; i < s.size();) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     const int n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-    if (n == 0 || i + size_t(n) > s.size()) Abbruch("line " + std::to_string(zeile) + ": not UTF-8");
+    if (n == 0 || i + size_t(n) > s.size())
+      Abbruch("line " + std::to_string(zeile) + ": not UTF-8");
     char32_t v = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
-    for (int k = 1; k < n; ++k) v = (v << 6) | (static_cast<unsigned char>(s[i + size_t(k)]) & 0x3F);
+    for (int k = 1; k < n; ++k)
+      v = (v << 6) | (static_cast<unsigned char>(s[i + size_t(k)]) & 0x3F);
     i += size_t(n);
     if (v < 0x80 || (v >= 0xA0 && v <= 0xFF)) {
       out += char(v);
@@ -57,14 +60,24 @@ std::string NachCp1252(const std::string& s, int zeile) {
     int gefunden = -1;
     for (int k = 0; k < 32; ++k)
       if (kObere[k] == v) gefunden = 0x80 + k;
-    if (gefunden < 0) Abbruch("line " + std::to_string(zeile) + ": character U+" + std::to_string(unsigned(v)) +
-                              " (decimal) is not in Windows-1252");
+    if (gefunden < 0)
+      Abbruch("line " + std::to_string(zeile) + ": character U+" + std::to_string(unsigned(v)) +
+              " (decimal) is not in Windows-1252");
     out += char(gefunden);
   }
   return out;
 }
 
-enum class Art { Titel, Untertitel, Abschnitt, Unterabschnitt, Absatz, Punkt, Beispiel, Seitenwechsel };
+enum class Art {
+  Titel,
+  Untertitel,
+  Abschnitt,
+  Unterabschnitt,
+  Absatz,
+  Punkt,
+  Beispiel,
+  Seitenwechsel
+};
 
 struct Block {
   Art art;
@@ -160,7 +173,8 @@ class Setzer {
     if (!pdf_) Abbruch("libharu cannot start");
     HPDF_SetCompressionMode(pdf_, HPDF_COMP_ALL);
     HPDF_SetPageMode(pdf_, HPDF_PAGE_MODE_USE_OUTLINE);
-    normal_ = HPDF_GetFont(pdf_, HPDF_LoadTTFontFromFile(pdf_, normal.c_str(), HPDF_TRUE), "CP1252");
+    normal_ =
+        HPDF_GetFont(pdf_, HPDF_LoadTTFontFromFile(pdf_, normal.c_str(), HPDF_TRUE), "CP1252");
     fett_ = HPDF_GetFont(pdf_, HPDF_LoadTTFontFromFile(pdf_, fett.c_str(), HPDF_TRUE), "CP1252");
     HPDF_SetInfoAttr(pdf_, HPDF_INFO_TITLE, "Velmora - Anleitung");
     HPDF_SetInfoAttr(pdf_, HPDF_INFO_AUTHOR, "Velmora");
@@ -190,7 +204,8 @@ class Setzer {
         case Art::Abschnitt: {
           Platz(16 + 20 + 3 * kZeile);
           if (y_ < kOben - 1) y_ -= 16;
-          HPDF_Outline o = HPDF_CreateOutline(pdf_, wurzel_, b.text.c_str(), HPDF_GetEncoder(pdf_, "CP1252"));
+          HPDF_Outline o =
+              HPDF_CreateOutline(pdf_, wurzel_, b.text.c_str(), HPDF_GetEncoder(pdf_, "CP1252"));
           HPDF_Destination ziel = HPDF_Page_CreateDestination(seite_);
           HPDF_Destination_SetFitH(ziel, HPDF_REAL(y_ + 20));
           HPDF_Outline_SetDestination(o, ziel);
@@ -205,13 +220,12 @@ class Setzer {
           y_ -= 2;
           break;
         case Art::Absatz:
+          if (i > 0 && bloecke[i - 1].art == Art::Punkt) y_ -= 4;
           Absatz(b.text, false, kGroesse, kZeile, kLinks, kRechts);
           y_ -= 6;
           break;
         case Art::Punkt: {
-          Absatz(b.text, false, kGroesse, kZeile, kLinks + 16, kRechts);
-          // On the item's first line, which may have moved on to a new page.
-          Text(erstesY_, kLinks + 5, "\x95", normal_, kGroesse);
+          Absatz(b.text, false, kGroesse, kZeile, kLinks + 16, kRechts, {0, 0, 0}, "\x95");
           y_ -= 3;
           break;
         }
@@ -220,8 +234,8 @@ class Setzer {
           Platz(h + 6);
           if (!vorher) y_ -= 2;
           HPDF_Page_SetRGBFill(seite_, 0.93f, 0.94f, 0.96f);
-          HPDF_Page_Rectangle(seite_, HPDF_REAL(kLinks + 8), HPDF_REAL(y_ - h), HPDF_REAL(kRechts - kLinks - 8),
-                              HPDF_REAL(h));
+          HPDF_Page_Rectangle(seite_, HPDF_REAL(kLinks + 8), HPDF_REAL(y_ - h),
+                              HPDF_REAL(kRechts - kLinks - 8), HPDF_REAL(h));
           HPDF_Page_Fill(seite_);
           HPDF_Page_SetRGBFill(seite_, 0, 0, 0);
           Text(y_ - kZeile + 2, kLinks + 16, b.text, normal_, kGroesse);
@@ -272,7 +286,8 @@ class Setzer {
   }
 
   double Breite(const std::string& s, HPDF_Font f, double groesse) const {
-    const HPDF_TextWidth tw = HPDF_Font_TextWidth(f, reinterpret_cast<const HPDF_BYTE*>(s.data()), HPDF_UINT(s.size()));
+    const HPDF_TextWidth tw =
+        HPDF_Font_TextWidth(f, reinterpret_cast<const HPDF_BYTE*>(s.data()), HPDF_UINT(s.size()));
     return tw.width * groesse / 1000.0;
   }
 
@@ -293,8 +308,8 @@ class Setzer {
 
   // Sets text ragged right between x0 and x1, breaking lines between words and pages
   // between lines; `fett`: the text starts in bold.
-  void Absatz(const std::string& text, bool fett, double groesse, double zeile, double x0, double x1,
-              Farbe farbe = {0, 0, 0}) {
+  void Absatz(const std::string& text, bool fett, double groesse, double zeile, double x0,
+              double x1, Farbe farbe = {0, 0, 0}, const char* marke = nullptr) {
     const std::vector<Wort> woerter = Woerter(text, fett);
     const double blank = Breite(" ", normal_, groesse);
     HPDF_Page_SetRGBFill(seite_, HPDF_REAL(farbe.r), HPDF_REAL(farbe.g), HPDF_REAL(farbe.b));
@@ -311,13 +326,17 @@ class Setzer {
         breite = neu;
         ++j;
       }
+      // Pieces glued by a change of font stay on one line.
+      const size_t ohneGruppe = j;
+      while (j < woerter.size() && j > i && woerter[j - 1].text.back() == '\x01') --j;
+      if (j == i) j = ohneGruppe;
       if (y_ - zeile < kUnten) {
         NeueSeite();
         HPDF_Page_SetRGBFill(seite_, HPDF_REAL(farbe.r), HPDF_REAL(farbe.g), HPDF_REAL(farbe.b));
       }
       y_ -= zeile;
       const double grundlinie = y_ + (zeile - groesse) / 2 + 1;
-      if (erste) erstesY_ = grundlinie;
+      if (erste && marke) Text(grundlinie, x0 - 11, marke, normal_, groesse);
       erste = false;
       double x = x0;
       for (size_t k = i; k < j; ++k) {
@@ -343,7 +362,6 @@ class Setzer {
   HPDF_Page seite_ = nullptr;
   HPDF_Outline wurzel_ = nullptr;
   double y_ = 0;
-  double erstesY_ = 0;  // baseline of the first line of the last paragraph set
   int nummer_ = 0;
 };
 

@@ -137,7 +137,8 @@ class Bild {
             if ((p.y <= ys && q.y > ys) || (q.y <= ys && p.y > ys))
               k.push_back({p.x + (ys - p.y) / (q.y - p.y) * (q.x - p.x), q.y > p.y ? 1 : -1});
           }
-        std::sort(k.begin(), k.end(), [](const Kreuzung& a, const Kreuzung& b) { return a.x < b.x; });
+        std::sort(k.begin(), k.end(),
+                  [](const Kreuzung& a, const Kreuzung& b) { return a.x < b.x; });
         int wicklung = 0;
         for (size_t i = 0; i + 1 < k.size(); ++i) {
           wicklung += k[i].richtung;
@@ -149,7 +150,8 @@ class Bild {
       }
       if (!etwas) continue;
       for (int x = 0; x < w_; ++x)
-        if (deckung[size_t(x)] > 0) Mische((size_t(y) * w_ + x) * 4, std::min(1.0, deckung[size_t(x)]), f);
+        if (deckung[size_t(x)] > 0)
+          Mische((size_t(y) * w_ + x) * 4, std::min(1.0, deckung[size_t(x)]), f);
     }
   }
   void Fuelle(const Contour& c, const Farbe& f) { Fuelle(Shape{c}, f); }
@@ -193,7 +195,8 @@ class Bild {
           const double v = mitAlpha ? (a > 0 ? p[c] / a : 0.0) : p[c] + (1.0 - a);
           zeile[size_t(x) * kanaele + c] = png_byte(std::lround(std::clamp(v, 0.0, 1.0) * 255));
         }
-        if (mitAlpha) zeile[size_t(x) * 4 + 3] = png_byte(std::lround(std::clamp(a, 0.0, 1.0) * 255));
+        if (mitAlpha)
+          zeile[size_t(x) * 4 + 3] = png_byte(std::lround(std::clamp(a, 0.0, 1.0) * 255));
       }
       png_write_row(png, zeile.data());
     }
@@ -245,8 +248,8 @@ class Schrift {
   Schrift& operator=(const Schrift&) = delete;
 
   // Writes UTF-8 text with its baseline at y; returns the advance in pixels.
-  double Schreibe(Bild* bild, const std::string& text, double x, double y, int pixel, const Farbe& f,
-                  double sperrung = 0) {
+  double Schreibe(Bild* bild, const std::string& text, double x, double y, int pixel,
+                  const Farbe& f, double sperrung = 0) {
     FT_Set_Pixel_Sizes(face_, 0, FT_UInt(pixel));
     const double start = x;
     FT_UInt vorher = 0;
@@ -260,7 +263,8 @@ class Schrift {
       vorher = g;
       FT_Vector versatz{FT_Pos(std::lround((x - std::floor(x)) * 64)), 0};
       FT_Set_Transform(face_, nullptr, &versatz);
-      if (FT_Load_Glyph(face_, g, FT_LOAD_DEFAULT) || FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL))
+      if (FT_Load_Glyph(face_, g, FT_LOAD_DEFAULT) ||
+          FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL))
         continue;
       const FT_GlyphSlot s = face_->glyph;
       if (bild)
@@ -279,7 +283,8 @@ class Schrift {
       const unsigned char c = static_cast<unsigned char>(s[i]);
       int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
       char32_t v = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
-      for (int k = 1; k < n && i + size_t(k) < s.size(); ++k) v = (v << 6) | (s[i + size_t(k)] & 0x3F);
+      for (int k = 1; k < n && i + size_t(k) < s.size(); ++k)
+        v = (v << 6) | (s[i + size_t(k)] & 0x3F);
       out += v;
       i += size_t(n);
     }
@@ -296,7 +301,7 @@ const Farbe kBlau = Hex(0x2F6DB5);
 
 // An arrow pointing right, centred in a 24 x 24 cell, turned by `winkel`.
 Contour Pfeil24(double cx, double cy, double winkel) {
-  const Contour c = {{cx - 8, cy - 2},   {cx + 1.5, cy - 2}, {cx + 1.5, cy - 6.5}, {cx + 8.5, cy},
+  const Contour c = {{cx - 8, cy - 2},     {cx + 1.5, cy - 2}, {cx + 1.5, cy - 6.5}, {cx + 8.5, cy},
                      {cx + 1.5, cy + 6.5}, {cx + 1.5, cy + 2}, {cx - 8, cy + 2}};
   return Richte(Drehe(c, cx, cy, winkel));
 }
@@ -324,8 +329,8 @@ Bild Pfeil() {
 Contour BreiterPfeil(double w, double h, double winkel) {
   const double cx = w / 2, cy = h / 2;
   // Drawn pointing up with a length of 18 and a head 20 wide.
-  const Contour c = {{cx, cy - 9},      {cx + 10, cy + 1}, {cx + 4, cy + 1}, {cx + 4, cy + 9},
-                     {cx - 4, cy + 9},  {cx - 4, cy + 1},  {cx - 10, cy + 1}};
+  const Contour c = {{cx, cy - 9},     {cx + 10, cy + 1}, {cx + 4, cy + 1}, {cx + 4, cy + 9},
+                     {cx - 4, cy + 9}, {cx - 4, cy + 1},  {cx - 10, cy + 1}};
   return Richte(Drehe(c, cx, cy, winkel));
 }
 
@@ -339,8 +344,10 @@ Bild Ordner() {
   Bild b(21, 24);
   const Farbe rand = Hex(0x9C7416), hinten = Hex(0xD9A53A), vorn = Hex(0xF4C963);
   // Back with its tab, outlined by drawing it a little larger in the darker colour first.
-  b.Fuelle(Richte({{0.5, 4.5}, {8.5, 4.5}, {10.5, 6.5}, {20.5, 6.5}, {20.5, 20.5}, {0.5, 20.5}}), rand);
-  b.Fuelle(Richte({{1.5, 5.5}, {8.0, 5.5}, {10.0, 7.5}, {19.5, 7.5}, {19.5, 19.5}, {1.5, 19.5}}), hinten);
+  b.Fuelle(Richte({{0.5, 4.5}, {8.5, 4.5}, {10.5, 6.5}, {20.5, 6.5}, {20.5, 20.5}, {0.5, 20.5}}),
+           rand);
+  b.Fuelle(Richte({{1.5, 5.5}, {8.0, 5.5}, {10.0, 7.5}, {19.5, 7.5}, {19.5, 19.5}, {1.5, 19.5}}),
+           hinten);
   // The front flap, slanted like an opened folder.
   b.Fuelle(Richte({{2.5, 9.5}, {20.8, 9.5}, {19.3, 20.5}, {0.5, 20.5}}), rand);
   b.Fuelle(Richte({{3.3, 10.5}, {19.7, 10.5}, {18.5, 19.5}, {1.6, 19.5}}), vorn);
@@ -351,7 +358,8 @@ Bild Muell() {
   Bild b(35, 35);
   const Farbe dunkel = Hex(0x5B6168), hell = Hex(0xD4D8DD);
   // Handle and lid.
-  b.Fuelle(Shape{RundesRechteck(13.5, 3.5, 8, 5, 1.5), Richte(Rechteck(15.3, 5.3, 4.4, 3.5), true)}, dunkel);
+  b.Fuelle(Shape{RundesRechteck(13.5, 3.5, 8, 5, 1.5), Richte(Rechteck(15.3, 5.3, 4.4, 3.5), true)},
+           dunkel);
   b.Fuelle(RundesRechteck(6, 7.5, 23, 3.5, 1.2), dunkel);
   // The can, slightly narrower at the bottom, with three ribs.
   b.Fuelle(Richte({{8.5, 12.5}, {26.5, 12.5}, {25, 31.5}, {10, 31.5}}), dunkel);
@@ -387,10 +395,13 @@ Bild SchereWeiss() {
 void Notenseite(Bild* b, double x, double y, double w, double h, double winkel, const Farbe& papier,
                 const Farbe& tinte, bool flecken) {
   const double cx = x + w / 2, cy = y + h / 2;
-  auto T = [&](Contour c, bool loch = false) { return Richte(Drehe(std::move(c), cx, cy, winkel), loch); };
+  auto T = [&](Contour c, bool loch = false) {
+    return Richte(Drehe(std::move(c), cx, cy, winkel), loch);
+  };
   b->Fuelle(T(Rechteck(x + 4, y + 5, w, h)), Hex(0x000000, 0.12));  // shadow
   b->Fuelle(T(Rechteck(x, y, w, h)), papier);
-  b->Fuelle(Shape{T(Rechteck(x, y, w, h)), T(Rechteck(x + 0.8, y + 0.8, w - 1.6, h - 1.6), true)}, Hex(0x9AA3AD));
+  b->Fuelle(Shape{T(Rechteck(x, y, w, h)), T(Rechteck(x + 0.8, y + 0.8, w - 1.6, h - 1.6), true)},
+            Hex(0x9AA3AD));
   Shape linien, koepfe;
   const double links = x + 22, rechts = x + w - 14, abstand = 4.2;
   const int systeme = 4;
@@ -403,7 +414,8 @@ void Notenseite(Bild* b, double x, double y, double w, double h, double winkel, 
     const double top = y + 34 + s * (h - 48) / systeme;
     for (int st = 0; st < 2; ++st) {
       const double y0 = top + st * 26;
-      for (int l = 0; l < 5; ++l) linien.push_back(T(Rechteck(links, y0 + l * abstand, rechts - links, 0.9)));
+      for (int l = 0; l < 5; ++l)
+        linien.push_back(T(Rechteck(links, y0 + l * abstand, rechts - links, 0.9)));
       // Bar lines.
       for (int t = 0; t <= 3; ++t) {
         const double bx = links + t * (rechts - links) / 3 - (t == 3 ? 0.9 : 0);
@@ -416,7 +428,8 @@ void Notenseite(Bild* b, double x, double y, double w, double h, double winkel, 
         const double ny = y0 + 4 * abstand - stufe * abstand / 2 + 0.45;
         koepfe.push_back(T(Ellipse(nx, ny, 2.7, 1.9, -0.45)));
         const bool hoch = stufe < 4;
-        koepfe.push_back(hoch ? T(Rechteck(nx + 2.0, ny - 13, 0.9, 13)) : T(Rechteck(nx - 2.8, ny, 0.9, 13)));
+        koepfe.push_back(hoch ? T(Rechteck(nx + 2.0, ny - 13, 0.9, 13))
+                              : T(Rechteck(nx - 2.8, ny, 0.9, 13)));
       }
     }
     // Brace line joining the pair.
@@ -428,7 +441,8 @@ void Notenseite(Bild* b, double x, double y, double w, double h, double winkel, 
   if (flecken)
     for (int i = 0; i < 40; ++i) {
       const double fx = x + 6 + Zufall() % int(w - 12), fy = y + 6 + Zufall() % int(h - 12);
-      b->Fuelle(T(Ellipse(fx, fy, 0.5 + (Zufall() % 10) / 10.0, 0.5 + (Zufall() % 10) / 12.0)), Hex(0x55524A, 0.7));
+      b->Fuelle(T(Ellipse(fx, fy, 0.5 + (Zufall() % 10) / 10.0, 0.5 + (Zufall() % 10) / 12.0)),
+                Hex(0x55524A, 0.7));
     }
 }
 

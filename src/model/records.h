@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/saving_queue.h"
 #include "platform/core/pixmap.h"
 
 class TIniSection;
@@ -175,6 +176,9 @@ std::string HaengeBuchstabeAn(const std::string& text, int n);
 struct TSaving {
   PixmapPtr Pixmap;
   std::string FileName;
+
+  // The queue of the saving thread (imaging/saving.h), safe to use from both threads.
+  static inline TSavingQueue Liste;
 };
 
 // One project folder while the project list is built (Tools::ListeProjekte).
@@ -184,5 +188,6 @@ struct TFolder {
   int64_t date = 0;
 };
 
-// Creates the global tables with their start values (the start-up's second step).
+// Creates the global tables with their start values and the two settings documents
+// empty (the start-up's second step).
 void ErstelleGlobaleTabellen();

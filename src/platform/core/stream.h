@@ -22,6 +22,7 @@ bool IsArchiveUrl(const std::string& url);
 
 // A file stream: readable and/or writeable. OpenStream gives nullptr when the file cannot
 // be opened (for writing: when another program holds it or the folder is read-only).
+// An archive entry or built-in block opens for reading only, from a copy in memory.
 class TStream {
  public:
   explicit TStream(std::FILE* f) : f_(f) {}
@@ -34,7 +35,9 @@ class TStream {
   std::FILE* Handle() { return f_; }
 
  private:
+  friend std::unique_ptr<TStream> OpenStream(const std::string&, int, int);
   std::FILE* f_;
+  std::vector<uint8_t> memory_;  // the bytes behind a stream opened on an archive URL
 };
 using TStreamPtr = std::unique_ptr<TStream>;
 TStreamPtr OpenStream(const std::string& path, int readable, int writeable);

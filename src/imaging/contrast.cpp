@@ -1,0 +1,287 @@
+#include "imaging/contrast.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <vector>
+
+#include "imaging/parallel.h"
+#include "imaging/state.h"
+#include "model/progress.h"
+#include "platform/core/services.h"
+#include "platform/core/system.h"
+
+namespace {
+
+inline int Grey(uint32_t v) { return static_cast<int>(v & 0xFFu); }
+
+int ClampInt(int v, int lo, int hi) { return std::min(std::max(v, lo), hi); }
+
+// Frame columns of one row: the outer two at each side, clipped to the row.
+void FrameColumns(uint32_t* row, int width) {
+  for (int x : {0, 1, width - 2, width - 1})
+    if (x >= 0 && x < width) row[x] = kTransparent;
+}
+
+bool IsFrameRow(int y, int height) { return y < 2 || y >= height - 2; }
+
+}  // namespace
+
+ContrastPoints ClampContrastPoints(int schwarzPunkt, int weissPunkt) {
+  ContrastPoints p;
+  p.schwarz = ClampInt(schwarzPunkt, 5, 200);
+  p.weiss = std::max(ClampInt(weissPunkt, 50, 250), p.schwarz + 5);
+  return p;
+}
+
+namespace {
+
+// The range of the pixels in columns x0 .. x1 - 1 of rows y0 .. y1 - 1.
+GreyRange ScanRange(const TPixmap& picture, int x0, int y0, int x1, int y1) {
+  const int h = std::max(y1 - y0, 0);
+  std::vector<GreyRange> parts(static_cast<size_t>(h));
+  imaging::ParallelRanges(h, x1 - x0, [&](int r0, int r1) {
+    GreyRange r;
+    for (int y = y0 + r0; y < y0 + r1; ++y) {
+      const uint32_t* row = picture.Row32(y);
+      for (int x = x0; x < x1; ++x) {
+        const int v = Grey(row[x]);
+        if (v < r.darkest && v >= 2) r.darkest = v;
+        if (v > r.lightest && v <= 253) r.lightest = v;
+      }
+    }
+    parts[static_cast<size_t>(r0)] = r;
+  });
+  GreyRange all;
+  for (const auto& r : parts) {
+    all.darkest = std::min(all.darkest, r.darkest);
+    all.lightest = std::max(all.lightest, r.lightest);
+  }
+  return all;
+}
+
+}  // namespace
+
+GreyRange ScanGreyRange(const TPixmap& picture) {
+  if (picture.BytesPerPixel() != 4) return {};
+  return ScanRange(picture, 0, 0, picture.width, picture.height);
+}
+
+std::array<uint32_t, 256> ContrastTable(const GreyRange& range, const ContrastPoints& points) {
+  std::array<uint32_t, 256> table{};
+  const double factor = 255.0 / (range.lightest - range.darkest);
+  const double second = 255.0 / (points.weiss - points.schwarz);
+  for (int v = 0; v < 256; ++v) {
+    const int t = ClampInt(static_cast<int>((v - range.darkest) * factor), 0, 255);
+    if (t > points.weiss) {
+      table[size_t(v)] = kTransparent;
+    } else if (t < points.schwarz) {
+      table[size_t(v)] = kSchwarz;
+    } else {
+      const int g = ClampInt(static_cast<int>((t - points.schwarz) * second), 0, 255);
+      table[size_t(v)] = kSchwarz + uint32_t(g) * 0x010101u;
+    }
+  }
+  return table;
+}
+
+void AdjustKontrast(TPixmap& picture, int schwarzPunkt, int weissPunkt) {
+  if (picture.BytesPerPixel() != 4) return;
+  const GreyRange range = ScanGreyRange(picture);
+  if (!range.Usable()) return;
+  const auto table = ContrastTable(range, ClampContrastPoints(schwarzPunkt, weissPunkt));
+  const int w = picture.width;
+  imaging::ParallelRanges(picture.height, w, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      uint32_t* row = picture.Row32(y);
+      for (int x = 0; x < w; ++x) row[x] = table[row[x] & 0xFFu];
+    }
+  });
+}
+
+void DrawFrame(TPixmap& picture) {
+  if (picture.BytesPerPixel() != 4) return;
+  const int w = picture.width, h = picture.height;
+  for (int y = 0; y < h; ++y) {
+    uint32_t* row = picture.Row32(y);
+    if (IsFrameRow(y, h))
+      std::fill(row, row + w, kTransparent);
+    else
+      FrameColumns(row, w);
+  }
+}
+
+void ReinigeSWBild(TPixmap& picture) {
+  const int w = picture.width, h = picture.height;
+  if (w < 5 || h < 5 || picture.BytesPerPixel() != 4) return;
+  const auto black = [](uint32_t v) { return v == kSchwarz; };
+  for (int y = 2; y <= h - 3; ++y) {
+    uint32_t* above = picture.Row32(y - 1);
+    uint32_t* row = picture.Row32(y);
+    uint32_t* below = picture.Row32(y + 1);
+    uint32_t* below2 = picture.Row32(y + 2);
+    for (int x = 2; x <= w - 3; ++x) {
+      uint32_t& P = row[x];
+      // Only a pixel that starts a dark patch in scan order.
+      if (Grey(P) != 0 || black(row[x - 1]) || black(above[x])) continue;
+      const bool pBlack = black(P);
+      if (black(row[x + 1])) {
+        const int c = int(pBlack) + int(black(above[x + 1]));
+        const bool f = black(below[x + 1]);
+        if (black(row[x + 2])) {
+          if (f || c > 0) continue;
+          row[x + 1] = kTransparent;
+        } else if (f) {
+          if (c > 0) continue;
+          row[x + 1] = kTransparent;
+        } else if (c == 1) {
+          row[x + 1] = kTransparent;
+        } else if (c == 2) {
+          continue;
+        }
+      }
+      if (black(below[x])) {
+        const int b = int(pBlack) + int(black(below[x - 1]));
+        const bool g = black(below2[x]);
+        const bool br = black(below[x + 1]);
+        if (!br && g) {
+          if (b == 0) below[x] = P = kTransparent;
+        } else if (!br) {
+          if (b == 1)
+            below[x] = P = kTransparent;
+          else if (b == 0)
+            P = kTransparent;
+        } else if (!g && b == 0) {
+          below[x] = P = kTransparent;
+        }
+      } else {
+        P = kTransparent;
+      }
+    }
+  }
+}
+
+PixmapPtr ClearPixmapFrom(const TPixmap& source, int grauStufen, int schwarzPunkt, int weissPunkt) {
+  const PixmapPtr converted = source.format == PF_RGBA8888 ? nullptr : source.Convert(PF_RGBA8888);
+  const TPixmap& src = converted ? *converted : source;
+  auto out = TPixmap::Make(src.width, src.height, PF_RGBA8888);
+  if (!out) return nullptr;
+  const int w = src.width, h = src.height;
+
+  if (grauStufen == 2) {
+    // Paper (everything not black-grey 0) becomes transparent white.
+    imaging::ParallelRanges(h, w, [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) {
+        const uint32_t* s = src.Row32(y);
+        uint32_t* d = out->Row32(y);
+        for (int x = 0; x < w; ++x) d[x] = (s[x] & 0xFFu) ? kTransparent : s[x];
+      }
+    });
+    DrawFrame(*out);
+    ReinigeSWBild(*out);
+    return out;
+  }
+
+  // The frame is drawn first; its transparent white never counts for the range, so the
+  // range of the inner pixels is the range of the framed picture.
+  GreyRange range;
+  if (h > 4 && w > 4) range = ScanRange(src, 2, 2, w - 2, h - 2);
+  std::array<uint32_t, 256> table{};
+  if (range.Usable()) table = ContrastTable(range, ClampContrastPoints(schwarzPunkt, weissPunkt));
+  imaging::ParallelRanges(h, w, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      uint32_t* d = out->Row32(y);
+      if (IsFrameRow(y, h)) {
+        std::fill(d, d + w, kTransparent);
+        continue;
+      }
+      const uint32_t* s = src.Row32(y);
+      if (range.Usable())
+        for (int x = 0; x < w; ++x) d[x] = table[s[x] & 0xFFu];
+      else
+        std::copy(s, s + w, d);
+      FrameColumns(d, w);
+    }
+  });
+  return out;
+}
+
+void WipeRect(TPixmap& picture, long long x, long long y, long long w, long long h) {
+  if (picture.BytesPerPixel() != 4) return;
+  const long long pw = picture.width, ph = picture.height;
+  if (x >= pw - 4 || y >= ph - 4) return;
+  if (x < 0) w += x, x = 0;
+  if (y < 0) h += y, y = 0;
+  w = std::min(w, pw - x);
+  h = std::min(h, ph - y);
+  if (w <= 0 || h <= 0) return;
+  for (long long r = y; r < y + h; ++r) {
+    uint32_t* row = picture.Row32(int(r)) + x;
+    std::fill(row, row + w, kTransparent);
+  }
+}
+
+std::array<int, 4> ParseClearRect(const std::string& entry) {
+  std::array<int, 4> v{};
+  size_t pos = 0;
+  for (size_t i = 0; i < v.size() && pos <= entry.size(); ++i) {
+    size_t comma = entry.find(',', pos);
+    if (comma == std::string::npos) comma = entry.size();
+    const char* b = entry.data() + pos;
+    const char* e = entry.data() + comma;
+    while (b < e && (*b == ' ' || *b == '\t')) ++b;
+    if (b < e && *b == '+') ++b;
+    long long n = 0;
+    if (std::from_chars(b, e, n).ec == std::errc::result_out_of_range)
+      n = (*b == '-') ? INT_MIN : INT_MAX;
+    v[i] = static_cast<int>(std::clamp<long long>(n, INT_MIN, INT_MAX));
+    if (comma == entry.size()) break;
+    pos = comma + 1;
+  }
+  return v;
+}
+
+int PruefeNachbarn(TPixmap& picture, int x, int y) {
+  if (!picture.Contains(x, y) || picture.BytesPerPixel() != 4) return 0;
+  const auto black = [&](int px, int py) {
+    return picture.Contains(px, py) && picture.Row32(py)[px] == kSchwarz;
+  };
+  const int count =
+      int(black(x - 1, y)) + int(black(x + 1, y)) + int(black(x, y - 1)) + int(black(x, y + 1));
+  if (count == 1) picture.Row32(y)[x] = kTransparent;
+  return count;
+}
+
+uint32_t MittelGrau(const TPixmap& picture, int x, int y, int n) {
+  if (n <= 0) return 0;
+  long long sum = 0;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) sum += picture.ReadPixel(x + i, y + j) & 0xFFu;
+  return uint32_t(sum / n / n) * 0x010101u;
+}
+
+PixmapPtr ClearPixmap() {
+  if (!AnzeigeBild) return nullptr;
+  SetPointer(3);
+  const auto page = AktuelleSeite();
+  const int grau = page ? page->GrauStufen : 255;
+  const int s = page ? page->SchwarzPunkt : 5, w = page ? page->WeissPunkt : 250;
+  auto out = ClearPixmapFrom(*AnzeigeBild, grau, s, w);
+  RuheBis = MillisecondTicks() + 1000;
+  return out;
+}
+
+PixmapPtr AdjustKontrast(const PixmapPtr& picture) {
+  if (!picture) return picture;
+  const auto page = AktuelleSeite();
+  AdjustKontrast(*picture, page ? page->SchwarzPunkt : 5, page ? page->WeissPunkt : 250);
+  return picture;
+}
+
+void ReinigeRect(int x, int y, int w, int h) {
+  if (!ArbeitsBild || ArbeitsBild->BytesPerPixel() != 4) return;
+  const auto page = AktuelleSeite();
+  const long long ox = page && page->MainRect ? page->MainRect->X : 0;
+  const long long oy = page && page->MainRect ? page->MainRect->Y : 0;
+  WipeRect(*ArbeitsBild, x - ox, y - oy, w, h);
+}

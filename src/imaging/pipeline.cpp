@@ -1,0 +1,212 @@
+#include "imaging/pipeline.h"
+
+#include <algorithm>
+
+#include "imaging/contrast.h"
+#include "imaging/parallel.h"
+#include "imaging/skew.h"
+#include "imaging/state.h"
+#include "model/globals.h"
+#include "model/progress.h"
+#include "model/records.h"
+#include "platform/core/files.h"
+#include "platform/core/services.h"
+#include "platform/core/system.h"
+
+namespace {
+
+void WaitPointerUntilLater() { RuheBis = MillisecondTicks() + 1000; }
+
+// A PF_RGBA8888 picture whose rows hold no spare bytes, or nullptr.
+PixmapPtr AsPagePicture(PixmapPtr picture) {
+  if (!picture || picture->width < 1 || picture->height < 1) return nullptr;
+  if (picture->format == PF_RGBA8888 && picture->pitch == picture->width * 4) return picture;
+  return picture->Convert(PF_RGBA8888);
+}
+
+}  // namespace
+
+PixmapPtr LadeScan(const std::string& path) {
+  PixmapPtr picture =
+      PathExtension(path) == "tif" ? TTiffImage::Load(path) : LoadPixmapFromUrl(path);
+  return AsPagePicture(std::move(picture));
+}
+
+PixmapPtr LadeOriginal(const std::string& path) {
+  SetPointer(3);
+  PixmapPtr picture = LadeScan(path);
+  if (picture) {
+    if (const auto page = AktuelleSeite()) {
+      page->GrauStufen = IstGraustufenBild(*picture);
+      page->VorabGroesseEintragen(picture);
+    }
+  }
+  WaitPointerUntilLater();
+  return picture;
+}
+
+int IstGraustufenBild(const TPixmap& picture) {
+  if (picture.BytesPerPixel() != 4) return 255;
+  for (int y = 0; y < picture.height; ++y) {
+    const uint8_t* row = picture.Row(y);
+    for (int x = 0; x < picture.width; ++x) {
+      const uint8_t red = row[size_t(x) * 4];
+      if (red != 0 && red != 255) return 255;
+    }
+  }
+  return 2;
+}
+
+PixmapPtr TurnHalf(const TPixmap& picture) {
+  const PixmapPtr converted =
+      picture.format == PF_RGBA8888 ? nullptr : picture.Convert(PF_RGBA8888);
+  const TPixmap& src = converted ? *converted : picture;
+  const int w = src.width, h = src.height;
+  auto out = TPixmap::Make(w, h, PF_RGBA8888);
+  if (!out) return nullptr;
+  // Row y reversed becomes row h - 1 - y: the whole pixel buffer read backwards.
+  imaging::ParallelRanges(h, w, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const uint32_t* s = src.Row32(y);
+      std::reverse_copy(s, s + w, out->Row32(h - 1 - y));
+    }
+  });
+  return out;
+}
+
+PixmapPtr TurnQuarter(const TPixmap& picture) {
+  const PixmapPtr converted =
+      picture.format == PF_RGBA8888 ? nullptr : picture.Convert(PF_RGBA8888);
+  const TPixmap& src = converted ? *converted : picture;
+  const int w = src.width, h = src.height;
+  auto out = TPixmap::Make(h, w, PF_RGBA8888);
+  if (!out) return nullptr;
+  // Destination pixel (h - 1 - y, x) = source pixel (x, y), in tiles for the caches.
+  constexpr int kTile = 64;
+  imaging::ParallelRanges((w + kTile - 1) / kTile, static_cast<long long>(h) * kTile,
+                          [&](int t0, int t1) {
+                            for (int x0 = t0 * kTile; x0 < std::min(w, t1 * kTile); x0 += kTile) {
+                              const int x1 = std::min(w, x0 + kTile);
+                              for (int y0 = 0; y0 < h; y0 += kTile) {
+                                const int y1 = std::min(h, y0 + kTile);
+                                for (int y = y0; y < y1; ++y) {
+                                  const uint32_t* s = src.Row32(y);
+                                  const int dx = h - 1 - y;
+                                  for (int x = x0; x < x1; ++x) out->Row32(x)[dx] = s[x];
+                                }
+                              }
+                            }
+                          });
+  return out;
+}
+
+PixmapPtr Drehe180(const PixmapPtr& picture) {
+  if (!picture) return nullptr;
+  SetPointer(3);
+  auto out = TurnHalf(*picture);
+  WaitPointerUntilLater();
+  return out;
+}
+
+PixmapPtr Drehe90(const PixmapPtr& picture) {
+  if (!picture) return nullptr;
+  return TurnQuarter(*picture);
+}
+
+std::optional<TrimWindow> ComputeTrim(int pw, int ph, int x, int y, int w, int h) {
+  if (!(w > 9 && h > 9)) return std::nullopt;
+  long long X = x, Y = y, W = w, H = h;
+  if (X + W > pw) W = pw - X - 1;
+  if (Y + H > ph) H = ph - Y - 1;
+  if (X < 0) W += X, X = 0;
+  if (Y < 0) H += Y, Y = 0;
+  if (W < 1 || H < 1) return std::nullopt;
+  return TrimWindow{int(X), int(Y), int(W), int(H)};
+}
+
+void RealVerkleinerung(int x, int y, int w, int h) {
+  if (!ArbeitsBild) return;
+  const auto t = ComputeTrim(ArbeitsBild->width, ArbeitsBild->height, x, y, w, h);
+  if (!t) return;
+  if (auto trimmed = ArbeitsBild->Window(t->x, t->y, t->w, t->h)->Copy()) ArbeitsBild = trimmed;
+}
+
+std::string ScanPfad(int seite) {
+  return ProjektPfad + SeitenPrefix + std::to_string(seite) + SeitenExt;
+}
+
+bool DoTheSteps(int preview, int until) {
+  const auto fail = [] {
+    ArbeitsBild.reset();
+    AnzeigeBild.reset();
+    return false;
+  };
+  // The display copy is taken by sharing the picture of that moment: every step makes a new
+  // working picture, so the shared one stays as it was. Only when both still name the same
+  // picture before the lines are cut (or at the end) does it become a real copy.
+  const auto keep = [preview](int step) {
+    if (preview >= step) AnzeigeBild = ArbeitsBild;
+  };
+  const auto separate = [] {
+    if (AnzeigeBild && AnzeigeBild == ArbeitsBild) AnzeigeBild = ArbeitsBild->Copy();
+    return AnzeigeBild != nullptr || ArbeitsBild == nullptr;
+  };
+  const auto finish = [&] { return separate() ? true : fail(); };
+
+  const auto page = AktuelleSeite();
+  if (!page) return fail();
+
+  // Step 0: load and turns (the display copy is the scan before the turns).
+  ArbeitsBild = LadeOriginal(ScanPfad(AktSeite));
+  if (!ArbeitsBild) return fail();
+  keep(0);
+  if (page->Muss180Grad == 1) ArbeitsBild = Drehe180(ArbeitsBild);
+  if (ArbeitsBild && page->Muss90Grad == 1) ArbeitsBild = Drehe90(ArbeitsBild);
+  if (!ArbeitsBild) return fail();
+  if (until == 0) return finish();
+
+  // Step 1: trim. When the skew step follows, corrects the trimmed area and no one keeps the
+  // trimmed picture itself, the skew reads it through a window and the copy is saved.
+  if (const auto& r = page->MainRect; r && r->B > 9 && r->H > 9) {
+    const auto t = ComputeTrim(ArbeitsBild->width, ArbeitsBild->height, r->X, r->Y, r->B, r->H);
+    const bool skewFollows = until != 1 && preview != 1 && t &&
+                             ComputeSkewGeometry(page->HandWinkel, t->w, t->h).applies;
+    if (skewFollows)
+      ArbeitsBild = ArbeitsBild->Window(t->x, t->y, t->w, t->h);
+    else
+      RealVerkleinerung(r->X, r->Y, r->B, r->H);
+  }
+  keep(1);
+  if (until == 1) return finish();
+
+  // Step 2: skew.
+  ArbeitsBild = KorrigiereDrehung(page->HandWinkel, ArbeitsBild);
+  if (!ArbeitsBild) return fail();
+  page->Weit = ArbeitsBild->width;
+  page->Hoch = ArbeitsBild->height;
+  keep(2);
+  if (until == 2) return finish();
+
+  // Step 3: contrast (from the display copy) and the cleaning rectangles.
+  ArbeitsBild = ClearPixmap();
+  if (!ArbeitsBild) return fail();
+  if (page->ClearRects) {
+    for (const std::string& entry : *page->ClearRects) {
+      const auto v = ParseClearRect(entry);
+      ReinigeRect(v[0], v[1], v[2], v[3]);
+    }
+  }
+  keep(3);
+  if (until == 3) return finish();
+
+  // Step 4: the lines. No display copy after this step.
+  if (!separate()) return fail();
+  if (CutLinesStep) CutLinesStep(ArbeitsBild);
+  return true;
+}
+
+void LeereBilder() {
+  ArbeitsBild = AnzeigeBild = CanvasBild = KleinBild = nullptr;
+  RandStreifenLinks = RandStreifenRechts = nullptr;
+  TSaving::Liste.Clear();
+}

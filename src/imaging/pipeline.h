@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/core/pixmap.h"
+
+// The page pipeline: every view of a page is derived afresh from its scan and the settings
+// stored in its page record (turns, trim, skew, contrast points, cleaning rectangles).
+
+// Loads a scan as a PF_RGBA8888 picture with rows of exactly 4 x width bytes. A path whose
+// extension is exactly "tif" goes through the TIFF reader, every other one through the
+// general loader. nullptr when the file is missing or holds no picture we can read.
+PixmapPtr LadeScan(const std::string& path);
+
+// LadeScan with the wait pointer, then stores the scan kind (IstGraustufenBild) and the
+// preliminary size (VorabGroesseEintragen) in the current page record.
+PixmapPtr LadeOriginal(const std::string& path);
+
+// 255 for a grey-scale scan (some red byte is neither 0 nor 255), 2 for black and white.
+int IstGraustufenBild(const TPixmap& picture);
+
+// New pictures turned by 180 degrees and by a quarter turn clockwise; the argument stays.
+PixmapPtr TurnHalf(const TPixmap& picture);
+PixmapPtr TurnQuarter(const TPixmap& picture);
+PixmapPtr Drehe180(const PixmapPtr& picture);  // with the wait pointer
+PixmapPtr Drehe90(const PixmapPtr& picture);
+
+// The window that the trim cuts from a picture of pw x ph, or nothing when the trim does
+// not apply: only when w > 9 and h > 9; a rectangle reaching past the right (bottom) edge
+// ends one column (row) short of it; what still lies outside is clipped, and a trim with
+// less than 1 pixel left is skipped.
+struct TrimWindow {
+  int x, y, w, h;
+};
+std::optional<TrimWindow> ComputeTrim(int pw, int ph, int x, int y, int w, int h);
+
+// Trims ArbeitsBild to (x, y, w, h) as ComputeTrim says.
+void RealVerkleinerung(int x, int y, int w, int h);
+
+// The pipeline on page AktSeite: step 0 load and turns, 1 trim, 2 skew, 3 contrast and
+// cleaning, 4 cut the lines. Stops after step `until` (0..3; any other value runs through
+// step 4); AnzeigeBild is left as an independent copy of ArbeitsBild after step
+// min(preview, last step run), taken before the turns for step 0 (preview -1: unchanged).
+// Step 3 starts from AnzeigeBild, so callers running it pass preview >= 2.
+// Returns false, with ArbeitsBild and AnzeigeBild empty, when the page has no record or its
+// scan cannot be loaded; callers check it.
+bool DoTheSteps(int preview, int until);
+
+// The last step of the pipeline: cuts the lines of the finished page (ArbeitsBild) and
+// queues their pictures. Installed by the line cutting; nothing happens while it is empty.
+inline std::function<void(const PixmapPtr& page)> CutLinesStep;
+
+// The scan file of page n of the open project.
+std::string ScanPfad(int seite);
+
+// Releases the pictures of the current page (working, display, canvas, small picture and
+// the skew strips) and empties the saving queue (its pictures dropped unsaved): what a
+// project reset clears of the imaging layer (ModelHooks::LeereBilder; the thumbnails are
+// the preview driver's).
+void LeereBilder();

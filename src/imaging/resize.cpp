@@ -1,0 +1,54 @@
+#include "imaging/resize.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "imaging/parallel.h"
+#include "model/progress.h"
+#include "platform/core/services.h"
+#include "platform/core/system.h"
+
+PixmapPtr BoxReduce(const TPixmap& source, int n) {
+  if (n < 1) {
+    std::fprintf(stderr, "scale in smoothresize ist 0\n");
+    return nullptr;
+  }
+  if (n == 1) return source.Copy();
+  const PixmapPtr converted = source.format == PF_RGBA8888 ? nullptr : source.Convert(PF_RGBA8888);
+  const TPixmap& src = converted ? *converted : source;
+  if (converted == nullptr && source.format != PF_RGBA8888) return nullptr;
+  const int W = src.width / n, H = src.height / n;
+  auto out = TPixmap::Make(W, H, PF_RGB888);
+  if (!out) return nullptr;
+  imaging::ParallelRanges(H, static_cast<long long>(W) * n * n, [&](int y0, int y1) {
+    std::vector<uint32_t> sums(static_cast<size_t>(W));
+    for (int Y = y0; Y < y1; ++Y) {
+      std::fill(sums.begin(), sums.end(), 0u);
+      for (int j = 0; j < n; ++j) {
+        // The low byte of each 32-bit cell is its first byte in memory.
+        const uint8_t* row = src.Row(Y * n + j);
+        for (int X = 0; X < W; ++X) {
+          const uint8_t* p = row + static_cast<size_t>(X) * n * 4;
+          uint32_t s = 0;
+          for (int i = 0; i < n; ++i) s += p[i * 4];
+          sums[size_t(X)] += s;
+        }
+      }
+      uint8_t* d = out->Row(Y);
+      for (int X = 0; X < W; ++X) {
+        const auto g = static_cast<uint8_t>(sums[size_t(X)] / uint32_t(n) / uint32_t(n));
+        d[0] = d[1] = d[2] = g;
+        d += 3;
+      }
+    }
+  });
+  return out;
+}
+
+PixmapPtr SmoothResize(const PixmapPtr& picture, int n) {
+  if (!picture) return nullptr;
+  SetPointer(3);
+  auto out = BoxReduce(*picture, n);
+  if (n > 1) RuheBis = MillisecondTicks() + 1000;
+  return out;
+}

@@ -1,0 +1,364 @@
+// Picture file loaders (TIFF, TGA, PNG, JPEG, BMP) and the PNG writer.
+//
+// Every loader decodes from memory and yields PF_RGBA8888 (opaque files get alpha 255), so
+// a loaded page converts to the page format without touching a pixel. A header that
+// claims more than kMaxPictureSide on a side or kMaxPicturePixels in all is refused
+// before anything is allocated; a damaged or truncated file gives no picture at all.
+//
+// libpng and libjpeg report errors by longjmp. The functions that call setjmp touch only
+// a context reached through a pointer and create no C++ objects of their own after it, so
+// no destructor is skipped and no local is left indeterminate.
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <vector>
+
+// jpeglib.h needs FILE and size_t declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <stb/stb_image.h>
+#include <tiffio.h>
+
+#include "platform/core/files.h"
+#include "platform/core/pixmap.h"
+#include "platform/core/stream.h"
+
+namespace {
+
+bool SizeAllowed(int64_t w, int64_t h) {
+  return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide &&
+         w * h <= kMaxPicturePixels;
+}
+
+// ---- TIFF ---------------------------------------------------------------------------------
+
+struct TiffMem {
+  const uint8_t* data;
+  toff_t size;
+  toff_t pos;
+};
+
+tsize_t TiffRead(thandle_t h, tdata_t buf, tsize_t n) {
+  auto* m = static_cast<TiffMem*>(h);
+  if (n <= 0 || m->pos >= m->size) return 0;
+  const toff_t k = std::min<toff_t>(toff_t(n), m->size - m->pos);
+  std::memcpy(buf, m->data + m->pos, size_t(k));
+  m->pos += k;
+  return tsize_t(k);
+}
+tsize_t TiffWrite(thandle_t, tdata_t, tsize_t) { return 0; }
+toff_t TiffSeek(thandle_t h, toff_t off, int whence) {
+  auto* m = static_cast<TiffMem*>(h);
+  toff_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->size : 0;
+  if (off > std::numeric_limits<toff_t>::max() - base) return toff_t(-1);
+  m->pos = base + off;  // reads past the end give 0 bytes
+  return m->pos;
+}
+int TiffClose(thandle_t) { return 0; }
+toff_t TiffSize(thandle_t h) { return static_cast<TiffMem*>(h)->size; }
+int TiffMap(thandle_t, tdata_t*, toff_t*) { return 0; }
+void TiffUnmap(thandle_t, tdata_t, toff_t) {}
+
+void SilenceTiff() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+  });
+}
+
+bool IsTiff(const uint8_t* d, size_t n) {
+  return n >= 4 && ((d[0] == 'I' && d[1] == 'I' && (d[2] == 42 || d[2] == 43) && d[3] == 0) ||
+                    (d[0] == 'M' && d[1] == 'M' && d[2] == 0 && (d[3] == 42 || d[3] == 43)));
+}
+
+PixmapPtr LoadTiff(const uint8_t* data, size_t size) {
+  if (!IsTiff(data, size)) return nullptr;
+  SilenceTiff();
+  TiffMem mem{data, toff_t(size), 0};
+  TIFF* tif = TIFFClientOpen("memory", "rm", &mem, TiffRead, TiffWrite, TiffSeek, TiffClose,
+                             TiffSize, TiffMap, TiffUnmap);
+  if (!tif) return nullptr;
+  PixmapPtr pm;
+  uint32_t w = 0, h = 0;
+  char msg[1024];
+  if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) &&
+      SizeAllowed(w, h) && TIFFRGBAImageOK(tif, msg)) {
+    pm = MakePixmap(int(w), int(h), PF_RGBA8888, 4);
+    // The raster's cells are 0xAABBGGRR, i.e. the bytes R, G, B, A: our format 6.
+    if (pm && !TIFFReadRGBAImageOriented(tif, w, h, reinterpret_cast<uint32_t*>(pm->pixels),
+                                         ORIENTATION_TOPLEFT, 1))
+      pm = nullptr;
+  }
+  TIFFClose(tif);
+  return pm;
+}
+
+// ---- PNG ----------------------------------------------------------------------------------
+
+struct PngReadContext {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  size_t pos = 0;
+  PixmapPtr pixmap;
+  std::vector<png_bytep> rows;
+};
+
+void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarning(png_structp, png_const_charp) {}
+
+void PngReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
+  auto* c = static_cast<PngReadContext*>(png_get_io_ptr(png));
+  if (n > c->size - c->pos) png_error(png, "truncated");
+  std::memcpy(out, c->data + c->pos, n);
+  c->pos += n;
+}
+
+bool DecodePng(PngReadContext* c) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, c, PngError, PngWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+  png_set_read_fn(png, c, PngReadFromMemory);
+  png_read_info(png, info);
+  const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+  if (!SizeAllowed(w, h)) png_error(png, "too large");
+  const int colorType = png_get_color_type(png, info);
+  if (png_get_bit_depth(png, info) == 16) png_set_strip_16(png);
+  if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (colorType == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8)
+    png_set_expand_gray_1_2_4_to_8(png);
+  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+  if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+    png_set_gray_to_rgb(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);  // only where there is no alpha
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected layout");
+  c->pixmap = MakePixmap(int(w), int(h), PF_RGBA8888, 4);
+  if (!c->pixmap) png_error(png, "out of memory");
+  c->rows.resize(h);
+  for (png_uint_32 y = 0; y < h; ++y) c->rows[y] = c->pixmap->Row(int(y));
+  png_read_image(png, c->rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+PixmapPtr LoadPng(const uint8_t* data, size_t size) {
+  if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return nullptr;
+  PngReadContext c;
+  c.data = data;
+  c.size = size;
+  if (!DecodePng(&c)) return nullptr;
+  return c.pixmap;
+}
+
+struct PngWriteContext {
+  const TPixmap* pixmap;
+  std::FILE* file;
+  int compression;
+};
+
+bool EncodePng(PngWriteContext* c) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, c, PngError, PngWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  const TPixmap& pm = *c->pixmap;
+  png_init_io(png, c->file);
+  png_set_compression_level(png, c->compression);
+  // The program saves grey pictures (red = green = blue): unfiltered rows let deflate see
+  // the repeated bytes, which both compresses them best and is the fastest choice.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_IHDR(png, info, png_uint_32(pm.width), png_uint_32(pm.height), 8,
+               pm.format == PF_RGB888 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < pm.height; ++y) png_write_row(png, pm.Row(y));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+// ---- JPEG ---------------------------------------------------------------------------------
+
+struct JpegContext {
+  jpeg_error_mgr err;  // first, so the library's pointer to it is a pointer to the context
+  std::jmp_buf jump;
+  const uint8_t* data;
+  size_t size;
+  PixmapPtr pixmap;
+  std::vector<uint8_t> cmykRow;
+};
+
+void JpegError(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<JpegContext*>(cinfo->err)->jump, 1);
+}
+
+// Warnings of missing or corrupt data would leave a partly grey picture: treat them as
+// errors. Other warnings are harmless and ignored.
+void JpegMessage(j_common_ptr cinfo, int level) {
+  if (level < 0 &&
+      (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER ||
+       cinfo->err->msg_code == JWRN_MUST_RESYNC))
+    JpegError(cinfo);
+}
+
+bool DecodeJpeg(JpegContext* c, jpeg_decompress_struct* cinfo) {
+  cinfo->err = jpeg_std_error(&c->err);
+  c->err.error_exit = JpegError;
+  c->err.emit_message = JpegMessage;
+  if (setjmp(c->jump)) {
+    jpeg_destroy_decompress(cinfo);
+    return false;
+  }
+  jpeg_create_decompress(cinfo);
+  jpeg_mem_src(cinfo, c->data, static_cast<unsigned long>(c->size));
+  jpeg_read_header(cinfo, TRUE);
+  if (!SizeAllowed(cinfo->image_width, cinfo->image_height)) JpegError(j_common_ptr(cinfo));
+  const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+  cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+  jpeg_start_decompress(cinfo);
+  const int w = int(cinfo->output_width), h = int(cinfo->output_height);
+  c->pixmap = MakePixmap(w, h, PF_RGBA8888, 4);
+  if (!c->pixmap) JpegError(j_common_ptr(cinfo));
+  if (cmyk) c->cmykRow.resize(size_t(w) * 4);
+  while (cinfo->output_scanline < cinfo->output_height) {
+    uint8_t* row = c->pixmap->Row(int(cinfo->output_scanline));
+    JSAMPROW target = cmyk ? c->cmykRow.data() : row;
+    jpeg_read_scanlines(cinfo, &target, 1);
+    if (cmyk) {  // Adobe writes CMYK inverted: the values are already 255 - ink
+      const uint8_t* s = c->cmykRow.data();
+      for (int x = 0; x < w; ++x, s += 4, row += 4) {
+        row[0] = uint8_t(s[0] * s[3] / 255);
+        row[1] = uint8_t(s[1] * s[3] / 255);
+        row[2] = uint8_t(s[2] * s[3] / 255);
+        row[3] = 255;
+      }
+    }
+  }
+  jpeg_finish_decompress(cinfo);
+  jpeg_destroy_decompress(cinfo);
+  return true;
+}
+
+PixmapPtr LoadJpeg(const uint8_t* data, size_t size) {
+  if (size < 3 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF) return nullptr;
+  JpegContext c{};
+  c.data = data;
+  c.size = size;
+  jpeg_decompress_struct cinfo{};
+  if (!DecodeJpeg(&c, &cinfo)) return nullptr;
+  return c.pixmap;
+}
+
+// ---- TGA and BMP --------------------------------------------------------------------------
+
+// A TGA file has no signature; accept only headers that make sense.
+bool IsTga(const uint8_t* d, size_t n) {
+  if (n < 18) return false;
+  const int mapType = d[1], type = d[2], bpp = d[16];
+  if (mapType > 1) return false;
+  if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) return false;
+  if ((type == 1 || type == 9) != (mapType == 1)) return false;
+  if (bpp != 8 && bpp != 15 && bpp != 16 && bpp != 24 && bpp != 32) return false;
+  const int w = d[12] | d[13] << 8, h = d[14] | d[15] << 8;
+  if (w <= 0 || h <= 0) return false;
+  if (type >= 9) return true;  // run-length coded: the size is known only when decoding
+  // An uncompressed file must hold every pixel (the decoder would pad a short one).
+  const uint64_t mapBytes = mapType ? uint64_t(d[5] | d[6] << 8) * ((d[7] + 7) / 8) : 0;
+  return 18 + d[0] + mapBytes + uint64_t(w) * h * ((bpp + 7) / 8) <= n;
+}
+
+uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+
+bool IsBmp(const uint8_t* d, size_t n) {
+  if (n < 34 || d[0] != 'B' || d[1] != 'M') return false;
+  const uint32_t offset = Le32(d + 10), header = Le32(d + 14);
+  if (header < 40) return true;  // old OS/2 header: left to the decoder
+  const int64_t w = int32_t(Le32(d + 18)), h = int32_t(Le32(d + 22));
+  const int bpp = d[28] | d[29] << 8;
+  const uint32_t compression = Le32(d + 30);
+  if (compression != 0 && compression != 3) return true;  // run-length coded
+  // An uncompressed file must hold every row (the decoder would pad a short one).
+  const uint64_t rowBytes = (uint64_t(w < 0 ? -w : w) * bpp + 31) / 32 * 4;
+  return uint64_t(offset) + rowBytes * uint64_t(h < 0 ? -h : h) <= n;
+}
+
+PixmapPtr LoadWithStb(const uint8_t* data, size_t size) {
+  if (size > size_t(INT32_MAX)) return nullptr;
+  int w = 0, h = 0, comp = 0;
+  if (!stbi_info_from_memory(data, int(size), &w, &h, &comp) || !SizeAllowed(w, h)) return nullptr;
+  stbi_uc* px = stbi_load_from_memory(data, int(size), &w, &h, &comp, 4);
+  if (!px) return nullptr;
+  PixmapPtr pm = MakePixmap(w, h, PF_RGBA8888, 4);
+  if (pm) std::memcpy(pm->pixels, px, size_t(w) * size_t(h) * 4);
+  stbi_image_free(px);
+  return pm;
+}
+
+}  // namespace
+
+PixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size) {
+  if (!data || size == 0) return nullptr;
+  if (auto pm = LoadTiff(data, size)) return pm;
+  if (IsTga(data, size) && !IsTiff(data, size))
+    if (auto pm = LoadWithStb(data, size)) return pm;
+  if (auto pm = LoadPng(data, size)) return pm;
+  if (auto pm = LoadJpeg(data, size)) return pm;
+  if (IsBmp(data, size)) return LoadWithStb(data, size);
+  return nullptr;
+}
+
+PixmapPtr LoadPixmapFromUrl(const std::string& url) {
+  const auto bytes = ReadUrlBytes(url);
+  if (!bytes) return nullptr;
+  return LoadPixmapFromMemory(bytes->data(), bytes->size());
+}
+
+PixmapPtr TTiffImage::Load(const std::string& url) {
+  const auto bytes = ReadUrlBytes(url);
+  if (!bytes) return nullptr;
+  return LoadTiff(bytes->data(), bytes->size());
+}
+
+int SavePixmapPng(const TPixmap& pixmap, const std::string& path, int compression) {
+  if (pixmap.width <= 0 || pixmap.height <= 0 || !pixmap.pixels) return 0;
+  PixmapPtr converted;
+  const TPixmap* src = &pixmap;
+  if (pixmap.format != PF_RGBA8888 && pixmap.format != PF_RGB888) {
+    converted = pixmap.Convert(BytesPerPixel(pixmap.format) == 3 ? PF_RGB888 : PF_RGBA8888);
+    if (!converted) return 0;
+    src = converted.get();
+  }
+  const std::string p = NormalizePath(path);
+  std::FILE* f = std::fopen(p.c_str(), "wb");
+  if (!f) return 0;
+  PngWriteContext c{src, f, std::clamp(compression, 0, 9)};
+  bool ok = EncodePng(&c);
+  if (std::fflush(f) != 0 || std::ferror(f)) ok = false;
+  if (std::fclose(f) != 0) ok = false;
+  if (!ok) std::remove(p.c_str());
+  return ok ? 1 : 0;
+}

@@ -1,0 +1,322 @@
+#include "platform/core/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/core/stream.h"
+
+namespace fs = std::filesystem;
+
+std::string NormalizePath(const std::string& path) {
+  std::string out = path;
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
+}
+
+namespace {
+
+// Index of the "." that starts the extension, or npos.
+size_t ExtensionDot(const std::string& p) {
+  const size_t dot = p.rfind('.');
+  if (dot == std::string::npos) return dot;
+  const size_t slash = p.rfind('/');
+  if (slash != std::string::npos && slash > dot) return std::string::npos;
+  return dot;
+}
+
+bool StatPath(const std::string& path, struct stat& st) {
+  if (path.empty()) return false;
+  return ::stat(NormalizePath(path).c_str(), &st) == 0;
+}
+
+std::string HomeDir() {
+  if (const char* h = std::getenv("HOME"); h && *h) return h;
+  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return "/tmp";
+}
+
+std::string WithoutTrailingSlash(std::string p) {
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p;
+}
+
+// Appends the code point as UTF-8.
+void PutUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += char(cp);
+  } else if (cp < 0x800) {
+    out += char(0xC0 | (cp >> 6));
+    out += char(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += char(0xE0 | (cp >> 12));
+    out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  } else {
+    out += char(0xF0 | (cp >> 18));
+    out += char(0x80 | ((cp >> 12) & 0x3F));
+    out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  }
+}
+
+std::string DecodeUtf16(const uint8_t* p, size_t n, bool bigEndian) {
+  std::string out;
+  out.reserve(n);
+  auto unit = [&](size_t i) -> uint32_t {
+    return bigEndian ? (uint32_t(p[i]) << 8 | p[i + 1]) : (uint32_t(p[i + 1]) << 8 | p[i]);
+  };
+  for (size_t i = 0; i + 1 < n; i += 2) {
+    uint32_t u = unit(i);
+    if (u >= 0xD800 && u < 0xDC00 && i + 3 < n) {
+      const uint32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low < 0xE000) {
+        PutUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        i += 2;
+        continue;
+      }
+    }
+    if (u >= 0xD800 && u < 0xE000) u = 0xFFFD;  // unpaired surrogate
+    PutUtf8(out, u);
+  }
+  return out;
+}
+
+bool IsValidUtf8(const uint8_t* p, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    const uint8_t c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    int len;
+    uint32_t cp;
+    if ((c & 0xE0) == 0xC0)
+      len = 2, cp = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0)
+      len = 3, cp = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0)
+      len = 4, cp = c & 0x07;
+    else
+      return false;
+    if (i + len > n) return false;
+    for (int k = 1; k < len; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[i + k] & 0x3F);
+    }
+    static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return false;
+    i += len;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string PathExtension(const std::string& path) {
+  const std::string p = NormalizePath(path);
+  const size_t dot = ExtensionDot(p);
+  return dot == std::string::npos ? std::string() : p.substr(dot + 1);
+}
+
+std::string PathFileName(const std::string& path) {
+  const std::string p = NormalizePath(path);
+  const size_t slash = p.rfind('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+std::string PathBaseName(const std::string& path) {
+  return PathWithoutExtension(PathFileName(path));
+}
+
+std::string PathWithoutExtension(const std::string& path) {
+  const std::string p = NormalizePath(path);
+  const size_t dot = ExtensionDot(p);
+  return dot == std::string::npos ? p : p.substr(0, dot);
+}
+
+std::string PathDirectory(const std::string& path) {
+  const std::string p = NormalizePath(path);
+  const size_t slash = p.rfind('/');
+  return slash == std::string::npos ? std::string() : p.substr(0, slash);
+}
+
+int PathExists(const std::string& path) { return FileKind(path) != 0 ? 1 : 0; }
+
+int FileKind(const std::string& path) {
+  struct stat st;
+  if (!StatPath(path, st)) return 0;
+  if (S_ISDIR(st.st_mode)) return 2;
+  return 1;
+}
+
+int64_t FileByteSize(const std::string& path) {
+  struct stat st;
+  if (!StatPath(path, st)) return -1;
+  return S_ISDIR(st.st_mode) ? 0 : int64_t(st.st_size);
+}
+
+int64_t FileTimestamp(const std::string& path, int kind) {
+  struct stat st;
+  if (!StatPath(path, st)) return 0;
+  switch (kind) {
+    case 1:  // last status change (Linux keeps no creation time in stat)
+      return int64_t(st.st_ctime);
+    case 2:  // last access
+      return int64_t(st.st_atime);
+    default:  // last change of the contents
+      return int64_t(st.st_mtime);
+  }
+}
+
+int MakeDirectory(const std::string& path, int recurse) {
+  const std::string p = NormalizePath(path);
+  if (p.empty()) return 0;
+  if (FileKind(p) == 2) return 1;
+  if (recurse) {
+    std::error_code ec;
+    fs::create_directories(p, ec);
+  } else {
+    ::mkdir(p.c_str(), 0777);
+  }
+  return FileKind(p) == 2 ? 1 : 0;
+}
+
+int RemoveDirectory(const std::string& path, int recurse) {
+  const std::string p = NormalizePath(path);
+  const int kind = FileKind(p);
+  if (kind == 0) return 1;
+  if (kind != 2) return 0;  // a file is not a folder
+  if (recurse) {
+    std::error_code ec;
+    fs::remove_all(p, ec);
+  } else {
+    ::rmdir(p.c_str());
+  }
+  return FileKind(p) == 0 ? 1 : 0;
+}
+
+int RemoveFile(const std::string& path) {
+  const std::string p = NormalizePath(path);
+  const int kind = FileKind(p);
+  if (kind == 0) return 1;
+  if (kind == 2) return 0;
+  ::unlink(p.c_str());
+  return FileKind(p) == 0 ? 1 : 0;
+}
+
+int RenamePath(const std::string& oldPath, const std::string& newPath) {
+  const std::string from = NormalizePath(oldPath), to = NormalizePath(newPath);
+  if (from.empty() || to.empty() || FileKind(from) == 0) return 0;
+  if (from == to) return 1;
+  // The kernel refuses atomically when the target exists; older file systems that lack
+  // the flag fall back to a check first.
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 1;
+  if (errno != EINVAL && errno != ENOSYS) return 0;
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) return 0;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 1 : 0;
+}
+
+int ReplaceFile(const std::string& tempPath, const std::string& targetPath) {
+  const std::string from = NormalizePath(tempPath), to = NormalizePath(targetPath);
+  if (FileKind(from) != 1 || FileKind(to) == 2) return 0;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 1 : 0;
+}
+
+int SaveFileAtomic(const std::string& path, const std::string& bytes) {
+  const std::string target = NormalizePath(path);
+  if (target.empty() || FileKind(target) == 2) return 0;
+  std::string tmpl = target + ".tmpXXXXXX";
+  const int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) return 0;
+  // Keep the permissions of the file replaced; a new file gets the usual ones.
+  struct stat st;
+  ::fchmod(fd, StatPath(target, st) ? (st.st_mode & 07777) : 0644);
+  bool ok = true;
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      ok = false;
+    else
+      done += size_t(n);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(tmpl.c_str(), target.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(tmpl.c_str());
+  return ok ? 1 : 0;
+}
+
+int CopyFileContents(const std::string& srcUrl, const std::string& dstPath) {
+  const auto bytes = ReadUrlBytes(srcUrl);
+  if (!bytes) return 0;
+  return SaveFileAtomic(dstPath, std::string(bytes->begin(), bytes->end()));
+}
+
+std::vector<std::string> ListDirectory(const std::string& dir, int skipDots) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(NormalizePath(dir).c_str());
+  if (!d) return names;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (skipDots && (name == "." || name == "..")) continue;
+    names.push_back(name);
+  }
+  ::closedir(d);
+  return names;
+}
+
+std::optional<std::string> LoadTextFile(const std::string& url, int checkUtf8) {
+  const auto bytes = ReadUrlBytes(url);
+  if (!bytes) return std::nullopt;
+  const uint8_t* p = bytes->data();
+  const size_t n = bytes->size();
+  if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+    return std::string(reinterpret_cast<const char*>(p) + 3, n - 3);
+  if (n >= 2 && p[0] == 0xFE && p[1] == 0xFF) return DecodeUtf16(p + 2, n - 2, true);
+  if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) return DecodeUtf16(p + 2, n - 2, false);
+  if (checkUtf8 && IsValidUtf8(p, n)) return std::string(reinterpret_cast<const char*>(p), n);
+  std::string out;  // Latin-1
+  out.reserve(n + n / 8);
+  for (size_t i = 0; i < n; ++i) PutUtf8(out, p[i]);
+  return out;
+}
+
+std::string UserAppDataDir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && x[0] == '/')
+    return WithoutTrailingSlash(x);
+  return HomeDir() + "/.local/share";
+}
+
+std::string UserDocumentsDir() {
+  const std::string home = HomeDir();
+  std::string config = home + "/.config";
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && x[0] == '/') config = x;
+  std::ifstream in(config + "/user-dirs.dirs");
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::string key = "XDG_DOCUMENTS_DIR=";
+    const size_t k = line.find_first_not_of(" \t");
+    if (k == std::string::npos || line.compare(k, key.size(), key) != 0) continue;
+    std::string v = line.substr(k + key.size());
+    while (!v.empty() && (v.back() == '\r' || v.back() == ' ' || v.back() == '\t')) v.pop_back();
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    if (v.rfind("$HOME", 0) == 0) v = home + v.substr(5);
+    if (!v.empty() && v[0] == '/') return WithoutTrailingSlash(v);
+  }
+  return home + "/Documents";
+}

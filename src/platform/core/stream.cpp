@@ -1,0 +1,300 @@
+#include "platform/core/stream.h"
+
+#include <minizip/unzip.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/core/files.h"
+
+namespace {
+
+// Entries bigger than this are refused (a damaged or hostile size claim).
+constexpr uint64_t kMaxEntryBytes = uint64_t(1) << 31;
+
+struct Block {
+  const uint8_t* data;
+  size_t size;
+};
+
+std::mutex& IncbinMutex() {
+  static std::mutex m;
+  return m;
+}
+std::map<std::string, Block>& IncbinBlocks() {
+  static std::map<std::string, Block> blocks;
+  return blocks;
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool EqualsNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
+
+// True when s starts with the protocol prefix (given in lower case), in any case.
+bool HasPrefix(const std::string& s, const char* prefix) {
+  const size_t n = std::strlen(prefix);
+  if (s.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (AsciiLower(s[i]) != prefix[i]) return false;
+  return true;
+}
+
+std::optional<Block> FindIncbin(const std::string& name) {
+  std::lock_guard lock(IncbinMutex());
+  auto& blocks = IncbinBlocks();
+  if (auto it = blocks.find(name); it != blocks.end()) return it->second;
+  for (const auto& [key, block] : blocks)
+    if (EqualsNoCase(key, name)) return block;
+  return std::nullopt;
+}
+
+std::optional<std::vector<uint8_t>> ReadPlainFile(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::nullopt;
+  struct stat st;
+  if (::fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fclose(f);
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes;
+  bytes.reserve(size_t(st.st_size));
+  uint8_t buf[1 << 16];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  if (!ok) return std::nullopt;
+  return bytes;
+}
+
+// ---- minizip reading from memory -----------------------------------------------------
+
+struct MemFile {
+  const uint8_t* data;
+  size_t size;
+  size_t pos = 0;
+};
+
+voidpf MemOpen(voidpf opaque, const void*, int mode) {
+  if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
+  const auto* block = static_cast<const Block*>(opaque);
+  return new MemFile{block->data, block->size};
+}
+uLong MemRead(voidpf, voidpf stream, void* buf, uLong size) {
+  auto* m = static_cast<MemFile*>(stream);
+  const size_t n = std::min<size_t>(size, m->size - m->pos);
+  if (n) std::memcpy(buf, m->data + m->pos, n);
+  m->pos += n;
+  return uLong(n);
+}
+uLong MemWrite(voidpf, voidpf, const void*, uLong) { return 0; }
+ZPOS64_T MemTell(voidpf, voidpf stream) { return static_cast<MemFile*>(stream)->pos; }
+long MemSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  auto* m = static_cast<MemFile*>(stream);
+  uint64_t base;
+  switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET:
+      base = 0;
+      break;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+      base = m->pos;
+      break;
+    case ZLIB_FILEFUNC_SEEK_END:
+      base = m->size;
+      break;
+    default:
+      return -1;
+  }
+  if (offset > m->size || base + offset > m->size) return -1;
+  m->pos = size_t(base + offset);
+  return 0;
+}
+int MemClose(voidpf, voidpf stream) {
+  delete static_cast<MemFile*>(stream);
+  return 0;
+}
+int MemError(voidpf, voidpf) { return 0; }
+
+// An open archive and the memory it reads from (when it is not a plain file).
+struct Archive {
+  unzFile uf = nullptr;
+  std::vector<uint8_t> owned;  // bytes of a nested archive
+  Block block{nullptr, 0};
+  zlib_filefunc64_def funcs{};
+
+  Archive() = default;
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
+  ~Archive() {
+    if (uf) unzClose(uf);
+  }
+
+  bool OpenMemory(const uint8_t* data, size_t size) {
+    block = {data, size};
+    funcs.zopen64_file = MemOpen;
+    funcs.zread_file = MemRead;
+    funcs.zwrite_file = MemWrite;
+    funcs.ztell64_file = MemTell;
+    funcs.zseek64_file = MemSeek;
+    funcs.zclose_file = MemClose;
+    funcs.zerror_file = MemError;
+    funcs.opaque = &block;
+    uf = unzOpen2_64("", &funcs);
+    return uf != nullptr;
+  }
+};
+
+std::optional<std::vector<uint8_t>> ReadUrl(const std::string& url, int depth);
+
+// Opens the archive behind a URL: a plain file is read by minizip itself, a built-in
+// block in place, a nested archive from its bytes.
+std::unique_ptr<Archive> OpenArchive(const std::string& url, int depth) {
+  auto a = std::make_unique<Archive>();
+  if (HasPrefix(url, "incbin::")) {
+    const auto block = FindIncbin(url.substr(8));
+    if (!block || !a->OpenMemory(block->data, block->size)) return nullptr;
+    return a;
+  }
+  if (HasPrefix(url, "zip::")) {
+    auto bytes = ReadUrl(url, depth + 1);
+    if (!bytes) return nullptr;
+    a->owned = std::move(*bytes);
+    if (!a->OpenMemory(a->owned.data(), a->owned.size())) return nullptr;
+    return a;
+  }
+  if (FileKind(url) != 1) return nullptr;
+  a->uf = unzOpen64(url.c_str());
+  if (!a->uf) return nullptr;
+  return a;
+}
+
+// Positions the archive at the entry: an exact name first, else the first whose name
+// equals it regardless of ASCII case ("\" in stored names read as "/").
+bool LocateEntry(unzFile uf, const std::string& entry) {
+  bool found = false;
+  unz64_file_pos firstMatch{};
+  char name[4096];
+  for (int r = unzGoToFirstFile(uf); r == UNZ_OK; r = unzGoToNextFile(uf)) {
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(uf, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+      return false;
+    const std::string stored = NormalizePath(name);
+    if (stored == entry) return true;
+    if (!found && EqualsNoCase(stored, entry)) {
+      found = unzGetFilePos64(uf, &firstMatch) == UNZ_OK;
+    }
+  }
+  return found && unzGoToFilePos64(uf, &firstMatch) == UNZ_OK;
+}
+
+std::optional<std::vector<uint8_t>> ReadCurrentEntry(unzFile uf) {
+  unz_file_info64 info;
+  if (unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+    return std::nullopt;
+  if (info.uncompressed_size > kMaxEntryBytes) return std::nullopt;
+  if (unzOpenCurrentFile(uf) != UNZ_OK) return std::nullopt;
+  std::vector<uint8_t> out;
+  out.reserve(size_t(std::min<uint64_t>(info.uncompressed_size, 1u << 28)));
+  uint8_t buf[1 << 16];
+  bool ok = true;
+  for (;;) {
+    const int n = unzReadCurrentFile(uf, buf, sizeof buf);
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    if (out.size() + size_t(n) > info.uncompressed_size) {
+      ok = false;  // more data than the header claims
+      break;
+    }
+    out.insert(out.end(), buf, buf + n);
+  }
+  // Closing checks the CRC once the whole entry was read.
+  if (unzCloseCurrentFile(uf) != UNZ_OK) ok = false;
+  if (!ok || out.size() != info.uncompressed_size) return std::nullopt;
+  return out;
+}
+
+std::optional<std::vector<uint8_t>> ReadUrl(const std::string& url, int depth) {
+  if (depth > 8) return std::nullopt;
+  if (HasPrefix(url, "incbin::")) {
+    const auto block = FindIncbin(url.substr(8));
+    if (!block) return std::nullopt;
+    return std::vector<uint8_t>(block->data, block->data + block->size);
+  }
+  if (!HasPrefix(url, "zip::")) return ReadPlainFile(url);
+  // "zip::" archive "//" entry: the archive may hold "//" itself (a nested address, or a
+  // path written with a doubled slash), so try the splits from the last "//" backwards
+  // and take the first that leaves a readable archive.
+  const std::string rest = url.substr(5);
+  for (size_t pos = rest.rfind("//"); pos != std::string::npos && pos > 0;
+       pos = rest.rfind("//", pos - 1)) {
+    const std::string archiveUrl = rest.substr(0, pos);
+    std::string entry = rest.substr(pos + 2);
+    auto archive = OpenArchive(archiveUrl, depth);
+    if (!archive) continue;
+    if (!LocateEntry(archive->uf, entry)) return std::nullopt;
+    return ReadCurrentEntry(archive->uf);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void RegisterIncbin(const std::string& name, const uint8_t* data, size_t size) {
+  std::lock_guard lock(IncbinMutex());
+  IncbinBlocks()[name] = Block{data, size};
+}
+
+std::optional<std::vector<uint8_t>> ReadUrlBytes(const std::string& url) {
+  return ReadUrl(NormalizePath(url), 0);
+}
+
+bool IsArchiveUrl(const std::string& url) {
+  return HasPrefix(url, "zip::") || HasPrefix(url, "incbin::");
+}
+
+// ---- streams -----------------------------------------------------------------------------
+
+TStream::~TStream() {
+  if (f_) std::fclose(f_);
+}
+
+size_t TStream::Read(void* buf, size_t n) { return f_ ? std::fread(buf, 1, n, f_) : 0; }
+
+size_t TStream::Write(const void* buf, size_t n) { return f_ ? std::fwrite(buf, 1, n, f_) : 0; }
+
+bool TStream::Ok() const { return f_ && !std::ferror(f_); }
+
+TStreamPtr OpenStream(const std::string& path, int readable, int writeable) {
+  if (!readable && !writeable) return nullptr;
+  if (IsArchiveUrl(path)) {
+    if (writeable) return nullptr;  // archive entries are read-only
+    auto bytes = ReadUrlBytes(path);
+    if (!bytes) return nullptr;
+    auto s = std::make_unique<TStream>(nullptr);
+    s->memory_ = std::move(*bytes);
+    s->f_ = s->memory_.empty() ? std::fopen("/dev/null", "rb")
+                               : fmemopen(s->memory_.data(), s->memory_.size(), "rb");
+    if (!s->f_) return nullptr;
+    return s;
+  }
+  const std::string p = NormalizePath(path);
+  if (FileKind(p) == 2) return nullptr;
+  const char* mode = "rb";
+  if (writeable) mode = readable ? (FileKind(p) == 1 ? "r+b" : "w+b") : "wb";
+  std::FILE* f = std::fopen(p.c_str(), mode);
+  if (!f) return nullptr;
+  return std::make_unique<TStream>(f);
+}
+
+void CloseStream(TStreamPtr& stream) { stream.reset(); }

@@ -1,0 +1,214 @@
+#include "imaging/contrast.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "helpers.h"
+#include "imaging/state.h"
+#include "model/globals.h"
+#include "model/records.h"
+
+using testimg::Grey;
+
+namespace {
+
+PixmapPtr Filled(int w, int h, uint32_t v) {
+  auto p = TPixmap::Make(w, h);
+  p->ClearPixels(0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) p->Row32(y)[x] = v;
+  return p;
+}
+
+}  // namespace
+
+TEST(Contrast, PointsAreClamped) {
+  struct Case {
+    int s, w, es, ew;
+  };
+  const Case cases[] = {
+      {5, 250, 5, 250},    {0, 0, 5, 50},        {-7, 1000, 5, 250},  {300, 300, 200, 250},
+      {100, 90, 100, 105}, {100, 100, 100, 105}, {200, 50, 200, 205}, {60, 64, 60, 65},
+  };
+  for (const auto& c : cases) {
+    const auto p = ClampContrastPoints(c.s, c.w);
+    EXPECT_EQ(p.schwarz, c.es) << c.s << "," << c.w;
+    EXPECT_EQ(p.weiss, c.ew) << c.s << "," << c.w;
+  }
+}
+
+TEST(Contrast, StretchesBetweenDarkestAndLightest) {
+  // Darkest 20, lightest 220, S = 5, W = 250.
+  auto p = testimg::FromRows({{Grey(20), Grey(220), Grey(120), Grey(0), Grey(255), Grey(21)}});
+  AdjustKontrast(*p, 5, 250);
+  EXPECT_EQ(testimg::At(p, 0, 0), kSchwarz);      // t = 0
+  EXPECT_EQ(testimg::At(p, 1, 0), kTransparent);  // t = 254 (the double falls short of 255)
+  EXPECT_EQ(testimg::At(p, 2, 0), Grey(126));     // t = 127
+  EXPECT_EQ(testimg::At(p, 3, 0), kSchwarz);      // below the range
+  EXPECT_EQ(testimg::At(p, 4, 0), kTransparent);  // above the range
+  EXPECT_EQ(testimg::At(p, 5, 0), kSchwarz);      // t = 1 < S
+}
+
+TEST(Contrast, WithoutARangeThePictureStays) {
+  auto extremes = testimg::FromRows({{Grey(0), Grey(1), Grey(254), Grey(255)}});
+  auto single = testimg::FromRows({{Grey(255), Grey(100), Grey(100), Grey(255)}});
+  for (const auto& p : {extremes, single}) {
+    auto before = p->Copy();
+    AdjustKontrast(*p, 5, 250);
+    EXPECT_TRUE(testimg::Same(*p, *before));
+  }
+}
+
+TEST(Contrast, UnsafePointsGiveAValidPage) {
+  // Equal points would divide by zero; out-of-range ones give clamped mappings.
+  for (auto [s, w] : {std::pair{100, 100}, {0, 0}, {255, 3}, {-5, 400}}) {
+    auto p = testimg::FromRows({{Grey(10), Grey(60), Grey(100), Grey(140), Grey(200)}});
+    AdjustKontrast(*p, s, w);
+    for (int x = 0; x < 5; ++x) {
+      const uint32_t v = testimg::At(p, x, 0);
+      const bool valid = v == kTransparent || (v >> 24) == 0xFF;
+      EXPECT_TRUE(valid) << std::hex << v;
+    }
+  }
+}
+
+TEST(ClearPixmap, FrameAndGreyPage) {
+  // 8 x 6: frame of two pixels; inside greys 30..200.
+  auto src = Filled(8, 6, Grey(200));
+  src->Row32(2)[3] = Grey(30);
+  auto out = ClearPixmapFrom(*src, 255, 5, 250);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const bool frame = x < 2 || y < 2 || x >= 6 || y >= 4;
+      if (frame) {
+        EXPECT_EQ(testimg::At(out, x, y), kTransparent) << x << "," << y;
+      }
+    }
+  EXPECT_EQ(testimg::At(out, 3, 2), kSchwarz);
+  EXPECT_EQ(testimg::At(out, 4, 2), kTransparent);
+  EXPECT_EQ(testimg::At(src, 0, 0), Grey(200)) << "the source stays";
+
+  // The framed copy, then the in-place stretch, gives the same page.
+  auto manual = src->Copy();
+  DrawFrame(*manual);
+  AdjustKontrast(*manual, 5, 250);
+  EXPECT_TRUE(testimg::Same(*manual, *out));
+}
+
+TEST(ClearPixmap, TinyPicturesBecomeFrame) {
+  for (auto [w, h] : {std::pair{3, 3}, {1, 1}, {4, 7}, {2, 9}}) {
+    auto out = ClearPixmapFrom(*Filled(w, h, Grey(0)), 255, 5, 250);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) ASSERT_EQ(testimg::At(out, x, y), kTransparent);
+  }
+}
+
+TEST(ClearPixmap, BlackAndWhitePaperBecomesTransparent) {
+  auto src = Filled(9, 9, 0xFFFFFFFFu);
+  for (int x = 2; x <= 6; ++x) src->Row32(4)[x] = kSchwarz;  // a line of 5 stays
+  src->Row32(2)[6] = Grey(7);                                // not grey 0: paper
+  auto out = ClearPixmapFrom(*src, 2, 5, 250);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 9; ++x) {
+      const uint32_t expect = (y == 4 && x >= 2 && x <= 6) ? kSchwarz : kTransparent;
+      EXPECT_EQ(testimg::At(out, x, y), expect) << x << "," << y;
+    }
+}
+
+// Speck removal on a tiny page: '#' black, '.' transparent white; the expected page after.
+TEST(Specks, RemovesOneAndTwoPixelSpecksInScanOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> before, after;
+  };
+  const std::vector<Case> cases = {
+      {"lone pixel, diagonal neighbour does not save it",
+       {".......", ".......", "..#....", "...#...", ".......", ".......", "......."},
+       {".......", ".......", ".......", ".......", ".......", ".......", "......."}},
+      {"horizontal pair",
+       {".......", ".......", "..##...", ".......", ".......", ".......", "......."},
+       {".......", ".......", ".......", ".......", ".......", ".......", "......."}},
+      {"vertical pair",
+       {".......", ".......", "..#....", "..#....", ".......", ".......", "......."},
+       {".......", ".......", ".......", ".......", ".......", ".......", "......."}},
+      {"run of three stays",
+       {"........", "........", "..###...", "........", "........", "........", "........"},
+       {"........", "........", "..###...", "........", "........", "........", "........"}},
+      {"column of three stays",
+       {".......", ".......", "..#....", "..#....", "..#....", ".......", "......."},
+       {".......", ".......", "..#....", "..#....", "..#....", ".......", "......."}},
+      {"two by two block stays",
+       {".......", ".......", "..##...", "..##...", ".......", ".......", "......."},
+       {".......", ".......", "..##...", "..##...", ".......", ".......", "......."}},
+      {"outer two rows and columns are not examined",
+       {"#......", ".......", ".......", ".......", ".......", ".......", "......#"},
+       {"#......", ".......", ".......", ".......", ".......", ".......", "......#"}},
+  };
+  for (const auto& c : cases) {
+    const int h = int(c.before.size()), w = int(c.before[0].size());
+    auto p = TPixmap::Make(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) p->Row32(y)[x] = c.before[y][x] == '#' ? kSchwarz : kTransparent;
+    ReinigeSWBild(*p);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        EXPECT_EQ(testimg::At(p, x, y), c.after[y][x] == '#' ? kSchwarz : kTransparent)
+            << c.name << " at " << x << "," << y;
+  }
+}
+
+TEST(CleaningRects, EntriesWithMissingOrBadNumbersReadAsZero) {
+  EXPECT_EQ(ParseClearRect("10,20,30,40"), (std::array<int, 4>{10, 20, 30, 40}));
+  EXPECT_EQ(ParseClearRect("10,20"), (std::array<int, 4>{10, 20, 0, 0}));
+  EXPECT_EQ(ParseClearRect(""), (std::array<int, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(ParseClearRect("a,-5,7x,"), (std::array<int, 4>{0, -5, 7, 0}));
+  EXPECT_EQ(ParseClearRect("1,2,3,4,5"), (std::array<int, 4>{1, 2, 3, 4}));
+  EXPECT_EQ(ParseClearRect("99999999999,1,1,1")[0], 2147483647);
+}
+
+TEST(CleaningRects, PagePixelsAreClippedToTheTrimmedPicture) {
+  auto page = std::make_shared<TSeitenInfo>();
+  page->MainRect = std::make_shared<TRect>();
+  page->MainRect->Set(50, 40, 500, 500);
+  TSeitenInfo::Seite[1] = page;
+  AktSeite = 1;
+  const int W = 120, H = 100;
+  struct Case {
+    int x, y, w, h;
+    int x0, y0, x1, y1;  // wiped picture pixels, inclusive; x1 < x0 for none
+  };
+  const Case cases[] = {
+      {0, 0, 100, 100, 0, 0, 49, 59},                       // reaches in from above left
+      {50 + W - 3, 40, 10, 10, 1, 0, 0, -1},                // starts 3 from the right edge
+      {50 + W - 5, 40 + 10, 10, 10, W - 5, 10, W - 1, 19},  // 5 from it: the last 5 columns
+      {60, 50, -5, 10, 1, 0, 0, -1},                        // negative width
+      {60, 50, 1000, 1000, 10, 10, W - 1, H - 1},           // beyond the edges
+      {-100000, -100000, 10, 10, 1, 0, 0, -1},
+  };
+  for (const auto& c : cases) {
+    ArbeitsBild = TPixmap::Make(W, H);
+    ArbeitsBild->ClearPixels(0xFF000000u);
+    ReinigeRect(c.x, c.y, c.w, c.h);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const bool wiped = x >= c.x0 && x <= c.x1 && y >= c.y0 && y <= c.y1;
+        ASSERT_EQ(testimg::At(ArbeitsBild, x, y), wiped ? kTransparent : kSchwarz)
+            << c.x << "," << c.y << " at " << x << "," << y;
+      }
+  }
+  TSeitenInfo::Seite[1] = nullptr;
+  ArbeitsBild = nullptr;
+}
+
+TEST(Helpers, NeighboursAndMeanGrey) {
+  auto p = testimg::FromRows({{kTransparent, kSchwarz, kTransparent},
+                              {kTransparent, kSchwarz, kTransparent},
+                              {kTransparent, kTransparent, kTransparent}});
+  EXPECT_EQ(PruefeNachbarn(*p, 1, 1), 1);
+  EXPECT_EQ(testimg::At(p, 1, 1), kTransparent);
+  EXPECT_EQ(PruefeNachbarn(*p, 0, 0), 1);
+  auto g = testimg::FromRows({{Grey(0), Grey(0)}, {Grey(0), Grey(255)}});
+  EXPECT_EQ(MittelGrau(*g, 0, 0, 2), 63u * 0x010101u);
+  EXPECT_EQ(MittelGrau(*g, 0, 0, 0), 0u);
+}

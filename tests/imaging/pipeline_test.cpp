@@ -1,0 +1,189 @@
+#include "imaging/pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "helpers.h"
+#include "imaging/contrast.h"
+#include "imaging/skew.h"
+#include "imaging/state.h"
+#include "model/globals.h"
+#include "model/records.h"
+#include "temp_dir.h"
+
+namespace {
+
+// A grey scan with distinct pixels, so that every turn and shift shows.
+PixmapPtr Scan(int w, int h) {
+  auto p = TPixmap::Make(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) p->Row32(y)[x] = testimg::Grey((x * 7 + y * 13) % 251 + 2);
+  return p;
+}
+
+class Pipeline : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProjektPfad = dir.Str();
+    SeitenPrefix = "Seite";
+    SeitenExt = ".png";
+    scan = Scan(40, 30);
+    ASSERT_EQ(SavePixmapPng(*scan, ProjektPfad + "Seite1.png", 5), 1);
+    page = std::make_shared<TSeitenInfo>();
+    page->ID = 1;
+    page->SchwarzPunkt = 5;
+    page->WeissPunkt = 250;
+    page->MainRect = std::make_shared<TRect>();
+    page->MainRect->Set(0, 0, 0, 0);
+    page->ClearRects = std::make_shared<std::vector<std::string>>();
+    TSeitenInfo::Seite[1] = page;
+    AktSeite = 1;
+  }
+  void TearDown() override {
+    TSeitenInfo::Seite[1] = nullptr;
+    ArbeitsBild = AnzeigeBild = nullptr;
+    CutLinesStep = nullptr;
+    ProjektPfad = SeitenPrefix = SeitenExt = "";
+  }
+
+  testimg::TempDir dir;
+  PixmapPtr scan;
+  TSeitenInfoPtr page;
+};
+
+void ExpectIndependent() {
+  ASSERT_TRUE(ArbeitsBild);
+  ASSERT_TRUE(AnzeigeBild);
+  EXPECT_NE(ArbeitsBild, AnzeigeBild);
+  EXPECT_GT(AnzeigeBild->capacity, 0) << "a copy, not a window";
+}
+
+}  // namespace
+
+TEST_F(Pipeline, TurnsComeAfterTheDisplayCopyHalfThenQuarter) {
+  page->Muss180Grad = 1;
+  page->Muss90Grad = 1;
+  ASSERT_TRUE(DoTheSteps(0, 0));
+  ExpectIndependent();
+  EXPECT_TRUE(testimg::Same(*AnzeigeBild, *scan)) << "the scan before the turns";
+  EXPECT_TRUE(testimg::Same(*ArbeitsBild, *TurnQuarter(*TurnHalf(*scan))));
+  EXPECT_EQ(page->GrauStufen, 255);
+  EXPECT_EQ(page->Weit, 40) << "first size from the scan";
+  EXPECT_EQ(page->Hoch, 30);
+
+  page->Muss180Grad = 2;  // other values mean no turn
+  page->Muss90Grad = 1;
+  ASSERT_TRUE(DoTheSteps(0, 0));
+  EXPECT_TRUE(testimg::Same(*ArbeitsBild, *TurnQuarter(*scan)));
+}
+
+// Each caller's (preview, until): the working picture after the last step run and the
+// display copy after step min(preview, last), independent of each other.
+TEST_F(Pipeline, DisplayCopyAfterTheChosenStep) {
+  page->Muss180Grad = 1;
+  page->MainRect->Set(3, 2, 30, 20);
+  page->HandWinkel = 4;
+  page->ClearRects->push_back("0,0,8,8");
+  page->ClearRects->push_back("10,10");  // too few numbers: nothing
+
+  const PixmapPtr s0 = scan;
+  const PixmapPtr turned = TurnHalf(*scan);
+  const PixmapPtr s1 = turned->Window(3, 2, 30, 20)->Copy();
+  const PixmapPtr s2 = SkewCorrect(4, s1);
+  const PixmapPtr s3 = ClearPixmapFrom(*s2, 255, 5, 250);
+  WipeRect(*s3, -3, -2, 8, 8);
+
+  struct Case {
+    int preview, until;
+    PixmapPtr work, shown;
+    int cuts;
+  };
+  const Case cases[] = {
+      {0, 0, turned, s0, 0}, {0, 1, s1, s0, 0}, {1, 1, s1, s1, 0}, {2, 3, s3, s2, 0},
+      {3, 3, s3, s3, 0},     {2, 2, s2, s2, 0}, {4, 5, s3, s3, 1}, {4, 4, s3, s3, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "preview " << c.preview << " until " << c.until);
+    int cuts = 0;
+    CutLinesStep = [&](const PixmapPtr& p) {
+      ++cuts;
+      EXPECT_EQ(p, ArbeitsBild);
+    };
+    ASSERT_TRUE(DoTheSteps(c.preview, c.until));
+    ExpectIndependent();
+    EXPECT_TRUE(testimg::Same(*ArbeitsBild, *c.work));
+    EXPECT_TRUE(testimg::Same(*AnzeigeBild, *c.shown));
+    EXPECT_EQ(cuts, c.cuts);
+    if (c.until >= 2) {
+      EXPECT_EQ(page->Weit, 30);
+      EXPECT_EQ(page->Hoch, 20);
+    }
+  }
+}
+
+TEST_F(Pipeline, SmallTrimsAreNotApplied) {
+  page->MainRect->Set(5, 5, 9, 20);
+  ASSERT_TRUE(DoTheSteps(1, 1));
+  EXPECT_EQ(ArbeitsBild->width, 40);
+  page->MainRect->Set(5, 5, 10, 10);
+  ASSERT_TRUE(DoTheSteps(1, 1));
+  EXPECT_EQ(ArbeitsBild->width, 10);
+  page->MainRect->Set(35, 5, 10, 10);  // reaches past the right edge: one column short
+  ASSERT_TRUE(DoTheSteps(1, 1));
+  EXPECT_EQ(ArbeitsBild->width, 40 - 35 - 1);
+}
+
+TEST_F(Pipeline, BlackAndWhiteScanIsRecognised) {
+  auto bw = TPixmap::Make(20, 20);
+  bw->ClearPixels(0xFFFFFFFFu);
+  bw->WritePixel(10, 10, 0xFF000000u);
+  ASSERT_EQ(SavePixmapPng(*bw, ProjektPfad + "Seite1.png", 5), 1);
+  ASSERT_TRUE(DoTheSteps(3, 3));
+  EXPECT_EQ(page->GrauStufen, 2);
+  EXPECT_EQ(ArbeitsBild->ReadPixel(10, 10), 0x00FFFFFFu) << "the lone speck is gone";
+}
+
+TEST_F(Pipeline, AScanThatCannotBeLoadedFailsAndLeavesNoPictures) {
+  ArbeitsBild = Scan(5, 5);
+  AnzeigeBild = Scan(5, 5);
+  {
+    std::ofstream bad(ProjektPfad + "Seite1.png", std::ios::binary);
+    bad << "\x89PNG\r\n\x1a\n truncated";
+  }
+  EXPECT_FALSE(DoTheSteps(4, 5));
+  EXPECT_FALSE(ArbeitsBild);
+  EXPECT_FALSE(AnzeigeBild);
+
+  std::filesystem::remove(ProjektPfad + "Seite1.png");
+  EXPECT_FALSE(DoTheSteps(0, 0));
+  EXPECT_FALSE(ArbeitsBild);
+
+  AktSeite = 2;  // no page record
+  EXPECT_FALSE(DoTheSteps(0, 0));
+  AktSeite = 200;
+  EXPECT_FALSE(DoTheSteps(0, 0));
+}
+
+// A real black-and-white scan kept as a TIFF file goes through the whole pipeline.
+TEST_F(Pipeline, RealBlackAndWhiteTiffScan) {
+  const std::string scanFile = std::string(VELMORA_SCANS_DIR) + "/elise-page1-bw.tif";
+  if (!std::filesystem::exists(scanFile)) GTEST_SKIP() << "no scans at " << VELMORA_SCANS_DIR;
+  std::filesystem::copy_file(scanFile, ProjektPfad + "Seite1.tif");
+  SeitenExt = ".tif";
+  page->MainRect->Set(100, 100, 2000, 3000);
+  page->HandWinkel = 30;
+  ASSERT_TRUE(DoTheSteps(3, 3));
+  EXPECT_EQ(page->GrauStufen, 2);
+  EXPECT_EQ(page->Weit, 2000);
+  EXPECT_EQ(page->Hoch, 3000);
+  int ink = 0;
+  for (int y = 0; y < ArbeitsBild->height; y += 7)
+    for (int x = 0; x < ArbeitsBild->width; ++x) {
+      const uint32_t v = ArbeitsBild->Row32(y)[x];
+      ASSERT_TRUE(v == kSchwarz || v == kTransparent) << std::hex << v;
+      ink += v == kSchwarz;
+    }
+  EXPECT_GT(ink, 1000);
+}

@@ -1,0 +1,453 @@
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+// jpeglib.h needs FILE and size_t declared first.
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+#include <zlib.h>
+
+#include "platform/core/files.h"
+#include "platform/core/pixmap.h"
+#include "test_util.h"
+
+using testutil::ReadFile;
+using testutil::TempDir;
+using testutil::WriteFile;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A picture whose every pixel differs from its neighbours: catches swapped channels, rows
+// and offsets.
+PixmapPtr Pattern(int w, int h, int format, bool alpha) {
+  auto pm = MakePixmap(w, h, format);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t a = alpha ? uint32_t((x * 37 + y * 11) & 0xFF) : 0xFF;
+      pm->WritePixel(x, y,
+                     a << 24 | uint32_t(x * 7 & 0xFF) << 16 | uint32_t(y * 5 & 0xFF) << 8 |
+                         uint32_t((x ^ y) & 0xFF));
+    }
+  return pm;
+}
+
+// Largest difference of any channel between two pictures of the same size.
+int MaxDifference(const TPixmap& a, const TPixmap& b) {
+  int worst = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const uint32_t p = a.ReadPixel(x, y), q = b.ReadPixel(x, y);
+      for (int s = 0; s < 32; s += 8)
+        worst = std::max(worst, std::abs(int(p >> s & 0xFF) - int(q >> s & 0xFF)));
+    }
+  return worst;
+}
+
+PixmapPtr Load(const Bytes& b) { return LoadPixmapFromMemory(b.data(), b.size()); }
+
+// ---- files made in the test with the libraries themselves ----
+
+void PngToVector(png_structp png, png_bytep data, png_size_t n) {
+  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + n);
+}
+
+// A PNG of any colour type; rows are given as raw bytes in that type's layout.
+Bytes EncodePng(int w, int h, int colorType, int depth, const std::vector<Bytes>& rows,
+                const std::vector<png_color>& palette = {}, const Bytes& trns = {}) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &out, PngToVector, nullptr);
+  png_set_IHDR(png, info, w, h, depth, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+  if (!trns.empty()) png_set_tRNS(png, info, trns.data(), int(trns.size()), nullptr);
+  png_write_info(png, info);
+  for (const auto& r : rows) png_write_row(png, r.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// A TIFF written by libtiff from a picture: 3 or 4 samples, any compression.
+void WriteTiff(const std::string& path, const TPixmap& pm, int samples, int compression,
+               int pages = 1) {
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(tif, nullptr);
+  for (int page = 0; page < pages; ++page) {
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, pm.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, pm.height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+    if (compression == COMPRESSION_JPEG) {
+      TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+      TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+      TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 95);
+    } else {
+      TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    }
+    if (samples == 4) {
+      const uint16_t extra = EXTRASAMPLE_ASSOCALPHA;
+      TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+    if (pages > 1) TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+    std::vector<uint8_t> row(size_t(pm.width) * samples);
+    for (int y = 0; y < pm.height; ++y) {
+      for (int x = 0; x < pm.width; ++x) {
+        const uint32_t v = page == 0 ? pm.ReadPixel(x, y) : 0xFF000000u;
+        for (int s = 0; s < samples; ++s)
+          row[size_t(x) * samples + s] = uint8_t(v >> (s == 3 ? 24 : 16 - 8 * s));
+      }
+      ASSERT_EQ(TIFFWriteScanline(tif, row.data(), uint32_t(y), 0), 1);
+    }
+    TIFFWriteDirectory(tif);
+  }
+  TIFFClose(tif);
+}
+
+// A little-endian TIFF laid out by hand: 8-bit grey, one uncompressed strip after the
+// directory, so cutting the file short cuts only pixel data.
+Bytes RawTiff(uint32_t w, uint32_t h, size_t dataBytes) {
+  Bytes b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  auto put16 = [&](uint32_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); };
+  auto put32 = [&](uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
+  const uint32_t dataOffset = 8 + 2 + 9 * 12 + 4;
+  const uint32_t entries[9][3] = {{256, 4, w}, {257, 4, h}, {258, 3, 8},
+                                  {259, 3, 1}, {262, 3, 1}, {273, 4, dataOffset},
+                                  {277, 3, 1}, {278, 4, h}, {279, 4, w * h}};
+  put16(9);
+  for (const auto& e : entries) put16(e[0]), put16(e[1]), put32(1), put32(e[2]);
+  put32(0);
+  b.resize(b.size() + dataBytes, 0x80);
+  return b;
+}
+
+Bytes EncodeJpeg(const TPixmap& pm, int quality) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &mem, &size);
+  c.image_width = pm.width;
+  c.image_height = pm.height;
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, quality, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  auto rgb = pm.Convert(PF_RGB888);
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW row = rgb->Row(int(c.next_scanline));
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  Bytes out(mem, mem + size);
+  std::free(mem);
+  return out;
+}
+
+// A smooth picture that lossy coding keeps within a few levels.
+PixmapPtr Smooth(int w, int h) {
+  auto pm = MakePixmap(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t v = uint32_t(60 + x + y) & 0xFF;
+      pm->WritePixel(x, y, 0xFF000000u | v << 16 | (255 - v) << 8 | uint32_t(128 + y / 2));
+    }
+  return pm;
+}
+
+Bytes Tga24(int w, int h, const std::vector<uint32_t>& bottomUpPixels) {
+  Bytes b(18, 0);
+  b[2] = 2;  // uncompressed true colour
+  b[12] = uint8_t(w), b[14] = uint8_t(h), b[16] = 24;
+  for (uint32_t p : bottomUpPixels)
+    b.push_back(uint8_t(p)), b.push_back(uint8_t(p >> 8)), b.push_back(uint8_t(p >> 16));
+  return b;
+}
+
+Bytes Bmp24(int w, int h, const std::vector<uint32_t>& bottomUpPixels) {
+  const int rowBytes = (w * 3 + 3) / 4 * 4;
+  Bytes b(54, 0);
+  auto set32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+  };
+  b[0] = 'B', b[1] = 'M';
+  set32(2, uint32_t(54 + rowBytes * h));
+  set32(10, 54);
+  set32(14, 40);
+  set32(18, uint32_t(w));
+  set32(22, uint32_t(h));
+  b[26] = 1, b[28] = 24;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = bottomUpPixels[size_t(y * w + x)];
+      b.push_back(uint8_t(p)), b.push_back(uint8_t(p >> 8)), b.push_back(uint8_t(p >> 16));
+    }
+    b.resize(b.size() + size_t(rowBytes - w * 3), 0);
+  }
+  return b;
+}
+
+// ---- tests ----
+
+TEST(Codecs, PngRoundTripFormats4And6) {
+  TempDir dir;
+  for (int format : {PF_RGB888, PF_RGBA8888}) {
+    auto pm = Pattern(37, 23, format, format == PF_RGBA8888);
+    const std::string path = dir / "p.png";
+    ASSERT_EQ(SavePixmapPng(*pm, path, 5), 1);
+    const std::string bytes = ReadFile(path);
+    EXPECT_EQ(uint8_t(bytes[25]), format == PF_RGBA8888 ? 6 : 2);  // IHDR colour type
+    EXPECT_EQ(uint8_t(bytes[24]), 8);                              // bit depth
+    EXPECT_EQ(uint8_t(bytes[28]), 0);                              // not interlaced
+    auto back = LoadPixmapFromUrl(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->format, PF_RGBA8888);
+    ASSERT_EQ(back->width, 37);
+    ASSERT_EQ(back->height, 23);
+    EXPECT_EQ(MaxDifference(*back, *pm), 0) << format;
+  }
+  // A window is saved with its own size; other formats are converted.
+  auto big = Pattern(20, 20, PF_RGBA8888, true);
+  ASSERT_EQ(SavePixmapPng(*big->Window(5, 6, 7, 3), dir / "w.png"), 1);
+  auto w = LoadPixmapFromUrl(dir / "w.png");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->width, 7);
+  EXPECT_EQ(w->ReadPixel(0, 0), big->ReadPixel(5, 6));
+  auto bgr = Pattern(4, 4, PF_BGR888, false);
+  ASSERT_EQ(SavePixmapPng(*bgr, dir / "b.png"), 1);
+  EXPECT_EQ(MaxDifference(*LoadPixmapFromUrl(dir / "b.png"), *bgr), 0);
+}
+
+TEST(Codecs, PngSaveFailures) {
+  TempDir dir;
+  auto pm = Pattern(4, 4, PF_RGBA8888, false);
+  EXPECT_EQ(SavePixmapPng(*pm, dir / "no/folder/x.png"), 0);
+  EXPECT_EQ(SavePixmapPng(*pm, dir.path()), 0);  // a folder
+  EXPECT_EQ(SavePixmapPng(*MakePixmap(0, 4), dir / "empty.png"), 0);
+  EXPECT_FALSE(PathExists(dir / "empty.png"));
+  // A full disk: the write fails and no partial file is left behind.
+  if (PathExists("/dev/full")) {
+    EXPECT_EQ(SavePixmapPng(*Pattern(300, 300, PF_RGBA8888, true), "/dev/full"), 0);
+  }
+}
+
+TEST(Codecs, PngColourTypesExpandToRgba) {
+  const png_color palette[2] = {{255, 0, 0}, {0, 0, 255}};
+  const struct {
+    const char* name;
+    Bytes png;
+    uint32_t first, second;  // pixels (0, 0) and (1, 0)
+  } cases[] = {
+      {"grey 1 bit", EncodePng(2, 1, PNG_COLOR_TYPE_GRAY, 1, {{0x40}}), 0xFF000000, 0xFFFFFFFF},
+      {"grey 8 bit", EncodePng(2, 1, PNG_COLOR_TYPE_GRAY, 8, {{0x11, 0xEE}}), 0xFF111111,
+       0xFFEEEEEE},
+      {"grey 16 bit", EncodePng(2, 1, PNG_COLOR_TYPE_GRAY, 16, {{0x12, 0x34, 0xAB, 0xCD}}),
+       0xFF121212, 0xFFABABAB},
+      {"grey alpha", EncodePng(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{0x20, 0x00, 0x30, 0x80}}),
+       0x00202020, 0x80303030},
+      {"palette",
+       EncodePng(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {{0, 1}}, {palette[0], palette[1]}, {0x00}),
+       0x00FF0000, 0xFF0000FF},
+      {"rgb 16 bit",
+       EncodePng(2, 1, PNG_COLOR_TYPE_RGB, 16, {{1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0}}), 0xFF010203,
+       0xFF040506},
+  };
+  for (const auto& c : cases) {
+    auto pm = Load(c.png);
+    ASSERT_TRUE(pm) << c.name;
+    EXPECT_EQ(pm->format, PF_RGBA8888) << c.name;
+    EXPECT_EQ(pm->ReadPixel(0, 0), c.first) << c.name;
+    EXPECT_EQ(pm->ReadPixel(1, 0), c.second) << c.name;
+  }
+}
+
+TEST(Codecs, TiffRoundTrips) {
+  TempDir dir;
+  auto rgb = Pattern(41, 35, PF_RGB888, false);
+  auto rgba = Pattern(41, 35, PF_RGBA8888, true);
+  WriteTiff(dir / "rgb.tif", *rgb, 3, COMPRESSION_LZW);
+  WriteTiff(dir / "rgba.tif", *rgba, 4, COMPRESSION_ADOBE_DEFLATE);
+  WriteTiff(dir / "two.tif", *rgb, 3, COMPRESSION_NONE, 2);  // the first image counts
+  auto smooth = Smooth(64, 48);
+  WriteTiff(dir / "jpeg.tif", *smooth, 3, COMPRESSION_JPEG);
+  {
+    TIFF* t = TIFFOpen((dir / "jpeg.tif").c_str(), "r");
+    ASSERT_NE(t, nullptr);
+    uint16_t compression = 0;
+    TIFFGetField(t, TIFFTAG_COMPRESSION, &compression);
+    TIFFClose(t);
+    ASSERT_EQ(compression, COMPRESSION_JPEG);
+  }
+  const struct {
+    std::string file;
+    const TPixmap* expected;
+    int tolerance;
+  } cases[] = {{"rgb.tif", rgb.get(), 0},
+               {"rgba.tif", rgba.get(), 0},
+               {"two.tif", rgb.get(), 0},
+               {"jpeg.tif", smooth.get(), 8}};
+  for (const auto& c : cases) {
+    for (auto pm : {LoadPixmapFromUrl(dir / c.file), TTiffImage::Load(dir / c.file)}) {
+      ASSERT_TRUE(pm) << c.file;
+      EXPECT_EQ(pm->format, PF_RGBA8888);
+      ASSERT_EQ(pm->width, c.expected->width);
+      ASSERT_EQ(pm->height, c.expected->height);
+      EXPECT_LE(MaxDifference(*pm, *c.expected), c.tolerance) << c.file;
+    }
+  }
+  EXPECT_FALSE(TTiffImage::Load(dir / "missing.tif"));
+}
+
+TEST(Codecs, JpegTgaBmp) {
+  auto smooth = Smooth(40, 24);
+  auto jpeg = Load(EncodeJpeg(*smooth, 95));
+  ASSERT_TRUE(jpeg);
+  EXPECT_EQ(jpeg->width, 40);
+  EXPECT_LE(MaxDifference(*jpeg, *smooth), 8);
+
+  // Both store rows bottom-up: the first pixel given is the lower left one.
+  const std::vector<uint32_t> px = {0x102030, 0x405060, 0x708090, 0xA0B0C0};
+  for (const Bytes& file : {Tga24(2, 2, px), Bmp24(2, 2, px)}) {
+    auto pm = Load(file);
+    ASSERT_TRUE(pm);
+    EXPECT_EQ(pm->format, PF_RGBA8888);
+    EXPECT_EQ(pm->ReadPixel(0, 1), 0xFF102030u);
+    EXPECT_EQ(pm->ReadPixel(1, 1), 0xFF405060u);
+    EXPECT_EQ(pm->ReadPixel(0, 0), 0xFF708090u);
+    EXPECT_EQ(pm->ReadPixel(1, 0), 0xFFA0B0C0u);
+  }
+}
+
+// Sets a big-endian 32-bit value and mends the CRC of the PNG chunk that holds it.
+Bytes PngWithSize(uint32_t w, uint32_t h) {
+  Bytes b = EncodePng(2, 1, PNG_COLOR_TYPE_GRAY, 8, {{0, 0}});
+  for (int i = 0; i < 4; ++i)
+    b[16 + i] = uint8_t(w >> (24 - 8 * i)), b[20 + i] = uint8_t(h >> (24 - 8 * i));
+  const uint32_t crc = uint32_t(crc32(0, b.data() + 12, 17));
+  for (int i = 0; i < 4; ++i) b[29 + i] = uint8_t(crc >> (24 - 8 * i));
+  return b;
+}
+
+Bytes JpegWithSize(uint16_t w, uint16_t h) {
+  Bytes b = EncodeJpeg(*Smooth(16, 16), 90);
+  for (size_t i = 2; i + 9 < b.size(); ++i)
+    if (b[i] == 0xFF && b[i + 1] == 0xC0) {
+      b[i + 5] = uint8_t(h >> 8), b[i + 6] = uint8_t(h), b[i + 7] = uint8_t(w >> 8),
+            b[i + 8] = uint8_t(w);
+      break;
+    }
+  return b;
+}
+
+Bytes Cut(Bytes b, size_t n) {
+  b.resize(std::min(n, b.size()));
+  return b;
+}
+
+TEST(Codecs, DamagedAndOversizedFilesAreNoPicture) {
+  TempDir dir;
+  auto pm = Pattern(64, 64, PF_RGBA8888, false);
+  ASSERT_EQ(SavePixmapPng(*pm, dir / "ok.png"), 1);
+  const Bytes png = testutil::Bytes(ReadFile(dir / "ok.png"));
+  WriteTiff(dir / "jpeg.tif", *Smooth(64, 64), 3, COMPRESSION_JPEG);
+  const Bytes jpegTiff = testutil::Bytes(ReadFile(dir / "jpeg.tif"));
+  const Bytes jpeg = EncodeJpeg(*Smooth(64, 64), 90);
+  const Bytes tiff = RawTiff(64, 64, 64 * 64);
+  Bytes tgaRle(18, 0);
+  tgaRle[2] = 10, tgaRle[12] = 0x50, tgaRle[13] = 0xC3, tgaRle[14] = 0x50, tgaRle[15] = 0xC3,
+  tgaRle[16] = 24;
+  tgaRle.resize(100, 0x7F);
+  Bytes bmpHuge = Bmp24(2, 2, {0, 0, 0, 0});
+  bmpHuge[18] = 0x50, bmpHuge[19] = 0xC3, bmpHuge[22] = 0x50, bmpHuge[23] = 0xC3;
+  Bytes pngBadCrc = png;
+  pngBadCrc[png.size() / 2] ^= 0xFF;
+
+  ASSERT_TRUE(Load(png));  // the intact ones load
+  ASSERT_TRUE(Load(jpegTiff));
+  ASSERT_TRUE(Load(jpeg));
+  ASSERT_TRUE(Load(tiff));
+
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"empty", {}},
+      {"garbage", Bytes(300, 0x5A)},
+      {"png signature only", Cut(png, 8)},
+      {"png cut in the header", Cut(png, 20)},
+      {"png cut in the data", Cut(png, png.size() / 2)},
+      {"png without its end", Cut(png, png.size() - 6)},
+      {"png with a damaged chunk", pngBadCrc},
+      {"png 50000 x 50000", PngWithSize(50000, 50000)},
+      {"png 40001 x 1", PngWithSize(40001, 1)},
+      {"png 20000 x 20001", PngWithSize(20000, 20001)},
+      {"tiff cut in the header", Cut(tiff, 6)},
+      {"tiff cut in the directory", Cut(tiff, 60)},
+      {"tiff cut in the data", Cut(tiff, tiff.size() - 100)},
+      {"tiff 50000 x 50000", RawTiff(50000, 50000, 16)},
+      {"jpeg tiff cut", Cut(jpegTiff, jpegTiff.size() / 2)},
+      {"jpeg cut in the header", Cut(jpeg, 30)},
+      {"jpeg cut in the data", Cut(jpeg, jpeg.size() / 2)},
+      {"jpeg 50000 x 50000", JpegWithSize(50000, 50000)},
+      {"bmp 50000 x 50000", bmpHuge},
+      {"bmp cut in the data", Cut(Bmp24(4, 4, std::vector<uint32_t>(16, 0)), 70)},
+      {"tga 50000 x 50000", tgaRle},
+      {"tga cut in the data", Cut(Tga24(4, 4, std::vector<uint32_t>(16, 0)), 40)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(Load(c.bytes)) << c.name;
+    WriteFile(dir / "bad.tif", c.bytes);
+    EXPECT_FALSE(LoadPixmapFromUrl(dir / "bad.tif")) << c.name;
+    EXPECT_FALSE(TTiffImage::Load(dir / "bad.tif")) << c.name;
+  }
+  EXPECT_FALSE(LoadPixmapFromUrl(dir / "missing.png"));
+}
+
+TEST(Codecs, RealScansLoadWithTheirSizes) {
+  const std::string scans = VELMORA_SCANS_DIR;
+  if (FileKind(scans) != 2) GTEST_SKIP() << "no scans at " << scans;
+  const struct {
+    const char* file;
+    int width, height;
+    bool bilevel;
+  } cases[] = {
+      {"elise-page1.png", 2520, 3528, false},
+      {"elise-page1-bw.tif", 2520, 3528, true},  // 1-bit Group 4
+      {"elise-page2-bw.tif", 2520, 3528, true},
+      {"bach-invention1-1853.png", 2480, 3339, true},  // 1-bit grey PNG
+      {"roussel-accueil-des-muses-1920.png", 2447, 3475, false},
+  };
+  for (const auto& c : cases) {
+    auto pm = LoadPixmapFromUrl(scans + "/" + c.file);
+    ASSERT_TRUE(pm) << c.file;
+    EXPECT_EQ(pm->width, c.width) << c.file;
+    EXPECT_EQ(pm->height, c.height) << c.file;
+    if (!c.bilevel) continue;
+    int64_t black = 0, other = 0;
+    for (int y = 0; y < pm->height; ++y) {
+      const uint32_t* row = pm->Row32(y);
+      for (int x = 0; x < pm->width; ++x) {
+        black += row[x] == 0xFF000000u;
+        other += row[x] != 0xFF000000u && row[x] != 0xFFFFFFFFu;
+      }
+    }
+    EXPECT_EQ(other, 0) << c.file;
+    EXPECT_GT(black, int64_t(pm->width) * pm->height / 200) << c.file;  // ink, and paper is white
+    EXPECT_LT(black, int64_t(pm->width) * pm->height / 3) << c.file;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+#include "platform/core/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "test_util.h"
+
+using testutil::MakeZip;
+using testutil::ReadFile;
+using testutil::TempDir;
+using testutil::WriteFile;
+
+namespace {
+
+TEST(PathParts, Table) {
+  const struct {
+    const char* path;
+    const char* ext;
+    const char* base;
+    const char* file;
+    const char* noExt;
+    const char* dir;
+  } cases[] = {
+      {"a/b.png", "png", "b", "b.png", "a/b", "a"},
+      {"/x/y/Seite12.tiff", "tiff", "Seite12", "Seite12.tiff", "/x/y/Seite12", "/x/y"},
+      {"C:\\Noten\\scan.1.TIF", "TIF", "scan.1", "scan.1.TIF", "C:/Noten/scan.1", "C:/Noten"},
+      {"a.dir/file", "", "file", "file", "a.dir/file", "a.dir"},
+      {"name", "", "name", "name", "name", ""},
+      {"folder/", "", "", "", "folder/", "folder"},
+      {"a/.hidden", "hidden", "", ".hidden", "a/", "a"},
+      {"", "", "", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PathExtension(c.path), c.ext) << c.path;
+    EXPECT_EQ(PathBaseName(c.path), c.base) << c.path;
+    EXPECT_EQ(PathFileName(c.path), c.file) << c.path;
+    EXPECT_EQ(PathWithoutExtension(c.path), c.noExt) << c.path;
+    EXPECT_EQ(PathDirectory(c.path), c.dir) << c.path;
+  }
+}
+
+TEST(Files, KindsSizesAndFolders) {
+  TempDir dir;
+  WriteFile(dir / "f.txt", "12345");
+  EXPECT_EQ(FileKind(dir / "f.txt"), 1);
+  EXPECT_EQ(FileKind(dir.path()), 2);
+  EXPECT_EQ(FileKind(dir / "none"), 0);
+  EXPECT_EQ(PathExists(dir / "f.txt"), 1);
+  EXPECT_EQ(PathExists(dir / "none"), 0);
+  EXPECT_EQ(FileByteSize(dir / "f.txt"), 5);
+  EXPECT_EQ(FileByteSize(dir / "none"), -1);
+  EXPECT_GT(FileTimestamp(dir / "f.txt"), 1600000000);
+  EXPECT_EQ(FileTimestamp(dir / "none"), 0);
+
+  EXPECT_EQ(MakeDirectory(dir / "a/b/c", 0), 0);
+  EXPECT_EQ(MakeDirectory(dir / "a\\b\\c", 1), 1);
+  EXPECT_EQ(FileKind(dir / "a/b/c"), 2);
+  EXPECT_EQ(MakeDirectory(dir / "a", 0), 1);  // exists already
+  EXPECT_EQ(MakeDirectory(dir / "f.txt", 1), 0);
+  WriteFile(dir / "a/b/c/x.txt", "x");
+
+  EXPECT_EQ(RemoveDirectory(dir / "a", 0), 0);  // not empty
+  EXPECT_EQ(FileKind(dir / "a/b/c/x.txt"), 1);
+  EXPECT_EQ(RemoveDirectory(dir / "f.txt", 1), 0);  // a file is no folder
+  EXPECT_EQ(FileKind(dir / "f.txt"), 1);
+  EXPECT_EQ(RemoveDirectory(dir / "a", 1), 1);
+  EXPECT_EQ(FileKind(dir / "a"), 0);
+
+  EXPECT_EQ(RemoveFile(dir.path()), 0);
+  EXPECT_EQ(RemoveFile(dir / "f.txt"), 1);
+  EXPECT_EQ(FileKind(dir / "f.txt"), 0);
+
+  WriteFile(dir / "1", "");
+  WriteFile(dir / "2", "");
+  auto names = ListDirectory(dir.path());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(ListDirectory(dir.path(), 0).size(), 4u);
+  EXPECT_TRUE(ListDirectory(dir / "none").empty());
+}
+
+TEST(Files, RenameNeverReplaces) {
+  TempDir dir;
+  WriteFile(dir / "old.png", "old");
+  WriteFile(dir / "taken.png", "taken");
+  EXPECT_EQ(RenamePath(dir / "old.png", dir / "taken.png"), 0);
+  EXPECT_EQ(ReadFile(dir / "old.png"), "old");
+  EXPECT_EQ(ReadFile(dir / "taken.png"), "taken");
+  EXPECT_EQ(RenamePath(dir / "old.png", dir / "new.png"), 1);
+  EXPECT_EQ(FileKind(dir / "old.png"), 0);
+  EXPECT_EQ(ReadFile(dir / "new.png"), "old");
+  EXPECT_EQ(RenamePath(dir / "missing", dir / "other"), 0);
+  // Folders too, and an empty folder is not replaced either.
+  MakeDirectory(dir / "p1");
+  MakeDirectory(dir / "p2");
+  EXPECT_EQ(RenamePath(dir / "p1", dir / "p2"), 0);
+  EXPECT_EQ(RenamePath(dir / "p1", dir / "p3"), 1);
+
+  EXPECT_EQ(ReplaceFile(dir / "new.png", dir / "taken.png"), 1);
+  EXPECT_EQ(ReadFile(dir / "taken.png"), "old");
+  EXPECT_EQ(FileKind(dir / "new.png"), 0);
+}
+
+TEST(Files, SaveAtomicAndCopy) {
+  TempDir dir;
+  ASSERT_EQ(SaveFileAtomic(dir / "c.ini", "one"), 1);
+  ASSERT_EQ(SaveFileAtomic(dir / "c.ini", "two"), 1);
+  EXPECT_EQ(ReadFile(dir / "c.ini"), "two");
+  EXPECT_EQ(ListDirectory(dir.path()).size(), 1u);  // no temporary file left
+  EXPECT_EQ(SaveFileAtomic(dir / "none/c.ini", "x"), 0);
+
+  MakeZip(dir / "s.zip", {{"Anleitung.pdf", "%PDF"}});
+  EXPECT_EQ(CopyFileContents("ZIP::" + dir / "s.zip//anleitung.PDF", dir / "m.pdf"), 1);
+  EXPECT_EQ(ReadFile(dir / "m.pdf"), "%PDF");
+  EXPECT_EQ(CopyFileContents(dir / "c.ini", dir / "d.ini"), 1);
+  EXPECT_EQ(ReadFile(dir / "d.ini"), "two");
+  EXPECT_EQ(CopyFileContents(dir / "missing", dir / "e.ini"), 0);
+  EXPECT_EQ(FileKind(dir / "e.ini"), 0);
+  EXPECT_EQ(CopyFileContents(dir / "c.ini", dir / "none/e.ini"), 0);
+}
+
+TEST(Files, LoadTextFileEncodings) {
+  TempDir dir;
+  const struct {
+    std::string bytes;
+    int checkUtf8;
+    std::string text;
+  } cases[] = {
+      {"\xEF\xBB\xBF"
+       "01=Gr\xC3\xBC\xC3\x9F"
+       "e\r\n",
+       1,
+       "01=Gr\xC3\xBC\xC3\x9F"
+       "e\r\n"},
+      {std::string("\xFF\xFE"
+                   "A\0\xE4\0=\0",
+                   8),
+       1, "A\xC3\xA4="},                                          // UTF-16 LE
+      {std::string("\xFE\xFF\0A\0\xE4\0=", 8), 1, "A\xC3\xA4="},  // UTF-16 BE
+      {std::string("\xFF\xFE"
+                   "\x3D\xD8\x9D\xDE",
+                   6),
+       1, "\xF0\x9F\x9A\x9D"},                                    // surrogates
+      {"Sch\xC3\xB6n", 1, "Sch\xC3\xB6n"},                        // UTF-8
+      {"Sch\xF6n \xE4\xDF", 1, "Sch\xC3\xB6n \xC3\xA4\xC3\x9F"},  // Latin-1
+      {"Sch\xC3\xB6n", 0, "Sch\xC3\x83\xC2\xB6n"},                // not tested for UTF-8: Latin-1
+      {"\xC0\xAF overlong", 1, "\xC3\x80\xC2\xAF overlong"},
+      {"", 1, ""},
+  };
+  for (const auto& c : cases) {
+    WriteFile(dir / "t.txt", c.bytes);
+    const auto text = LoadTextFile(dir / "t.txt", c.checkUtf8);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, c.text) << c.bytes;
+  }
+  EXPECT_FALSE(LoadTextFile(dir / "missing.txt"));
+}
+
+// Points HOME and the XDG variables at a temporary folder for one test.
+class UserDirs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* v : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+      const char* old = std::getenv(v);
+      saved_.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
+      ::unsetenv(v);
+    }
+    ::setenv("HOME", home.path().c_str(), 1);
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_)
+      value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+  }
+  TempDir home;
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST_F(UserDirs, FromHomeAndXdg) {
+  EXPECT_EQ(UserAppDataDir(), home / ".local/share");
+  EXPECT_EQ(UserDocumentsDir(), home / "Documents");
+
+  MakeDirectory(home / ".config", 1);
+  WriteFile(home / ".config/user-dirs.dirs",
+            "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+            "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+  EXPECT_EQ(UserDocumentsDir(), home / "Dokumente");
+
+  ::setenv("XDG_DATA_HOME", (home / "data/").c_str(), 1);
+  EXPECT_EQ(UserAppDataDir(), home / "data");
+  ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
+  EXPECT_EQ(UserAppDataDir(), home / ".local/share");
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#include "platform/core/stream.h"
+
+#include <gtest/gtest.h>
+
+#include "test_util.h"
+
+using testutil::MakeZip;
+using testutil::ReadFile;
+using testutil::TempDir;
+using testutil::WriteFile;
+
+namespace {
+
+std::string Str(const std::optional<std::vector<uint8_t>>& b) {
+  return b ? std::string(b->begin(), b->end()) : std::string("<none>");
+}
+
+class StreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(dir / "plain.txt", "plain");
+    MakeZip(dir / "inner.zip", {{"x.txt", "inner x"}});
+    MakeZip(dir / "Scans.zip", {{"p/Seite1.png", "seite eins"},
+                                {"Pfeil.png", "pfeil"},
+                                {"inner.zip", ReadFile(dir / "inner.zip")},
+                                {"dir\\win.txt", "stored with a backslash"}});
+    // A built-in block must live for the rest of the run.
+    static const std::string* block = nullptr;
+    if (!block) {
+      TempDir d;
+      MakeZip(d / "daten.zip",
+              {{"Pfeil.png", "arrow"}, {"inner.zip", ReadFile(dir / "inner.zip")}});
+      block = new std::string(ReadFile(d / "daten.zip"));
+      RegisterIncbin("TestDaten.zip", reinterpret_cast<const uint8_t*>(block->data()),
+                     block->size());
+    }
+  }
+  TempDir dir;
+};
+
+TEST_F(StreamTest, UrlTable) {
+  const std::string d = dir.path();
+  const struct {
+    std::string url;
+    std::string expected;
+  } cases[] = {
+      {d + "/plain.txt", "plain"},
+      {d + "\\plain.txt", "plain"},
+      {"zip::" + d + "/Scans.zip//p/Seite1.png", "seite eins"},
+      {"ZIP::" + d + "/Scans.zip//P/SEITE1.PNG", "seite eins"},
+      {"Zip::" + d + "\\Scans.zip//p\\Seite1.png", "seite eins"},
+      {"zip::" + d + "/Scans.zip//dir/WIN.txt", "stored with a backslash"},
+      {"zip::/" + d + "//Scans.zip//pfeil.png", "pfeil"},  // doubled slashes in the path
+      {"ZIP::Incbin::TestDaten.zip//PFEIL.PNG", "arrow"},
+      {"zip::incbin::testdaten.zip//pfeil.png", "arrow"},
+      {"zip::zip::" + d + "/Scans.zip//inner.zip//X.TXT", "inner x"},
+      {"ZIP::ZIP::Incbin::TestDaten.zip//Inner.zip//x.txt", "inner x"},
+      {"zip::" + d + "/Scans.zip//missing.png", "<none>"},
+      {"zip::" + d + "/Scans.zip//", "<none>"},
+      {"zip::" + d + "/Nowhere.zip//Pfeil.png", "<none>"},
+      {"zip::" + d + "/plain.txt//Pfeil.png", "<none>"},  // not an archive
+      {"zip::" + d + "/Scans.zip", "<none>"},
+      {"ZIP::Incbin::Unknown.zip//Pfeil.png", "<none>"},
+      {d + "/missing.txt", "<none>"},
+      {d, "<none>"},  // a folder
+      {"", "<none>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Str(ReadUrlBytes(c.url)), c.expected) << c.url;
+  EXPECT_EQ(ReadUrlBytes("Incbin::TestDaten.zip")->size(),
+            ReadUrlBytes("INCBIN::testdaten.ZIP")->size());
+}
+
+TEST_F(StreamTest, ExactNamePreferredOverCaseBlindMatch) {
+  MakeZip(dir / "two.zip", {{"a.txt", "lower"}, {"A.txt", "upper"}});
+  EXPECT_EQ(Str(ReadUrlBytes("zip::" + dir / "two.zip//A.txt")), "upper");
+  EXPECT_EQ(Str(ReadUrlBytes("zip::" + dir / "two.zip//a.txt")), "lower");
+  EXPECT_EQ(Str(ReadUrlBytes("zip::" + dir / "two.zip//a.TXT")), "lower");
+}
+
+TEST_F(StreamTest, DamagedArchivesGiveNothing) {
+  const std::string payload(20000, 'q');
+  MakeZip(dir / "good.zip", {{"big.txt", payload + "tail"}});
+  const std::string good = ReadFile(dir / "good.zip");
+  ASSERT_EQ(Str(ReadUrlBytes("zip::" + dir / "good.zip//big.txt")), payload + "tail");
+
+  // Cut short, and a byte of the compressed data changed (the CRC no longer matches).
+  for (size_t cut : {size_t(10), size_t(40), good.size() / 2, good.size() - 10}) {
+    WriteFile(dir / "bad.zip", good.substr(0, cut));
+    EXPECT_FALSE(ReadUrlBytes("zip::" + dir / "bad.zip//big.txt")) << cut;
+  }
+  std::string flipped = good;
+  flipped[45] ^= 0x55;  // inside the deflated data after the 30 + 7 byte local header
+  WriteFile(dir / "bad.zip", flipped);
+  EXPECT_FALSE(ReadUrlBytes("zip::" + dir / "bad.zip//big.txt"));
+  // The same damage inside a nested archive.
+  MakeZip(dir / "outer.zip", {{"bad.zip", flipped}});
+  EXPECT_FALSE(ReadUrlBytes("zip::zip::" + dir / "outer.zip//bad.zip//big.txt"));
+}
+
+TEST_F(StreamTest, StreamsReadWriteAndRefuse) {
+  auto w = OpenStream(dir / "out.bin", 0, 1);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->Write("abc", 3), 3u);
+  CloseStream(w);
+  EXPECT_FALSE(w);
+  auto r = OpenStream(dir / "out.bin", 1, 0);
+  ASSERT_TRUE(r);
+  char buf[8] = {};
+  EXPECT_EQ(r->Read(buf, sizeof buf), 3u);
+  EXPECT_STREQ(buf, "abc");
+  EXPECT_TRUE(r->Ok());
+
+  auto z = OpenStream("zip::" + dir / "Scans.zip//pfeil.png", 1, 0);
+  ASSERT_TRUE(z);
+  EXPECT_EQ(z->Read(buf, sizeof buf), 5u);
+  EXPECT_EQ(std::string(buf, 5), "pfeil");
+
+  EXPECT_FALSE(OpenStream("zip::" + dir / "Scans.zip//pfeil.png", 1, 1));  // read-only
+  EXPECT_FALSE(OpenStream(dir / "no/such/folder/x.bin", 0, 1));
+  EXPECT_FALSE(OpenStream(dir.path(), 1, 0));
+  EXPECT_FALSE(OpenStream(dir / "missing.bin", 1, 0));
+
+  EXPECT_TRUE(IsArchiveUrl("ZIP::a.zip//b"));
+  EXPECT_TRUE(IsArchiveUrl("incbin::Daten.zip"));
+  EXPECT_FALSE(IsArchiveUrl("/home/a/zip::b"));
+}
+
+}  // namespace
