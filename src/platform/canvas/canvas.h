@@ -111,7 +111,8 @@ class TGraphics {
   TGraphics(TGraphics&&) = default;
   TGraphics& operator=(TGraphics&&) = default;
 
-  // Canvas size; a new size clears both buffers to the clear colour.
+  // Canvas size; a new size clears both buffers to the clear colour and makes every row
+  // visible, the same size keeps everything.
   void Resize(int width, int height);
   int Width() const { return back_->width; }
   int Height() const { return back_->height; }
