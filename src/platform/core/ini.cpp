@@ -161,13 +161,32 @@ std::unique_ptr<TIniDocument> TIniDocument::Parse(const std::string& text) {
   return doc;
 }
 
+namespace {
+
+// A line break inside a name or value (a sequence text pasted with one, say) would end its
+// line early and let the rest read as other keys or sections; it is written as a blank.
+void AppendOneLine(std::string& out, const std::string& text) {
+  for (char c : text) out += (c == '\n' || c == '\r') ? ' ' : c;
+}
+
+}  // namespace
+
 std::string TIniDocument::ToText() const {
   std::string out;
   for (size_t n = 0; n < Sections.size(); ++n) {
     const TIniSection& s = *Sections[n];
     if (n == 0 && s.Properties.empty()) continue;
-    if (n > 0) out += "[" + s.Name + "]\n";
-    for (const auto& p : s.Properties) out += p.Key + "=" + p.Value + "\n";
+    if (n > 0) {
+      out += "[";
+      AppendOneLine(out, s.Name);
+      out += "]\n";
+    }
+    for (const auto& p : s.Properties) {
+      AppendOneLine(out, p.Key);
+      out += "=";
+      AppendOneLine(out, p.Value);
+      out += "\n";
+    }
     out += "\n";
   }
   return out;
