@@ -149,7 +149,8 @@ void TPixmap::Paste(const TPixmap& src, int x, int y) {
     if (src.format == format) {
       std::memmove(d, s, size_t(w) * dbpp);
     } else {
-      for (int i = 0; i < w; ++i) Store(d + size_t(i) * dbpp, format, Load(s + size_t(i) * sbpp, src.format));
+      for (int i = 0; i < w; ++i)
+        Store(d + size_t(i) * dbpp, format, Load(s + size_t(i) * sbpp, src.format));
     }
   }
 }
