@@ -41,29 +41,40 @@ TGekuerzt KuerzeBild(const TPixmap& picture, int offsetY, const std::array<TRect
     const TRectPtr& f = felder[size_t(k)];
     if (!f || f->H <= 0) continue;
     const int64_t top = int64_t(offsetY) + f->Y;
-    const Band b{std::max<int64_t>(top, 0), top + f->H};
-    if (k == 1 && b.bottom > 0)  // only band 1 moves the staff system, by its rows inside
-      out.OffsetKurz = int(offsetY - std::max<int64_t>(0, std::min<int64_t>(b.bottom, h) -
-                                                              std::min<int64_t>(b.top, h)));
-    bands.push_back(b);
+    bands.push_back({std::max<int64_t>(top, 0), top + f->H});
   }
   if (bands.empty() || !out.Bild) return out;
 
+  // The source rows kept, as segments in order: the rows above the first band, then the
+  // stretch after each band up to the next one. A band reaching below the picture ends the
+  // picture at its top.
   std::stable_sort(bands.begin(), bands.end(),
                    [](const Band& a, const Band& b) { return a.top < b.top; });
-  int64_t r = bands.front().top;  // rows above the first band stay where they are
-  int64_t from = 0;               // rows before this one are gone or already moved
+  std::vector<std::pair<int64_t, int64_t>> kept;
+  kept.emplace_back(0, std::min<int64_t>(bands.front().top, h));
+  int64_t from = 0;  // rows before this one are removed or already kept
   for (size_t i = 0; i < bands.size(); ++i) {
-    if (bands[i].bottom > h) break;  // the rest of the picture goes
+    if (bands[i].bottom > h) break;
     from = std::max({from, bands[i].bottom, int64_t(0)});
     const int64_t end = std::min<int64_t>(i + 1 < bands.size() ? bands[i + 1].top : h, h);
-    if (end > from) {
-      KopiereZeilen(picture, int(from), int(end), *out.Bild, int(r));
-      r += end - from;
-      from = end;
-    }
+    if (end > from) kept.emplace_back(from, end), from = end;
   }
-  out.Hoehe = r <= 1 ? h : int(std::min<int64_t>(r, h));
+  int64_t r = 0;
+  for (auto [a, b] : kept) r += b - a;
+  if (r <= 1) return out;  // fewer than 2 rows would stay: the picture keeps all of them
+  r = 0;
+  for (auto [a, b] : kept) {
+    if (a > r) KopiereZeilen(picture, int(a), int(b), *out.Bild, int(r));
+    r += b - a;
+  }
+  // The staff system moves up by the removed rows above it (those of band 1 for bands that
+  // the editor made).
+  const int64_t staff = std::clamp<int64_t>(offsetY, 0, h);
+  int64_t keptAbove = 0;
+  for (auto [a, b] : kept) keptAbove += std::max<int64_t>(0, std::min(b, staff) - a);
+  const int64_t removedAbove = staff - keptAbove;
+  out.Hoehe = int(r);
+  out.OffsetKurz = int(offsetY - removedAbove);
   return out;
 }
 
