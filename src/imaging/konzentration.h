@@ -14,8 +14,8 @@ namespace Konzentration {
 inline constexpr uint32_t kLeer = 0x00FFFFFFu;  // transparent white
 
 // The state of the last compaction (main thread only; nothing else reads it).
-inline int Von = 1;                         // first row counted per column
-inline int Bis = 0;                         // rows counted per column: height - 1
+inline int Von = 1;                           // first row counted per column
+inline int Bis = 0;                           // rows counted per column: height - 1
 inline std::vector<uint8_t> NehmeDieseZeile;  // per column: 1 keep, 0 drop
 
 // A new, compacted picture of the same height; the given picture is not changed. The target

@@ -105,7 +105,14 @@ int CheckeEineSpalte(const uint32_t* pixels, int x, int width, int height, int& 
   return n;
 }
 
-std::array<int, 4> FindeRahmen(const uint32_t* pixels, int w, int h) {
+namespace {
+
+struct TRahmen {
+  std::array<int, 4> r;
+  bool inhalt;  // some row and some column are heavy
+};
+
+TRahmen Rahmen(const uint32_t* pixels, int w, int h) {
   // Every row and column counted once, row by row (the columns over rows 2 .. h - 3).
   std::vector<int> rows(size_t(std::max(h, 0)), 0), cols(size_t(std::max(w, 0)), 0);
   int unused = 0;
@@ -125,7 +132,16 @@ std::array<int, 4> FindeRahmen(const uint32_t* pixels, int w, int h) {
   const int left = std::max(c - kRand, 0);
   c = 0;
   const int right = Durchlaufe(cols, w - 2, 2, c) ? std::min(c + kRand, w) : w;
-  return {left, top, right - left, bottom - top};
+  const auto schwer = [](const std::vector<int>& v) {
+    return std::any_of(v.begin(), v.end(), [](int n) { return n > kSchwer; });
+  };
+  return {{left, top, right - left, bottom - top}, schwer(rows) && schwer(cols)};
+}
+
+}  // namespace
+
+std::array<int, 4> FindeRahmen(const uint32_t* pixels, int w, int h) {
+  return Rahmen(pixels, w, h).r;
 }
 
 bool SchreibeScanNeu(const TPixmap& picture, const std::string& path) {
@@ -163,8 +179,9 @@ TScanErgebnis Beschneide(const std::string& path) {
   TScanErgebnis r;
   PixmapPtr p = LadeKompakt(path);
   if (!p || p->width < 1 || p->height < 1) return r;
-  const auto [x, y, w, h] = FindeRahmen(Zellen(*p), p->width, p->height);
-  if (w < 1 || h < 1) return r;  // no content: the scan stays as it is
+  const TRahmen rahmen = Rahmen(Zellen(*p), p->width, p->height);
+  const auto [x, y, w, h] = rahmen.r;
+  if (!rahmen.inhalt || w < 1 || h < 1) return r;  // no content: the scan stays as it is
   PixmapPtr cut = FensterKopie(*p, x, y, w, h);
   if (!cut) return r;
   const double old = double(p->width) * p->height;

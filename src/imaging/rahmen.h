@@ -34,8 +34,8 @@ int CheckeEineSpalte(const uint32_t* pixels, int x, int width, int height, int& 
 
 // The frame [left, top, width, height] of the content with a margin of 40 pixels: a row or
 // column is blank with at most 9 black pixels and heavy with more than 100; each edge moves
-// in to the last blank line met before the first heavy one. An empty page gives a frame of
-// no (or negative) width or height.
+// in to the last blank line met before the first heavy one. A page without a heavy row
+// gives a frame that means nothing (of negative height on all but small pictures).
 std::array<int, 4> FindeRahmen(const uint32_t* pixels, int width, int height);
 
 // What a batch tool did to one scan.
@@ -52,7 +52,7 @@ bool SchreibeScanNeu(const TPixmap& picture, const std::string& path);
 
 // Pixel-error removal of one scan: black specks become white, then white specks black.
 TScanErgebnis Bearbeite(const std::string& path);
-// Rough crop of one scan to its frame; a page without content stays as it is.
+// Rough crop of one scan to its frame; a page without a heavy row or column stays as it is.
 TScanErgebnis Beschneide(const std::string& path);
 
 }  // namespace Tools

@@ -26,8 +26,8 @@ void LeereRenderImages();
 // Calls up into the shell, which installs them; until then they do nothing.
 namespace VorschauHooks {
 inline std::function<int()> CanvasPanelBreite = [] { return 0; };  // width of MDI.CanvasPanel
-inline std::function<void()> SeiteFertig = [] {};  // a page was handled: hide the canvas's
-                                                   // vertical scroll bar
+inline std::function<void()> SeiteFertig = [] {};      // a page was handled: hide the canvas's
+                                                       // vertical scroll bar
 inline std::function<void()> ZeigeMoveSlider = [] {};  // the last thumbnail is made
 }  // namespace VorschauHooks
 

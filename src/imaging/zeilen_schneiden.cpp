@@ -35,7 +35,8 @@ bool SpalteHatTinte(const TPixmap& p, int x, int y0, int y1) {
 
 // AutoSchrumpf over rows y0 .. y1 - 1 and columns 0 .. w - 1 of a picture; `top` is
 // counted from y0.
-static PixmapPtr SchrumpfeBereich(const TPixmap& picture, int y0, int y1, int w, int& top, int mode) {
+static PixmapPtr SchrumpfeBereich(const TPixmap& picture, int y0, int y1, int w, int& top,
+                                  int mode) {
   const int h = y1 - y0;
   const bool rows32 = picture.BytesPerPixel() == 4;
   int first = -1, last = -1;
@@ -147,4 +148,3 @@ void Nachbereitung() {
   TZeile::StartUp(0);
   if (seite) seite->SaveToIni();
 }
-

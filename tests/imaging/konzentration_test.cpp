@@ -57,7 +57,7 @@ TEST(Konzentration, NarrowestPageOfTheProjectSetsTheTarget) {
   TSeitenInfo::Seite[1] = std::make_shared<TSeitenInfo>();
   TSeitenInfo::Seite[2] = std::make_shared<TSeitenInfo>();
   TSeitenInfo::Seite[1]->Weit = 400;
-  TSeitenInfo::Seite[2]->Weit = 123;  // rounded down to 120
+  TSeitenInfo::Seite[2]->Weit = 123;             // rounded down to 120
   auto q = Konzentration::Konzentriere(*p, 75);  // 90 columns
   EXPECT_GE(q->width, 87);
   EXPECT_LE(q->width, 92);
@@ -118,7 +118,8 @@ TEST(Konzentration, ColumnHelpers) {
   EXPECT_EQ(Konzentration::GetVertikalInfo(3, 1, 29, *p), 5);
   EXPECT_EQ(Konzentration::GetVertikalInfo(4, 1, 0, *p), 0);
   EXPECT_EQ(Konzentration::GetVertikalInfo(99, 1, 29, *p), 0);
-  EXPECT_EQ(Konzentration::GetVertikalInfo(4, 20, 100, *p), 2);  // rows 22, 26; the rest lie outside
+  EXPECT_EQ(Konzentration::GetVertikalInfo(4, 20, 100, *p),
+            2);  // rows 22, 26; the rest lie outside
 
   auto q = TPixmap::Make(10, 30);
   q->ClearPixels(0xFF808080u);

@@ -32,8 +32,8 @@ TZeile Linie(int top, int start, int ende, int bottom) {
 }  // namespace
 
 TEST(AutoSchrumpf, KeepsTwoRowsAboveAndOneBelowTheInk) {
-  auto p = Seite(12, 60, {20});  // ink rows 20, 30, 40, 50
-  p->Row32(5)[3] = 0xFFFFFFFFu;  // opaque white is empty
+  auto p = Seite(12, 60, {20});   // ink rows 20, 30, 40, 50
+  p->Row32(5)[3] = 0xFFFFFFFFu;   // opaque white is empty
   p->Row32(55)[3] = 0xFF808080u;  // grey is ink
   int top = -1;
   auto q = AutoSchrumpf(*p, top, 1);
@@ -50,7 +50,7 @@ TEST(AutoSchrumpf, KeepsTwoRowsAboveAndOneBelowTheInk) {
   q = AutoSchrumpf(*TPixmap::Make(0, 0), top, 1);
   EXPECT_EQ(q->height, 0);
 
-  auto ecke = Seite(12, 10, {1});  // ink in row 1
+  auto ecke = Seite(12, 10, {1});   // ink in row 1
   q = AutoSchrumpf(*ecke, top, 2);  // columns 5..6 hold ink: 3..7 kept
   EXPECT_EQ(top, 0);
   EXPECT_EQ(q->width, 5);
