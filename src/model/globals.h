@@ -21,3 +21,6 @@ inline std::string AppDataDir;     // with a trailing "/"
 inline std::string DocsDir;
 inline std::string NotenDir;
 inline std::string DatenPfad;  // "ZIP::Incbin::Daten.zip//"
+
+inline std::string PDFName;     // file name of the last PDF written ("" before the first)
+inline std::string PDFGroesse;  // its size in megabytes with one decimal ("1.3")

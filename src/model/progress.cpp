@@ -6,7 +6,17 @@ void SetzeFortschritt(double percent, const std::string& text) {
     FortschrittText.clear();
     return;
   }
-  Fortschritt = percent;
   if (!text.empty()) FortschrittText = text;
+  Fortschritt = percent;
   if (ProgressWaiter) ProgressWaiter();
+}
+
+void WarteFortschritt(const std::function<uint32_t()>& uhr,
+                      const std::function<void(int)>& schlafe,
+                      const std::function<void()>& systemEreignis) {
+  const uint32_t ende = uhr() + 55;
+  do {
+    schlafe(1);
+    systemEreignis();
+  } while (int32_t(uhr() - ende) <= 0);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/settings.h"
+
 TRectPtr TRect::Copy() const {
   auto r = std::make_shared<TRect>();
   r->Set(X, Y, B, H);
@@ -89,4 +91,6 @@ void ErstelleGlobaleTabellen() {
   TRect::MausRect = std::make_shared<TRect>();
   TRect::TrimRect = std::make_shared<TRect>();
   TRect::SchiebeOffsetMaus = -1;
+  MainIni = std::make_unique<TIniDocument>();
+  GibProjektIniFrei();
 }

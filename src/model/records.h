@@ -188,5 +188,6 @@ struct TFolder {
   int64_t date = 0;
 };
 
-// Creates the global tables with their start values (the start-up's second step).
+// Creates the global tables with their start values and the two settings documents
+// empty (the start-up's second step).
 void ErstelleGlobaleTabellen();

@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <locale.h>
 
 #include <algorithm>
 
@@ -44,6 +45,12 @@ std::vector<std::string> ReadFiles(const std::string& folder) {
 
 std::vector<std::string> ReadZipDir(const std::string& archive, bool* ok) {
   std::vector<std::string> names;
+  // libarchive hands out names flagged as UTF-8 only when it can convert them to the
+  // current locale's character set; under the "C" locale it cannot, so this thread reads
+  // in a UTF-8 locale. Unflagged names come out as their stored bytes, which is also the
+  // name the ZIP reader looks for.
+  const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+  const locale_t vorher = utf8 ? uselocale(utf8) : locale_t(0);
   struct archive* a = archive_read_new();
   archive_read_support_format_zip(a);
   int r = archive_read_open_filename(a, archive.c_str(), 10240);
@@ -58,6 +65,10 @@ std::vector<std::string> ReadZipDir(const std::string& archive, bool* ok) {
   }
   if (ok) *ok = r == ARCHIVE_EOF;
   archive_read_free(a);
+  if (utf8) {
+    uselocale(vorher);
+    freelocale(utf8);
+  }
   return names;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "model/globals.h"
 #include "platform/core/files.h"
 
 namespace {
@@ -58,6 +59,14 @@ void Texte::Lade(const std::string& url) {
   }
 }
 
+void Texte::StartUp() { Lade(DatenPfad + "HilfeTexte.txt"); }
+
+std::string Texte::Get(int i, int j) {
+  if (i < 0 || i >= int(t.size())) return {};
+  if (j > 0 && j < int(t.size())) return t[size_t(i)] + t[size_t(j)];
+  return t[size_t(i)];
+}
+
 std::string Texte::Formatiere(int key, const std::vector<std::string>& args) {
   if (key < 0 || key >= int(t.size())) return {};
   std::string s = t[size_t(key)];
@@ -79,3 +88,5 @@ void SetHelpText(const std::string& text) {
   LetzterHilfeText = text;
   if (HelpTextSink) HelpTextSink(text);
 }
+
+void MDI::SetHilfsText(int i, int j) { SetHelpText(Texte::Get(i, j)); }

@@ -11,6 +11,11 @@ inline std::array<std::string, 111> t;
 
 // Reads the texts from a URL; lines without "=" and keys outside 0..110 are ignored.
 void Lade(const std::string& url);
+// Reads "HilfeTexte.txt" of the data archive (DatenPfad), at start and before every menu
+// command.
+void StartUp();
+// t[i], followed by t[j] when j > 0.
+std::string Get(int i, int j);
 
 // Texte::t[key] with "*0*", "*1*", ... replaced by the arguments.
 std::string Formatiere(int key, const std::vector<std::string>& args = {});
@@ -25,3 +30,12 @@ inline std::function<void(const std::string&)> InfoTextSink;
 void SetHelpText(const std::string& text);
 inline std::string LetzterHilfeText;
 inline std::function<void(const std::string&)> HelpTextSink;
+
+namespace MDI {
+// The info box gets Texte::t[key] with its placeholders filled.
+inline void SetInfoText(int key, const std::vector<std::string>& args = {}) {
+  ::SetInfoText(key, args);
+}
+// The help box gets Texte::Get(i, j).
+void SetHilfsText(int i, int j);
+}  // namespace MDI

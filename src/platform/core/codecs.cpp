@@ -77,6 +77,20 @@ bool IsTiff(const uint8_t* d, size_t n) {
                     (d[0] == 'M' && d[1] == 'M' && d[2] == 0 && (d[3] == 42 || d[3] == 43)));
 }
 
+// Copies 8-bit RGBA samples with unassociated alpha unchanged. libtiff's own routine
+// multiplies the colour by the alpha, which would turn transparent white paper black.
+void PutUnassociatedRgba(TIFFRGBAImage* img, uint32_t* cp, uint32_t, uint32_t, uint32_t w,
+                         uint32_t h, int32_t fromskew, int32_t toskew, unsigned char* pp) {
+  const int samples = img->samplesperpixel;
+  for (; h > 0; --h) {
+    for (uint32_t i = 0; i < w; ++i, pp += samples)
+      *cp++ =
+          uint32_t(pp[0]) | uint32_t(pp[1]) << 8 | uint32_t(pp[2]) << 16 | uint32_t(pp[3]) << 24;
+    cp += toskew;
+    pp += ptrdiff_t(fromskew) * samples;
+  }
+}
+
 PixmapPtr LoadTiff(const uint8_t* data, size_t size) {
   if (!IsTiff(data, size)) return nullptr;
   SilenceTiff();
@@ -87,13 +101,17 @@ PixmapPtr LoadTiff(const uint8_t* data, size_t size) {
   PixmapPtr pm;
   uint32_t w = 0, h = 0;
   char msg[1024];
+  TIFFRGBAImage img;
   if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) &&
-      SizeAllowed(w, h) && TIFFRGBAImageOK(tif, msg)) {
+      SizeAllowed(w, h) && TIFFRGBAImageOK(tif, msg) && TIFFRGBAImageBegin(&img, tif, 1, msg)) {
+    img.req_orientation = ORIENTATION_TOPLEFT;
+    if (img.alpha == EXTRASAMPLE_UNASSALPHA && img.bitspersample == 8 && img.isContig &&
+        img.photometric == PHOTOMETRIC_RGB && img.samplesperpixel >= 4)
+      img.put.contig = PutUnassociatedRgba;
     pm = MakePixmap(int(w), int(h), PF_RGBA8888, 4);
     // The raster's cells are 0xAABBGGRR, i.e. the bytes R, G, B, A: our format 6.
-    if (pm && !TIFFReadRGBAImageOriented(tif, w, h, reinterpret_cast<uint32_t*>(pm->pixels),
-                                         ORIENTATION_TOPLEFT, 1))
-      pm = nullptr;
+    if (pm && !TIFFRGBAImageGet(&img, reinterpret_cast<uint32_t*>(pm->pixels), w, h)) pm = nullptr;
+    TIFFRGBAImageEnd(&img);
   }
   TIFFClose(tif);
   return pm;
@@ -188,6 +206,9 @@ bool EncodePng(PngWriteContext* c) {
   const TPixmap& pm = *c->pixmap;
   png_init_io(png, c->file);
   png_set_compression_level(png, c->compression);
+  // The program saves grey pictures (red = green = blue): unfiltered rows let deflate see
+  // the repeated bytes, which both compresses them best and is the fastest choice.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_IHDR(png, info, png_uint_32(pm.width), png_uint_32(pm.height), 8,
                pm.format == PF_RGB888 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

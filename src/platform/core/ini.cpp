@@ -1,14 +1,11 @@
 #include "platform/core/ini.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <utility>
+
+#include "platform/core/files.h"
 
 namespace {
 
@@ -164,86 +161,42 @@ std::unique_ptr<TIniDocument> TIniDocument::Parse(const std::string& text) {
   return doc;
 }
 
+namespace {
+
+// A line break inside a name or value (a sequence text pasted with one, say) would end its
+// line early and let the rest read as other keys or sections; it is written as a blank.
+void AppendOneLine(std::string& out, const std::string& text) {
+  for (char c : text) out += (c == '\n' || c == '\r') ? ' ' : c;
+}
+
+}  // namespace
+
 std::string TIniDocument::ToText() const {
   std::string out;
   for (size_t n = 0; n < Sections.size(); ++n) {
     const TIniSection& s = *Sections[n];
     if (n == 0 && s.Properties.empty()) continue;
-    if (n > 0) out += "[" + s.Name + "]\n";
-    for (const auto& p : s.Properties) out += p.Key + "=" + p.Value + "\n";
+    if (n > 0) {
+      out += "[";
+      AppendOneLine(out, s.Name);
+      out += "]\n";
+    }
+    for (const auto& p : s.Properties) {
+      AppendOneLine(out, p.Key);
+      out += "=";
+      AppendOneLine(out, p.Value);
+      out += "\n";
+    }
     out += "\n";
   }
   return out;
 }
 
-namespace {
-
-// Whole bytes of a regular file; false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  char buf[16384];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
-
-bool IsValidUtf8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = s[i];
-    int more = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (more < 0 || (c & 0xFE) == 0xC0 || i + more >= s.size()) return false;
-    for (int k = 1; k <= more; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-    i += more + 1;
-  }
-  return true;
-}
-
-// A hand-edited file saved in Latin-1 is taken as such rather than as broken UTF-8.
-std::string Latin1ToUtf8(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c < 0x80) {
-      out += char(c);
-    } else {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 std::unique_ptr<TIniDocument> TIniDocument::Load(const std::string& path) {
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) return nullptr;
-  const bool bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  if (!bom && !IsValidUtf8(bytes)) bytes = Latin1ToUtf8(bytes);
-  return Parse(bytes);
+  if (FileKind(path) != 1) return nullptr;  // missing, or a folder
+  // The text comes as UTF-8 whatever it was saved as (byte-order marks, Latin-1).
+  const std::optional<std::string> text = LoadTextFile(path);
+  return text ? Parse(*text) : nullptr;
 }
 
-int TIniDocument::Save(const std::string& path) const {
-  const std::string text = ToText();
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return 0;
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    ok = n > 0;
-    if (ok) done += size_t(n);
-  }
-  ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temp.c_str());
-  return ok ? 1 : 0;
-}
+int TIniDocument::Save(const std::string& path) const { return SaveFileAtomic(path, ToText()); }

@@ -49,15 +49,16 @@ class TIniDocument {
   // Section 0 is the unnamed one; the others follow in document order.
   std::vector<std::unique_ptr<TIniSection>> Sections;
 
-  // Reads a file; nullptr when it cannot be opened or read (missing, a folder, no rights).
+  // Reads a file (LoadTextFile: UTF-8, or as its byte-order mark or Latin-1 says); nullptr
+  // when it cannot be opened or read (missing, a folder, no rights).
   static std::unique_ptr<TIniDocument> Load(const std::string& path);
   // Builds a document from file text by the reading rules.
   static std::unique_ptr<TIniDocument> Parse(const std::string& text);
 
   // The file text by the writing rules.
   std::string ToText() const;
-  // Writes the file through a temporary file renamed over the old one, so a failed write
-  // never leaves a truncated file. 1 on success, 0 when nothing could be written.
+  // Writes the file through a temporary file renamed over the old one (SaveFileAtomic), so
+  // a failed write never leaves a truncated file. 1 on success, 0 when nothing was written.
   int Save(const std::string& path) const;
 
   // The value, or "" when the section or the key is missing.

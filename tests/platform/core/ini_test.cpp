@@ -50,6 +50,12 @@ TEST(IniWriter, SectionsAndPropertiesInOrderEachSectionEndsWithEmptyLine) {
   EXPECT_EQ(doc.ToText(), "[general]\nMaxSeiten=4\nVersion=1.0\n\n[Seite1]\nMainRect=0,0,0,0\n\n");
 }
 
+TEST(IniWriter, LineBreaksInsideAValueCannotStartNewKeysOrSections) {
+  TIniDocument doc;
+  doc.Set("general", "Input", "1 2\r\n[Seite1]\nMainRect=9,9,9,9");
+  EXPECT_EQ(doc.ToText(), "[general]\nInput=1 2  [Seite1] MainRect=9,9,9,9\n\n");
+}
+
 TEST(IniWriter, UnnamedSectionFirstWithoutHeaderAndEmptyDocumentIsEmpty) {
   TIniDocument doc;
   EXPECT_EQ(doc.ToText(), "");

@@ -1,0 +1,132 @@
+// Costs of reading and writing a page scan: the yardstick that the other benchmarks are
+// compared with. The page is the generated 300-dpi grey page, stored as a scanner stores it
+// (8-bit grey PNG, 8-bit grey LZW TIFF). With BENCH_SCANS set to a folder, every PNG and
+// TIFF in it is also read, one benchmark per file.
+#include <benchmark/benchmark.h>
+#include <png.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fixtures/synthetic_page.h"
+#include "platform/core/files.h"
+#include "platform/core/pixmap.h"
+
+namespace {
+
+struct Files {
+  std::string dir, png, tiff;
+  PixmapPtr page;
+
+  Files() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
+    dir = ::mkdtemp(tmpl.data());
+    png = dir + "/page.png";
+    tiff = dir + "/page.tif";
+    page = fixtures::MakeSyntheticPage().pixmap;
+    WriteGreyPng();
+    WriteGreyTiff();
+  }
+  ~Files() { RemoveDirectory(dir, 1); }
+
+  std::vector<uint8_t> GreyRow(int y) const {
+    std::vector<uint8_t> row(size_t(page->width));
+    const uint32_t* src = page->Row32(y);
+    for (int x = 0; x < page->width; ++x) row[size_t(x)] = uint8_t(src[x]);
+    return row;
+  }
+
+  void WriteGreyPng() const {
+    std::FILE* f = std::fopen(png.c_str(), "wb");
+    png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(p);
+    png_init_io(p, f);
+    png_set_IHDR(p, info, png_uint_32(page->width), png_uint_32(page->height), 8,
+                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(p, info);
+    for (int y = 0; y < page->height; ++y) png_write_row(p, GreyRow(y).data());
+    png_write_end(p, nullptr);
+    png_destroy_write_struct(&p, &info);
+    std::fclose(f);
+  }
+
+  void WriteGreyTiff() const {
+    TIFF* t = TIFFOpen(tiff.c_str(), "w");
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, page->width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, page->height);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 64);
+    for (int y = 0; y < page->height; ++y) TIFFWriteScanline(t, GreyRow(y).data(), uint32_t(y), 0);
+    TIFFClose(t);
+  }
+};
+
+Files& Shared() {
+  static Files files;
+  return files;
+}
+
+void Load(benchmark::State& state, const std::string& path) {
+  int64_t pixels = 0;
+  for (auto _ : state) {
+    PixmapPtr pm = LoadPixmapFromUrl(path);
+    if (!pm) {
+      state.SkipWithError(("cannot load " + path).c_str());
+      return;
+    }
+    pixels += int64_t(pm->width) * pm->height;
+    benchmark::DoNotOptimize(pm->pixels);
+  }
+  state.counters["Mpixel/s"] =
+      benchmark::Counter(double(pixels) / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_LoadPng300(benchmark::State& state) { Load(state, Shared().png); }
+void BM_LoadTiff300(benchmark::State& state) { Load(state, Shared().tiff); }
+
+void BM_SavePng300(benchmark::State& state) {
+  const Files& f = Shared();
+  const std::string out = f.dir + "/saved.png";
+  for (auto _ : state) {
+    if (!SavePixmapPng(*f.page, out, 5)) {
+      state.SkipWithError("cannot save");
+      return;
+    }
+  }
+  state.counters["bytes"] = double(FileByteSize(out));
+}
+
+BENCHMARK(BM_LoadPng300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTiff300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePng300)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (const char* scans = std::getenv("BENCH_SCANS"); scans && *scans) {
+    std::vector<std::string> names = ListDirectory(scans);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      const std::string ext = PathExtension(name);
+      if (ext != "png" && ext != "tif" && ext != "tiff") continue;
+      const std::string path = std::string(scans) + "/" + name;
+      benchmark::RegisterBenchmark(("BM_LoadScan/" + name).c_str(), [path](benchmark::State& s) {
+        Load(s, path);
+      })->Unit(benchmark::kMillisecond);
+    }
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

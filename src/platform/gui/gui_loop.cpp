@@ -1,0 +1,120 @@
+// The toolkit's start, the waits of the main loop, timers and the terminate request.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QStyleFactory>
+#include <QTimer>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+
+#include "platform/gui/gui_p.h"
+
+using namespace gui_detail;
+
+namespace {
+class QtTimer final : public TTimer {
+ public:
+  QTimer timer;
+  int Tick() { return ++ticks_; }
+};
+}  // namespace
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnTerminateSignal(int) {
+  const char byte = 1;
+  const int saved = errno;
+  [[maybe_unused]] auto n = ::write(signalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+// SIGTERM and SIGINT become an AppTerminate event: the handler only writes to a pipe,
+// the main thread reads it through the event loop.
+void WatchTerminateSignals() {
+  if (signalPipe[0] >= 0) return;
+  if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+    char buffer[64];
+    bool any = false;
+    while (::read(signalPipe[0], buffer, sizeof buffer) > 0) any = true;
+    if (any) Emit(AppTerminate, nullptr);
+  });
+  struct sigaction action {};
+  action.sa_handler = OnTerminateSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+bool systemWaitRunning = false;
+
+}  // namespace
+
+void InitGui() {
+  if (!QApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "velmora";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+  }
+  static bool prepared = false;
+  if (prepared) return;
+  prepared = true;
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setApplicationName(QStringLiteral("Velmora"));
+  // The end of the desktop session asks the program to end like a terminate signal.
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
+                   [](QSessionManager&) { Emit(AppTerminate, nullptr); });
+  WatchTerminateSignals();
+}
+
+int WaitNextEvent() {
+  InitGui();
+  while (Events().Count() == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  SetCurrentEvent(*Events().Take());
+  return CurrentEvent().id;
+}
+
+void WaitSystemEvent() {
+  if (systemWaitRunning) return;
+  InitGui();
+  systemWaitRunning = true;
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  systemWaitRunning = false;
+}
+
+const TEvent* PeekNextEvent() {
+  InitGui();
+  if (Events().Count() == 0) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  return Events().Peek();
+}
+
+TTimer* CreateTimer(double ticksPerSecond) {
+  InitGui();
+  if (!(ticksPerSecond > 0)) return nullptr;
+  auto* t = new QtTimer;
+  t->timer.setTimerType(Qt::PreciseTimer);
+  t->timer.setInterval(std::max(1, static_cast<int>(std::lround(1000.0 / ticksPerSecond))));
+  QObject::connect(&t->timer, &QTimer::timeout, &t->timer, [t] { Emit(TimerTick, t, t->Tick()); });
+  t->timer.start();
+  return t;
+}
+
+void FreeTimer(TTimer* timer) {
+  if (!timer) return;
+  auto* t = static_cast<QtTimer*>(timer);
+  t->timer.stop();
+  Events().Forget(t);
+  delete t;
+}
