@@ -125,6 +125,7 @@ struct PngReadContext {
   size_t pos = 0;
   PixmapPtr pixmap;
   std::vector<png_bytep> rows;
+  std::vector<uint8_t> greyRow;
 };
 
 void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -159,18 +160,36 @@ bool DecodePng(PngReadContext* c) {
   if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (colorType == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8)
     png_set_expand_gray_1_2_4_to_8(png);
-  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
-  if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
-    png_set_gray_to_rgb(png);
-  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);  // only where there is no alpha
-  png_set_interlace_handling(png);
+  const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  // Grey scans, the usual case, are decoded as grey rows and widened here in one pass,
+  // which is faster than libpng's two widening steps.
+  const bool greyRows = colorType == PNG_COLOR_TYPE_GRAY && !hasTrns &&
+                        png_get_interlace_type(png, info) == PNG_INTERLACE_NONE;
+  if (hasTrns) png_set_tRNS_to_alpha(png);
+  if (!greyRows) {
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+      png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);  // only where there is no alpha
+    png_set_interlace_handling(png);
+  }
   png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected layout");
+  if (png_get_rowbytes(png, info) != size_t(w) * (greyRows ? 1 : 4))
+    png_error(png, "unexpected layout");
   c->pixmap = MakePixmap(int(w), int(h), PF_RGBA8888, 4);
   if (!c->pixmap) png_error(png, "out of memory");
-  c->rows.resize(h);
-  for (png_uint_32 y = 0; y < h; ++y) c->rows[y] = c->pixmap->Row(int(y));
-  png_read_image(png, c->rows.data());
+  if (greyRows) {
+    c->greyRow.resize(w);
+    for (png_uint_32 y = 0; y < h; ++y) {
+      png_read_row(png, c->greyRow.data(), nullptr);
+      uint32_t* out = c->pixmap->Row32(int(y));
+      const uint8_t* in = c->greyRow.data();
+      for (png_uint_32 x = 0; x < w; ++x) out[x] = 0xFF000000u | in[x] * 0x010101u;
+    }
+  } else {
+    c->rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) c->rows[y] = c->pixmap->Row(int(y));
+    png_read_image(png, c->rows.data());
+  }
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   return true;
