@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "imaging/saving.h"
+#include "model/progress.h"
 #include "model/texte.h"
 #include "pdf/document.h"
 #include "pdf/sequenz.h"
@@ -136,6 +137,247 @@ TEST_F(PdfTest, FromLinesStacksTheLinesOnTheirSlots) {
     EXPECT_NEAR(b.cm[size_t(i)][4], 14, 0.01) << i;
     EXPECT_NEAR(b.cm[size_t(i)][5], y, 0.01) << i;
   }
+}
+
+TEST_F(PdfTest, SqueezeChangesTheHeightBelowAFixedTop) {
+  pdftest::ZeilenProjekt(ordner.Str(), {1}, 400, 400, 60, 30);
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1A");
+  const double skala = 567.0f / 400;
+  for (const auto& [stauch, faktor] : {std::pair{-10, 0.5}, {0, 1.0}, {40, 3.0}}) {
+    Stauch = stauch;
+    const std::string datei = ordner.Str() + "s" + std::to_string(stauch + 10) + ".pdf";
+    ASSERT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
+    const PdfBefund b = Pruefe(datei);
+    ASSERT_EQ(b.cm.size(), 1u);
+    EXPECT_NEAR(b.cm[0][3], 60 * skala * faktor, 0.01) << stauch;
+    EXPECT_NEAR(b.cm[0][5] + b.cm[0][3], 827, 0.01) << stauch;  // the top on the top margin
+  }
+  Stauch = 0;
+}
+
+TEST_F(PdfTest, FromPagesPlacesEveryPageOnTheGrid) {
+  // Two A4 pages at 46 dpi (380 x 538): the width decides, 567 / 380 points per pixel; the
+  // pictures are cut to 380 x 536.
+  pdftest::SeitenProjekt(ordner.Str(), 2, 46);
+  Document::ZeigeFenster = Document::FUER_SEITEN;
+  Document::FillSeitenBalken("2 * 1");
+  ASSERT_EQ(TSeitenInfo::PDF_Sequenz, (std::vector<std::string>{" 2", "===", " 1"}));
+  // Corners are truncated toward zero: the width, a hair over 567 points in single
+  // precision, puts the centred and right-aligned pages at 13.
+  const double s = 567.0f / 380;
+  const double wd = 380 * s, hd = 536 * s;
+  struct Fall {
+    int orientation;
+    double x, y;
+  };
+  for (const Fall& f : {Fall{4, double(int(14 + (567 - wd) / 2)), double(int(14 + (813 - hd) / 2))},
+                        Fall{0, 14, double(int(827 - hd))}, Fall{8, double(int(581 - wd)), 14}}) {
+    TSeitenInfo::PDF_Orientation = f.orientation;
+    const std::string datei = ordner.Str() + "seiten" + std::to_string(f.orientation) + ".pdf";
+    ASSERT_EQ(ErstellePDFausSeiten(datei), PdfErgebnis::Geschrieben);
+    EXPECT_EQ(AktSeite, 1);  // the last page derived
+    const PdfBefund b = Pruefe(datei);
+    EXPECT_EQ(b.blaetter, 2);
+    EXPECT_EQ(b.format, "595 x 841");
+    EXPECT_EQ(b.bilder, std::vector<std::string>(2, "380x536 rgb 8"));
+    EXPECT_EQ(b.farbschluessel, 2);
+    ASSERT_EQ(b.cm.size(), 2u);
+    EXPECT_NEAR(b.cm[0][0], 567, 0.01);
+    EXPECT_NEAR(b.cm[0][3], hd, 0.01);
+    EXPECT_NEAR(b.cm[0][4], f.x, 0.001) << f.orientation;
+    EXPECT_NEAR(b.cm[0][5], f.y, 0.001) << f.orientation;
+  }
+  // Quality 2 embeds half the pixels at the same size on the sheet.
+  Document::Quality = 2;
+  TSeitenInfo::PDF_Orientation = 4;
+  const std::string datei = ordner.Str() + "q2.pdf";
+  ASSERT_EQ(ErstellePDFausSeiten(datei), PdfErgebnis::Geschrieben);
+  const PdfBefund b = Pruefe(datei);
+  EXPECT_EQ(b.bilder, std::vector<std::string>(2, "188x268 rgb 8"));
+  EXPECT_NEAR(b.cm[0][0], 188 * (2 * 567.0f / 380), 0.01);
+}
+
+TEST_F(PdfTest, NeverMoreThanNineSheets) {
+  pdftest::ZeilenProjekt(ordner.Str(), {1}, 400, 400, 60, 30);
+  Document::TrenneAlleZeilenProSeite("1,1,1,1,1,1,1,1,1");
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1A 1A 1A 1A 1A 1A 1A 1A 1A 1A 1A 1A");
+  ASSERT_EQ(ErstellePDFausZeilen(ordner.Str() + "z.pdf"), PdfErgebnis::Geschrieben);
+  EXPECT_EQ(Pruefe(ordner.Str() + "z.pdf").blaetter, 9);
+
+  pdftest::SeitenProjekt(ordner.Str(), 1, 12);
+  Document::ZeigeFenster = Document::FUER_SEITEN;
+  Document::FillSeitenBalken("1 1 1 1 1 1 1 1 1 1 1 1");
+  ASSERT_EQ(ErstellePDFausSeiten(ordner.Str() + "s.pdf"), PdfErgebnis::Geschrieben);
+  EXPECT_EQ(Pruefe(ordner.Str() + "s.pdf").blaetter, 9);
+}
+
+TEST_F(PdfTest, MissingPicturesAndEmptySequences) {
+  pdftest::ZeilenProjekt(ordner.Str(), {2}, 400, 400, 60, 30);
+  std::filesystem::remove(ordner.Str() + "part/kurz1A.png");
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1");
+  const std::string datei = ordner.Str() + "z.pdf";
+  ASSERT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
+  EXPECT_EQ(Aufrufe("Notify"), std::vector<std::string>{"pixmap fehlt "});
+  EXPECT_EQ(Pruefe(datei).bilder.size(), 1u);
+
+  // Nothing to draw: no file, and the user is told.
+  dienste.calls.clear();
+  Document::FillSeitenBalken("* *");
+  EXPECT_EQ(ErstellePDFausZeilen(ordner.Str() + "leer.pdf"), PdfErgebnis::Leer);
+  EXPECT_FALSE(std::filesystem::exists(ordner.Str() + "leer.pdf"));
+  EXPECT_EQ(Aufrufe("Notify").size(), 1u);
+  EXPECT_TRUE(Aufrufe("Open").empty());
+
+  // A page whose scan is gone leaves its sheet empty with a message.
+  pdftest::SeitenProjekt(ordner.Str(), 2, 12);
+  std::filesystem::remove(ordner.Str() + "Seite1.png");
+  TSeitenInfo::PDF_Sequenz = {" 1", " 2"};
+  dienste.calls.clear();
+  ASSERT_EQ(ErstellePDFausSeiten(datei), PdfErgebnis::Geschrieben);
+  EXPECT_EQ(Aufrufe("Notify"), std::vector<std::string>{"pdf immage fehlt"});
+  const PdfBefund b = Pruefe(datei);
+  EXPECT_EQ(b.blaetter, 2);
+  EXPECT_EQ(b.bilder.size(), 1u);
+}
+
+// Answers the locked-file question: the first answer after unlocking the target.
+class EntsperrendeDienste : public ScriptedServices {
+ public:
+  std::string gesperrt;
+  int ConfirmUser(const std::string& text) override {
+    ScriptedServices::ConfirmUser(text);
+    std::filesystem::remove(gesperrt);
+    return 1;
+  }
+};
+
+TEST_F(PdfTest, LockedTargetAsksAndNoWritesNothing) {
+  pdftest::ZeilenProjekt(ordner.Str(), {1}, 400, 400, 60, 30);
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1A");
+  // A target that cannot be opened for writing (a folder of that name).
+  const std::string datei = ordner.Str() + "gesperrt.pdf";
+  std::filesystem::create_directory(datei);
+  dienste.confirmAnswers = {1, 0};
+  EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Abgelehnt);
+  const std::string frage =
+      "PDF Saven nicht möglich!\rDer PDF-Reader verhindert den Zugriff\r"
+      "Bitte zuerst PDF-Reader schließen!\rJetzt nochmals versuchen?";
+  EXPECT_EQ(Aufrufe("Confirm"), std::vector<std::string>(2, frage));
+  EXPECT_TRUE(std::filesystem::is_directory(datei));
+  EXPECT_TRUE(Aufrufe("Open").empty());
+  EXPECT_EQ(Fortschritt, 0);
+  size_t dateien = 0;
+  for (const auto& e : std::filesystem::directory_iterator(ordner.Path()))
+    dateien += e.is_regular_file();
+  EXPECT_EQ(dateien, 0u);  // no temporary file left behind
+
+  // After the reader lets go and the user answers OK, the PDF is written.
+  EntsperrendeDienste entsperrt;
+  entsperrt.gesperrt = datei;
+  SetServicesBackend(&entsperrt);
+  EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
+  EXPECT_EQ(entsperrt.calls.front(), "Confirm:" + frage);
+  EXPECT_EQ(Pruefe(datei).blaetter, 1);
+
+  // An existing file that can be written is replaced without a question.
+  dienste.calls.clear();
+  SetServicesBackend(&dienste);
+  EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
+  EXPECT_TRUE(Aufrufe("Confirm").empty());
+}
+
+TEST_F(PdfTest, LinesWaitForTheirPictureInTheSavingQueue) {
+  pdftest::ZeilenProjekt(ordner.Str(), {1}, 400, 400, 60, 30);
+  const std::string pfad = ordner.Str() + "part/kurz1A.png";
+  std::filesystem::remove(pfad);
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1A");
+  // A large job ahead keeps the saving thread busy while the writer starts.
+  StarteSpeicherThread();
+  SpeichereImHintergrund(pdftest::Zeilenbild(3000, 3000, 1500), ordner.Str() + "gross.png");
+  SpeichereImHintergrund(pdftest::Zeilenbild(400, 60, 30), pfad);
+  const PdfErgebnis e = ErstellePDFausZeilen(ordner.Str() + "z.pdf");
+  StoppeSpeicherThread();
+  ASSERT_EQ(e, PdfErgebnis::Geschrieben);
+  EXPECT_TRUE(Aufrufe("Notify").empty());
+  EXPECT_EQ(Pruefe(ordner.Str() + "z.pdf").bilder.size(), 1u);
+}
+
+TEST_F(PdfTest, ProjectWithoutLinesGetsThePagesOfTheText) {
+  pdftest::SeitenProjekt(ordner.Str(), 2, 12);
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("2 1");
+  ASSERT_EQ(TSeitenInfo::PDF_Sequenz, std::vector<std::string>{""});
+  const std::string datei = ordner.Str() + "z.pdf";
+  ASSERT_EQ(ErstellePDF(datei), PdfErgebnis::Geschrieben);
+  EXPECT_EQ(TSeitenInfo::PDF_Sequenz, (std::vector<std::string>{" 2", " 1"}));
+  EXPECT_EQ(Pruefe(datei).blaetter, 2);
+}
+
+TEST_F(PdfTest, CommandInTwoCalls) {
+  pdftest::ZeilenProjekt(ordner.Str(), {2}, 400, 400, 60, 30);
+  for (int k : {2, 3, 51, 52, 53, 54}) Texte::t[size_t(k)] = "T" + std::to_string(k);
+  NotenDir = ordner.Str();
+  PDFName = "alt.pdf";
+  PDFGroesse = "9.9";
+
+  // A page still waiting for its lines: refused, the window stays closed.
+  TSeitenInfo::Seite[1]->AktBisZeilenNoetig = 1;
+  PDFDokumentSpeichern();
+  EXPECT_EQ(Aufrufe("Notify"), std::vector<std::string>{"Bitte zuerst Projekt durchrechnen lassen."});
+  EXPECT_EQ(PDFDialogOffen, 0);
+  EXPECT_EQ(LetzterHilfeText, "T52");
+  TSeitenInfo::Seite[1]->AktBisZeilenNoetig = 0;
+
+  // First call: the settings window for lines, with the stored text expanded.
+  ProjektIni->Set("general", "InputZeilen", "1b");
+  PDFDokumentSpeichern();
+  EXPECT_EQ(PDFDialogOffen, 1);
+  EXPECT_EQ(Document::ZeigeFenster, Document::FUER_ZEILEN);
+  EXPECT_EQ(TSeitenInfo::PDF_Sequenz, std::vector<std::string>{"1B"});
+
+  // Second call, cancelled or not lower-case "pdf": nothing written, old values kept.
+  for (const std::string& antwort : {std::string(), ordner.Str() + "X.PDF"}) {
+    PDFDialogOffen = 1;
+    dienste.pathAnswers = {antwort};
+    PDFDokumentSpeichern();
+    EXPECT_EQ(PDFDialogOffen, 0);
+    EXPECT_EQ(LetzterHilfeText, "T2T3");
+    EXPECT_EQ(PDFName, "alt.pdf");
+  }
+  EXPECT_EQ(Aufrufe("Request").back(), "PDF Dokument speichern unter");
+
+  // Second call with a good name: written, told with help text 54, name and size.
+  PDFDialogOffen = 1;
+  dienste.pathAnswers = {ordner.Str() + "Stueck.pdf"};
+  PDFDokumentSpeichern();
+  EXPECT_EQ(LetzterHilfeText, "T54");
+  EXPECT_EQ(PDFName, "Stueck.pdf");
+  EXPECT_EQ(PDFGroesse, "0.1");
+  EXPECT_TRUE(std::filesystem::exists(ordner.Str() + "Stueck.pdf"));
+
+  // Nothing to draw: the last PDF's name and size stay as they were.
+  Document::FillSeitenBalken("*");
+  PDFDialogOffen = 1;
+  dienste.pathAnswers = {ordner.Str() + "Leer.pdf"};
+  PDFDokumentSpeichern();
+  EXPECT_EQ(LetzterHilfeText, "T2T3");
+  EXPECT_EQ(PDFName, "Stueck.pdf");
+  EXPECT_FALSE(std::filesystem::exists(ordner.Str() + "Leer.pdf"));
+  NotenDir.clear();
+}
+
+TEST(PdfGroesse, MegabytesWithOneDecimal) {
+  EXPECT_EQ(PDFGroesseText(999'999), "1.0");
+  EXPECT_EQ(PDFGroesseText(1'000'000), "1.1");
+  EXPECT_EQ(PDFGroesseText(1'234'567), "1.3");
+  EXPECT_EQ(PDFGroesseText(123'456), "0.2");
+  EXPECT_EQ(PDFGroesseText(50'000), "0.1");
+  EXPECT_EQ(PDFGroesseText(-1), "0.1");
 }
 
 }  // namespace
