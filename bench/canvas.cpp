@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+
+#include "platform/core/data_archive.h"
 
 namespace {
 
@@ -73,12 +73,10 @@ void BM_ThumbnailStrip(benchmark::State& state) {
 }
 BENCHMARK(BM_ThumbnailStrip)->Unit(benchmark::kMillisecond);
 
+// The program's own canvas font, as the redraw uses it.
 ImageFontPtr Font36() {
-  std::ifstream in("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-                   std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  return LoadImageFontFromMemory(std::move(bytes), 36);
+  RegisterDataArchive();
+  return LoadImageFont("ZIP::Incbin::Daten.zip//arial.ttf", 36, SMOOTHFONT);
 }
 
 void BM_DrawText36(benchmark::State& state) {

@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,8 +20,8 @@
 #include "model/records.h"
 
 // The page pipeline on a 300-dpi A4 page, grey and black-and-white. The pages are the
-// generated ones, or the first grey and first black-and-white scan of the folder that the
-// environment variable BENCH_SCANS names.
+// generated ones stored as a scanner stores them, or the first grey and the first
+// black-and-white scan of the folder that the environment variable BENCH_SCANS names.
 
 namespace {
 
@@ -27,13 +29,48 @@ namespace fs = std::filesystem;
 
 constexpr int kSkew = 40;
 
+struct Page {
+  PixmapPtr pixmap;  // as loaded, for the single-step benchmarks
+  std::string ext;   // SeitenExt of its scan file in the project folder
+};
+
 struct Pages {
-  PixmapPtr grey, bw;
-  std::string project;  // folder holding Seite1.png (grey) and Seite2.png (black and white)
+  Page grey, bw;
+  std::string project;  // folder holding Seite1 (grey) and Seite2 (black and white)
   std::string source = "generated";
 };
 
-PixmapPtr FromScans(const char* folder, int kind) {
+// Writes the page as a scanner stores it: 8-bit grey, or 1 bit for black and white.
+void WriteScannerPng(const TPixmap& page, const std::string& path, bool oneBit) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return;
+  png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(p);
+  png_init_io(p, f);
+  png_set_IHDR(p, info, png_uint_32(page.width), png_uint_32(page.height), oneBit ? 1 : 8,
+               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(p, info);
+  if (oneBit) png_set_packing(p);
+  std::vector<uint8_t> row(size_t(page.width));
+  for (int y = 0; y < page.height; ++y) {
+    const uint32_t* src = page.Row32(y);
+    for (int x = 0; x < page.width; ++x)
+      row[size_t(x)] = oneBit ? uint8_t((src[x] & 0xFF) >= 128) : uint8_t(src[x]);
+    png_write_row(p, row.data());
+  }
+  png_write_end(p, nullptr);
+  png_destroy_write_struct(&p, &info);
+  std::fclose(f);
+}
+
+std::string ScanName(const std::string& project, int n, const std::string& ext) {
+  return project + "Seite" + std::to_string(n) + ext;
+}
+
+// The first scan of the folder of the kind asked (255 grey, 2 black and white), copied
+// into the project as page n.
+Page FromScans(const char* folder, int kind, const std::string& project, int n) {
   std::vector<fs::path> files;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(folder, ec)) files.push_back(e.path());
@@ -41,36 +78,37 @@ PixmapPtr FromScans(const char* folder, int kind) {
   for (const auto& f : files) {
     const std::string ext = f.extension().string();
     if (ext != ".png" && ext != ".tif" && ext != ".tiff") continue;
-    if (auto pic = LadeScan(f.string()); pic && IstGraustufenBild(*pic) == kind) return pic;
+    if (auto pic = LadeScan(f.string()); pic && IstGraustufenBild(*pic) == kind) {
+      fs::copy_file(f, ScanName(project, n, ext), fs::copy_options::overwrite_existing, ec);
+      return {pic, ext};
+    }
   }
-  return nullptr;
+  return {};
+}
+
+Page Generated(bool blackWhite, const std::string& project, int n) {
+  fixtures::PageSpec spec;
+  spec.skewPixels = kSkew;
+  spec.blackWhite = blackWhite;
+  const std::string file = ScanName(project, n, ".png");
+  WriteScannerPng(*fixtures::MakeSyntheticPage(spec).pixmap, file, blackWhite);
+  return {LadeScan(file), ".png"};
 }
 
 const Pages& TestPages() {
   static Pages pages = [] {
     Pages p;
-    if (const char* scans = std::getenv("BENCH_SCANS"); scans && *scans) {
-      p.grey = FromScans(scans, 255);
-      p.bw = FromScans(scans, 2);
-      p.source = scans;
-    }
-    if (!p.grey) {
-      fixtures::PageSpec spec;
-      spec.skewPixels = kSkew;
-      p.grey = fixtures::MakeSyntheticPage(spec).pixmap;
-    }
-    if (!p.bw) {
-      fixtures::PageSpec spec;
-      spec.skewPixels = kSkew;
-      spec.blackWhite = true;
-      p.bw = fixtures::MakeSyntheticPage(spec).pixmap;
-    }
     p.project =
         (fs::temp_directory_path() / ("velmora_bench_" + std::to_string(::getpid()))).string() +
         "/";
     fs::create_directories(p.project);
-    SavePixmapPng(*p.grey, p.project + "Seite1.png", 5);
-    SavePixmapPng(*p.bw, p.project + "Seite2.png", 5);
+    if (const char* scans = std::getenv("BENCH_SCANS"); scans && *scans) {
+      p.grey = FromScans(scans, 255, p.project, 1);
+      p.bw = FromScans(scans, 2, p.project, 2);
+      p.source = scans;
+    }
+    if (!p.grey.pixmap) p.grey = Generated(false, p.project, 1);
+    if (!p.bw.pixmap) p.bw = Generated(true, p.project, 2);
     std::atexit([] {
       std::error_code ec;
       fs::remove_all(TestPages().project, ec);
@@ -82,31 +120,36 @@ const Pages& TestPages() {
 
 // Page n of the project with the settings of an edited page: a trim, the skew, three
 // cleaning rectangles.
-void SetUpPage(int n, const PixmapPtr& scan) {
+void SetUpPage(int n, const Page& p) {
   ProjektPfad = TestPages().project;
   SeitenPrefix = "Seite";
-  SeitenExt = ".png";
+  SeitenExt = p.ext;
   auto page = std::make_shared<TSeitenInfo>();
   page->ID = n;
   page->SchwarzPunkt = 40;
   page->WeissPunkt = 200;
   page->HandWinkel = kSkew;
   page->MainRect = std::make_shared<TRect>();
-  page->MainRect->Set(30, 40, scan->width - 70, scan->height - 90);
+  page->MainRect->Set(30, 40, p.pixmap->width - 70, p.pixmap->height - 90);
   page->ClearRects = std::make_shared<std::vector<std::string>>(
       std::vector<std::string>{"0,0,400,120", "100,3000,600,200", "2000,1500,300,300"});
   TSeitenInfo::Seite[size_t(n)] = page;
   AktSeite = n;
 }
 
-void RunPipeline(benchmark::State& state, int n, const PixmapPtr& scan) {
-  SetUpPage(n, scan);
+// Stage 2's run: through contrast and cleaning, the display copy after the skew.
+void RunPipeline(benchmark::State& state, int n, const Page& p) {
+  if (!p.pixmap) {
+    state.SkipWithError("no page");
+    return;
+  }
+  SetUpPage(n, p);
   for (auto _ : state) {
     if (!DoTheSteps(2, 3)) state.SkipWithError("scan not loaded");
     benchmark::DoNotOptimize(ArbeitsBild.get());
   }
-  state.SetLabel(std::to_string(scan->width) + "x" + std::to_string(scan->height) + " " +
-                 TestPages().source);
+  state.SetLabel(std::to_string(p.pixmap->width) + "x" + std::to_string(p.pixmap->height) + p.ext +
+                 " " + TestPages().source);
 }
 
 void BM_DoTheStepsGrey300(benchmark::State& state) { RunPipeline(state, 1, TestPages().grey); }
@@ -115,34 +158,34 @@ BENCHMARK(BM_DoTheStepsGrey300)->Unit(benchmark::kMillisecond);
 void BM_DoTheStepsBW300(benchmark::State& state) { RunPipeline(state, 2, TestPages().bw); }
 BENCHMARK(BM_DoTheStepsBW300)->Unit(benchmark::kMillisecond);
 
-// Loading the grey page alone, the yardstick of the whole pipeline above.
+// Loading the grey scan alone, the yardstick of the whole pipeline above.
 void BM_LadeScan300(benchmark::State& state) {
-  const std::string file = TestPages().project + "Seite1.png";
+  const std::string file = ScanName(TestPages().project, 1, TestPages().grey.ext);
   for (auto _ : state) benchmark::DoNotOptimize(LadeScan(file).get());
 }
 BENCHMARK(BM_LadeScan300)->Unit(benchmark::kMillisecond);
 
 void BM_KorrigiereDrehung300(benchmark::State& state) {
-  const PixmapPtr page = TestPages().grey;
+  const PixmapPtr page = TestPages().grey.pixmap;
   for (auto _ : state) benchmark::DoNotOptimize(SkewCorrect(kSkew, page).get());
 }
 BENCHMARK(BM_KorrigiereDrehung300)->Unit(benchmark::kMillisecond);
 
 void BM_Contrast300(benchmark::State& state) {
-  const PixmapPtr page = TestPages().grey;
+  const PixmapPtr page = TestPages().grey.pixmap;
   for (auto _ : state) benchmark::DoNotOptimize(ClearPixmapFrom(*page, 255, 40, 200).get());
 }
 BENCHMARK(BM_Contrast300)->Unit(benchmark::kMillisecond);
 
 void BM_SmoothResize3_300(benchmark::State& state) {
-  const PixmapPtr page = TestPages().grey;
+  const PixmapPtr page = TestPages().grey.pixmap;
   for (auto _ : state) benchmark::DoNotOptimize(BoxReduce(*page, 3).get());
 }
 BENCHMARK(BM_SmoothResize3_300)->Unit(benchmark::kMillisecond);
 
 // One line picture as the saving thread writes it (temporary name, then renamed).
 void BM_SavePngLine(benchmark::State& state) {
-  const PixmapPtr page = ClearPixmapFrom(*TestPages().grey, 255, 40, 200);
+  const PixmapPtr page = ClearPixmapFrom(*TestPages().grey.pixmap, 255, 40, 200);
   const PixmapPtr line = page->Window(0, 600, 2480, 400)->Copy();
   const std::string file = TestPages().project + "zeile1A.png";
   for (auto _ : state)

@@ -82,7 +82,8 @@ class TImageFont {
     int left = 0, top = 0;  // bitmap origin relative to the pen on the baseline
     int advance = 0;        // 26.6 fixed point at the size it was rendered for
   };
-  // The glyph of a code point rendered at pixel size (pw, ph); never null.
+  // The glyph of a code point rendered at pixel size (pw, ph). The reference lasts until
+  // the next call.
   const Glyph& GlyphAt(char32_t codepoint, int pw, int ph);
 
  private:
@@ -110,7 +111,8 @@ class TGraphics {
   TGraphics(TGraphics&&) = default;
   TGraphics& operator=(TGraphics&&) = default;
 
-  // Canvas size; a new size clears both buffers to the clear colour.
+  // Canvas size; a new size clears both buffers to the clear colour and makes every row
+  // visible, the same size keeps everything.
   void Resize(int width, int height);
   int Width() const { return back_->width; }
   int Height() const { return back_->height; }

@@ -12,6 +12,7 @@ using namespace canvas_detail;
 namespace {
 
 constexpr int kMaxPixelSize = 2048;
+constexpr size_t kMaxCachedGlyphs = 4096;
 
 FT_Library Library() {
   static FT_Library lib = [] {
@@ -78,6 +79,7 @@ const TImageFont::Glyph& TImageFont::GlyphAt(char32_t codepoint, int pw, int ph)
   const uint64_t key = (uint64_t(pw) << 44) | (uint64_t(ph) << 24) | uint64_t(codepoint & 0xFFFFFF);
   auto found = glyphs_.find(key);
   if (found != glyphs_.end()) return found->second;
+  if (glyphs_.size() >= kMaxCachedGlyphs) glyphs_.clear();  // many sizes in turn: start over
   Glyph& g = glyphs_[key];
   FT_Face face = static_cast<FT_Face>(face_);
   if (pw != facePw_ || ph != facePh_) {
@@ -132,11 +134,11 @@ void TGraphics::DrawGlyphs(const std::string& text, double x, double y) {
   for (size_t i = 0; i < text.size();) {
     const char32_t cp = NextCodepoint(text, i);
     if (cp < 32) continue;
-    const TImageFont::Glyph& own = font.GlyphAt(cp, base, base);
-    const TImageFont::Glyph& g = scaled ? font.GlyphAt(cp, pw, ph) : own;
+    const int advance = font.GlyphAt(cp, base, base).advance;
+    const TImageFont::Glyph& g = font.GlyphAt(cp, scaled ? pw : base, scaled ? ph : base);
     const int gx = int(std::lround(x + sx * double(pen) / 64.0)) + g.left;
     const int gy = baseline - g.top;
-    pen += own.advance;
+    pen += advance;
     const int x0 = std::max(gx, c.x0), x1 = std::min(gx + g.width, c.x1);
     const int y0 = std::max(gy, c.y0), y1 = std::min(gy + g.rows, c.y1);
     for (int row = y0; row < y1; ++row) {

@@ -38,8 +38,10 @@ ImagePtr MakeImage(PixmapPtr argb, bool opaque) {
 TGraphics::TGraphics(int width, int height) { Resize(width, height); }
 
 void TGraphics::Resize(int width, int height) {
-  back_ = TPixmap::Make(std::max(width, 0), std::max(height, 0), PF_BGRA8888);
-  front_ = TPixmap::Make(std::max(width, 0), std::max(height, 0), PF_BGRA8888);
+  width = std::max(width, 0), height = std::max(height, 0);
+  if (back_ && back_->width == width && back_->height == height) return;
+  back_ = TPixmap::Make(width, height, PF_BGRA8888);
+  front_ = TPixmap::Make(width, height, PF_BGRA8888);
   if (!back_ || !front_) {  // out of memory: carry on with an empty canvas
     back_ = TPixmap::Make(0, 0, PF_BGRA8888);
     front_ = TPixmap::Make(0, 0, PF_BGRA8888);

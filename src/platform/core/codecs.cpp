@@ -77,6 +77,20 @@ bool IsTiff(const uint8_t* d, size_t n) {
                     (d[0] == 'M' && d[1] == 'M' && d[2] == 0 && (d[3] == 42 || d[3] == 43)));
 }
 
+// Copies 8-bit RGBA samples with unassociated alpha unchanged. libtiff's own routine
+// multiplies the colour by the alpha, which would turn transparent white paper black.
+void PutUnassociatedRgba(TIFFRGBAImage* img, uint32_t* cp, uint32_t, uint32_t, uint32_t w,
+                         uint32_t h, int32_t fromskew, int32_t toskew, unsigned char* pp) {
+  const int samples = img->samplesperpixel;
+  for (; h > 0; --h) {
+    for (uint32_t i = 0; i < w; ++i, pp += samples)
+      *cp++ =
+          uint32_t(pp[0]) | uint32_t(pp[1]) << 8 | uint32_t(pp[2]) << 16 | uint32_t(pp[3]) << 24;
+    cp += toskew;
+    pp += ptrdiff_t(fromskew) * samples;
+  }
+}
+
 PixmapPtr LoadTiff(const uint8_t* data, size_t size) {
   if (!IsTiff(data, size)) return nullptr;
   SilenceTiff();
@@ -87,13 +101,17 @@ PixmapPtr LoadTiff(const uint8_t* data, size_t size) {
   PixmapPtr pm;
   uint32_t w = 0, h = 0;
   char msg[1024];
+  TIFFRGBAImage img;
   if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) &&
-      SizeAllowed(w, h) && TIFFRGBAImageOK(tif, msg)) {
+      SizeAllowed(w, h) && TIFFRGBAImageOK(tif, msg) && TIFFRGBAImageBegin(&img, tif, 1, msg)) {
+    img.req_orientation = ORIENTATION_TOPLEFT;
+    if (img.alpha == EXTRASAMPLE_UNASSALPHA && img.bitspersample == 8 && img.isContig &&
+        img.photometric == PHOTOMETRIC_RGB && img.samplesperpixel >= 4)
+      img.put.contig = PutUnassociatedRgba;
     pm = MakePixmap(int(w), int(h), PF_RGBA8888, 4);
     // The raster's cells are 0xAABBGGRR, i.e. the bytes R, G, B, A: our format 6.
-    if (pm && !TIFFReadRGBAImageOriented(tif, w, h, reinterpret_cast<uint32_t*>(pm->pixels),
-                                         ORIENTATION_TOPLEFT, 1))
-      pm = nullptr;
+    if (pm && !TIFFRGBAImageGet(&img, reinterpret_cast<uint32_t*>(pm->pixels), w, h)) pm = nullptr;
+    TIFFRGBAImageEnd(&img);
   }
   TIFFClose(tif);
   return pm;
@@ -107,6 +125,7 @@ struct PngReadContext {
   size_t pos = 0;
   PixmapPtr pixmap;
   std::vector<png_bytep> rows;
+  std::vector<uint8_t> greyRow;
 };
 
 void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -141,18 +160,36 @@ bool DecodePng(PngReadContext* c) {
   if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (colorType == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8)
     png_set_expand_gray_1_2_4_to_8(png);
-  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
-  if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
-    png_set_gray_to_rgb(png);
-  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);  // only where there is no alpha
-  png_set_interlace_handling(png);
+  const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  // Grey scans, the usual case, are decoded as grey rows and widened here in one pass,
+  // which is faster than libpng's two widening steps.
+  const bool greyRows = colorType == PNG_COLOR_TYPE_GRAY && !hasTrns &&
+                        png_get_interlace_type(png, info) == PNG_INTERLACE_NONE;
+  if (hasTrns) png_set_tRNS_to_alpha(png);
+  if (!greyRows) {
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+      png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);  // only where there is no alpha
+    png_set_interlace_handling(png);
+  }
   png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected layout");
+  if (png_get_rowbytes(png, info) != size_t(w) * (greyRows ? 1 : 4))
+    png_error(png, "unexpected layout");
   c->pixmap = MakePixmap(int(w), int(h), PF_RGBA8888, 4);
   if (!c->pixmap) png_error(png, "out of memory");
-  c->rows.resize(h);
-  for (png_uint_32 y = 0; y < h; ++y) c->rows[y] = c->pixmap->Row(int(y));
-  png_read_image(png, c->rows.data());
+  if (greyRows) {
+    c->greyRow.resize(w);
+    for (png_uint_32 y = 0; y < h; ++y) {
+      png_read_row(png, c->greyRow.data(), nullptr);
+      uint32_t* out = c->pixmap->Row32(int(y));
+      const uint8_t* in = c->greyRow.data();
+      for (png_uint_32 x = 0; x < w; ++x) out[x] = 0xFF000000u | in[x] * 0x010101u;
+    }
+  } else {
+    c->rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) c->rows[y] = c->pixmap->Row(int(y));
+    png_read_image(png, c->rows.data());
+  }
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   return true;

@@ -148,8 +148,13 @@ void TPixmap::Paste(const TPixmap& src, int x, int y) {
     uint8_t* d = Row(dy + row) + size_t(dx) * dbpp;
     if (src.format == format) {
       std::memmove(d, s, size_t(w) * dbpp);
+    } else if (src.format == PF_RGB888 && format == PF_RGBA8888) {  // the common pair
+      for (int i = 0; i < w; ++i, s += 3, d += 4) d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
+    } else if (src.format == PF_RGBA8888 && format == PF_RGB888) {
+      for (int i = 0; i < w; ++i, s += 4, d += 3) d[0] = s[0], d[1] = s[1], d[2] = s[2];
     } else {
-      for (int i = 0; i < w; ++i) Store(d + size_t(i) * dbpp, format, Load(s + size_t(i) * sbpp, src.format));
+      for (int i = 0; i < w; ++i)
+        Store(d + size_t(i) * dbpp, format, Load(s + size_t(i) * sbpp, src.format));
     }
   }
 }

@@ -176,11 +176,48 @@ std::unique_ptr<Archive> OpenArchive(const std::string& url, int depth) {
   return a;
 }
 
+// The upper half of code page 437, in which ZIP archives store names without the UTF-8 flag.
+constexpr char16_t kCp437[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
+    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0};
+
+std::string Cp437ToUtf8(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    const uint32_t u = c < 0x80 ? c : kCp437[c - 0x80];
+    if (u < 0x80) {
+      out += char(u);
+    } else if (u < 0x800) {
+      out += char(0xC0 | (u >> 6)), out += char(0x80 | (u & 0x3F));
+    } else {
+      out += char(0xE0 | (u >> 12)), out += char(0x80 | ((u >> 6) & 0x3F));
+      out += char(0x80 | (u & 0x3F));
+    }
+  }
+  return out;
+}
+
+bool HasHighBytes(const std::string& s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return (c & 0x80) != 0; });
+}
+
 // Positions the archive at the entry: an exact name first, else the first whose name
-// equals it regardless of ASCII case ("\" in stored names read as "/").
+// equals it regardless of ASCII case ("\" in stored names read as "/"). A name stored
+// without the UTF-8 flag is also tried in code page 437, so a name written on Windows
+// ("Seite\x81.png") is found by its UTF-8 form ("Seiteü.png").
 bool LocateEntry(unzFile uf, const std::string& entry) {
-  bool found = false;
-  unz64_file_pos firstMatch{};
+  constexpr uLong kUtf8Flag = 1u << 11;
+  bool found = false, foundCp437 = false;
+  unz64_file_pos match{}, matchCp437{};
   char name[4096];
   for (int r = unzGoToFirstFile(uf); r == UNZ_OK; r = unzGoToNextFile(uf)) {
     unz_file_info64 info;
@@ -188,11 +225,13 @@ bool LocateEntry(unzFile uf, const std::string& entry) {
       return false;
     const std::string stored = NormalizePath(name);
     if (stored == entry) return true;
-    if (!found && EqualsNoCase(stored, entry)) {
-      found = unzGetFilePos64(uf, &firstMatch) == UNZ_OK;
-    }
+    if (!found && EqualsNoCase(stored, entry)) found = unzGetFilePos64(uf, &match) == UNZ_OK;
+    if (!found && !foundCp437 && !(info.flag & kUtf8Flag) && HasHighBytes(stored) &&
+        EqualsNoCase(Cp437ToUtf8(stored), entry))
+      foundCp437 = unzGetFilePos64(uf, &matchCp437) == UNZ_OK;
   }
-  return found && unzGoToFilePos64(uf, &firstMatch) == UNZ_OK;
+  if (found) return unzGoToFilePos64(uf, &match) == UNZ_OK;
+  return foundCp437 && unzGoToFilePos64(uf, &matchCp437) == UNZ_OK;
 }
 
 std::optional<std::vector<uint8_t>> ReadCurrentEntry(unzFile uf) {

@@ -1,6 +1,9 @@
 #include "platform/core/system.h"
 
+#include <unistd.h>
+
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <system_error>
 #include <thread>
@@ -26,4 +29,19 @@ uint32_t MillisecondTicks() {
 int64_t CurrentUnixTime() {
   using namespace std::chrono;
   return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string ProgramFolder() {
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "";
+  std::string path(buf, size_t(n));
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+int MakeProgramFolderCurrent() {
+  const std::string folder = ProgramFolder();
+  return !folder.empty() && ::chdir(folder.c_str()) == 0 ? 1 : 0;
 }

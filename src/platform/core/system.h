@@ -16,3 +16,9 @@ uint32_t MillisecondTicks();
 
 // Seconds since 1970.
 int64_t CurrentUnixTime();
+
+// The folder of the program file, without a trailing "/" ("" when it cannot be found).
+std::string ProgramFolder();
+// Makes the folder of the program file the current folder, as done once at start.
+// 1 on success.
+int MakeProgramFolderCurrent();

@@ -33,17 +33,26 @@ const char* kGadgetProperty = "velmoraGadget";
 class WindowWidget : public QWidget {
  public:
   explicit WindowWidget(Gadget* g) : g_(g) {}
+  // The menu bar's height with an entry in it, whether or not its menus exist yet, so that
+  // the client area keeps its size when the menus come.
+  int BarHeight() const {
+    if (!g_->bar) return 0;
+    if (barHeight_ == 0) {
+      QAction probe(QStringLiteral("X"));
+      g_->bar->addAction(&probe);
+      barHeight_ = g_->bar->sizeHint().height();
+      g_->bar->removeAction(&probe);
+    }
+    return barHeight_;
+  }
   void LayOut() {
-    const int barH = g_->bar ? g_->bar->sizeHint().height() : 0;
+    const int barH = BarHeight();
     const int statusH = g_->status ? g_->status->sizeHint().height() : 0;
     if (g_->bar) g_->bar->setGeometry(0, 0, width(), barH);
     if (g_->status) g_->status->setGeometry(0, height() - statusH, width(), statusH);
     if (g_->container) g_->container->setGeometry(0, barH, width(), height() - barH - statusH);
   }
-  int Extra() const {
-    return (g_->bar ? g_->bar->sizeHint().height() : 0) +
-           (g_->status ? g_->status->sizeHint().height() : 0);
-  }
+  int Extra() const { return BarHeight() + (g_->status ? g_->status->sizeHint().height() : 0); }
 
  protected:
   void resizeEvent(QResizeEvent* e) override {
@@ -63,6 +72,7 @@ class WindowWidget : public QWidget {
 
  private:
   Gadget* g_;
+  mutable int barHeight_ = 0;
 };
 
 // A window's client area.

@@ -20,8 +20,8 @@ namespace {
 int RunBox(const std::string& text, QMessageBox::StandardButtons buttons) {
   InitGui();
   QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(AppTitle), ToQt(text), buttons);
+  // Application-modal by exec(); the flag comes after anything that re-parents the box.
   box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-  box.setWindowModality(Qt::ApplicationModal);
   if (buttons & QMessageBox::Cancel) box.setEscapeButton(QMessageBox::Cancel);
   const int result = box.exec();
   return result;

@@ -333,6 +333,17 @@ TEST(Canvas, RowsOutsideTheVisibleWindowAreSkipped) {
   g.SetVisibleRows(250, 900);  // cut to the canvas
   EXPECT_EQ(g.VisibleTop(), 250);
   EXPECT_EQ(g.VisibleBottom(), 300);
+
+  g.Resize(30, 300);  // the same size keeps the frames and the window
+  EXPECT_EQ(g.FrontBuffer().ReadPixel(5, 120), 0xFF00FF00u);
+  EXPECT_EQ(g.VisibleTop(), 250);
+  g.Resize(40, 200);  // a new size starts cleared, every row visible
+  EXPECT_EQ(g.Width(), 40);
+  EXPECT_EQ(g.VisibleBottom(), 200);
+  EXPECT_EQ(g.BackBuffer().ReadPixel(5, 120), 0xFF090909u);
+  g.SetScale(1, 1);
+  g.DrawRect(0, 0, 40, 200);
+  EXPECT_EQ(At(g, 39, 199), 0xFFFFFFFFu);
 }
 
 TEST(Canvas, CurrentGraphicsStandsInForRenderImagesWithoutACanvas) {

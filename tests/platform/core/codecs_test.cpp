@@ -76,7 +76,7 @@ Bytes EncodePng(int w, int h, int colorType, int depth, const std::vector<Bytes>
 
 // A TIFF written by libtiff from a picture: 3 or 4 samples, any compression.
 void WriteTiff(const std::string& path, const TPixmap& pm, int samples, int compression,
-               int pages = 1) {
+               int pages = 1, uint16_t alphaKind = EXTRASAMPLE_ASSOCALPHA) {
   TIFF* tif = TIFFOpen(path.c_str(), "w");
   ASSERT_NE(tif, nullptr);
   for (int page = 0; page < pages; ++page) {
@@ -95,8 +95,7 @@ void WriteTiff(const std::string& path, const TPixmap& pm, int samples, int comp
       TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     }
     if (samples == 4) {
-      const uint16_t extra = EXTRASAMPLE_ASSOCALPHA;
-      TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+      TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &alphaKind);
     }
     if (pages > 1) TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
     std::vector<uint8_t> row(size_t(pm.width) * samples);
@@ -130,7 +129,7 @@ Bytes RawTiff(uint32_t w, uint32_t h, size_t dataBytes) {
   return b;
 }
 
-Bytes EncodeJpeg(const TPixmap& pm, int quality) {
+Bytes EncodeJpeg(const TPixmap& pm, int quality, bool grey = false) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -140,12 +139,12 @@ Bytes EncodeJpeg(const TPixmap& pm, int quality) {
   jpeg_mem_dest(&c, &mem, &size);
   c.image_width = pm.width;
   c.image_height = pm.height;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
+  c.input_components = grey ? 1 : 3;
+  c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, quality, TRUE);
   jpeg_start_compress(&c, TRUE);
-  auto rgb = pm.Convert(PF_RGB888);
+  auto rgb = pm.Convert(grey ? PF_I8 : PF_RGB888);
   while (c.next_scanline < c.image_height) {
     JSAMPROW row = rgb->Row(int(c.next_scanline));
     jpeg_write_scanlines(&c, &row, 1);
@@ -280,6 +279,7 @@ TEST(Codecs, TiffRoundTrips) {
   auto rgba = Pattern(41, 35, PF_RGBA8888, true);
   WriteTiff(dir / "rgb.tif", *rgb, 3, COMPRESSION_LZW);
   WriteTiff(dir / "rgba.tif", *rgba, 4, COMPRESSION_ADOBE_DEFLATE);
+  WriteTiff(dir / "unassoc.tif", *rgba, 4, COMPRESSION_LZW, 1, EXTRASAMPLE_UNASSALPHA);
   WriteTiff(dir / "two.tif", *rgb, 3, COMPRESSION_NONE, 2);  // the first image counts
   auto smooth = Smooth(64, 48);
   WriteTiff(dir / "jpeg.tif", *smooth, 3, COMPRESSION_JPEG);
@@ -297,6 +297,7 @@ TEST(Codecs, TiffRoundTrips) {
     int tolerance;
   } cases[] = {{"rgb.tif", rgb.get(), 0},
                {"rgba.tif", rgba.get(), 0},
+               {"unassoc.tif", rgba.get(), 0},  // colours not multiplied by the alpha
                {"two.tif", rgb.get(), 0},
                {"jpeg.tif", smooth.get(), 8}};
   for (const auto& c : cases) {
@@ -317,6 +318,10 @@ TEST(Codecs, JpegTgaBmp) {
   ASSERT_TRUE(jpeg);
   EXPECT_EQ(jpeg->width, 40);
   EXPECT_LE(MaxDifference(*jpeg, *smooth), 8);
+  auto greyPage = smooth->Convert(PF_I8)->Convert(PF_RGBA8888);
+  auto greyJpeg = Load(EncodeJpeg(*greyPage, 95, true));
+  ASSERT_TRUE(greyJpeg);
+  EXPECT_LE(MaxDifference(*greyJpeg, *greyPage), 4);
 
   // Both store rows bottom-up: the first pixel given is the lower left one.
   const std::vector<uint32_t> px = {0x102030, 0x405060, 0x708090, 0xA0B0C0};

@@ -77,6 +77,14 @@ TEST_F(StreamTest, ExactNamePreferredOverCaseBlindMatch) {
   EXPECT_EQ(Str(ReadUrlBytes("zip::" + dir / "two.zip//a.TXT")), "lower");
 }
 
+TEST_F(StreamTest, NamesWrittenInCodePage437AreFoundByTheirUtf8Form) {
+  // minizip stores names as given and without the UTF-8 flag, as old Windows tools do.
+  MakeZip(dir / "win.zip", {{"Noten/Seite\x81.png", "cp437"}, {"\xC3\xA4.png", "utf8"}});
+  EXPECT_EQ(Str(ReadUrlBytes("zip::" + dir / "win.zip//Noten/Seite\xC3\xBC.png")), "cp437");
+  EXPECT_EQ(Str(ReadUrlBytes("zip::" + dir / "win.zip//Noten/Seite\x81.png")), "cp437");
+  EXPECT_EQ(Str(ReadUrlBytes("zip::" + dir / "win.zip//\xC3\xA4.png")), "utf8");
+}
+
 TEST_F(StreamTest, DamagedArchivesGiveNothing) {
   const std::string payload(20000, 'q');
   MakeZip(dir / "good.zip", {{"big.txt", payload + "tail"}});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 
 #include "platform/core/services.h"
@@ -33,6 +34,16 @@ TEST(System, ThreadSleepAndTicks) {
   EXPECT_GE(elapsed, 20);
   EXPECT_LT(elapsed, 2000);
   EXPECT_GT(CurrentUnixTime(), 1600000000);
+}
+
+TEST(System, ProgramFolderBecomesCurrent) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  const std::string folder = ProgramFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_TRUE(std::filesystem::exists(folder + "/test_platform_core"));
+  ASSERT_EQ(MakeProgramFolderCurrent(), 1);
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(folder));
+  std::filesystem::current_path(before);
 }
 
 TEST(Services, ScriptedBackendAnswersFromQueues) {
