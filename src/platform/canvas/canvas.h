@@ -159,6 +159,7 @@ class TGraphics {
   void DrawLine(double x1, double y1, double x2, double y2, int lastPixel = 1);
   // The image with its top left corner at (x, y), scaled about it, tinted by the colour and
   // faded by the alpha; reductions average the covered pixels, enlargements interpolate.
+  // The current render image is not drawn into itself.
   void DrawImage(const ImagePtr& image, double x, double y, int frame = 0);
   // The picture's pixels unscaled and untinted at (x, y): 32-bit pictures blend with their
   // own alpha, 24-bit and 8-bit ones are opaque.

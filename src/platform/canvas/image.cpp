@@ -100,6 +100,7 @@ ImagePtr CreateRenderImage(int width, int height, int /*flags*/) {
 
 void TGraphics::DrawImage(const ImagePtr& image, double x, double y, int /*frame*/) {
   if (!image || !image->pixels_ || alpha255_ <= 0 || std::isnan(x + y)) return;
+  if (image == render_) return;  // an image cannot be drawn into itself
   if (scaleX_ == 1.0 && scaleY_ == 1.0) {
     Blit(*image->pixels_, image->opaque_, PixelFrom(x), PixelFrom(y));
   } else if (scaleX_ > 0 && scaleY_ > 0) {

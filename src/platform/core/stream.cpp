@@ -12,7 +12,8 @@
 
 namespace {
 
-// Entries bigger than this are refused (a damaged or hostile size claim).
+// Files and entries bigger than this are refused (for entries: a damaged or hostile size
+// claim); no picture or text the program reads comes near it.
 constexpr uint64_t kMaxEntryBytes = uint64_t(1) << 31;
 
 struct Block {
@@ -60,7 +61,8 @@ std::optional<std::vector<uint8_t>> ReadPlainFile(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return std::nullopt;
   struct stat st;
-  if (::fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) ||
+      uint64_t(st.st_size) > kMaxEntryBytes) {
     std::fclose(f);
     return std::nullopt;
   }

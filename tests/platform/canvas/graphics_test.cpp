@@ -266,6 +266,8 @@ TEST(Canvas, RenderImageTakesDrawingAndIsGrabbedClipped) {
   ASSERT_TRUE(part);
   EXPECT_EQ(part->width, 6);
   EXPECT_EQ(part->height, 2);
+  g.DrawImage(target, 0, 0);  // into itself: nothing happens
+  EXPECT_EQ(g.GrabPixmap(0, 0, 1, 1)->ReadPixel(0, 0), 0xFFDEDEDEu);
   EXPECT_FALSE(g.GrabPixmap(36, 0, 5, 5));
   EXPECT_FALSE(g.GrabPixmap(-10, -10, 10, 10));
 

@@ -456,3 +456,42 @@ TEST(Codecs, RealScansLoadWithTheirSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damage anywhere in a file: bytes changed at random (the same each run). Whatever the
+// decoders make of it, they must neither crash nor read or write out of bounds (the
+// sanitizer build checks the latter).
+TEST(Codecs, RandomDamageNeverCrashes) {
+  TempDir dir;
+  auto small = Smooth(48, 40);
+  ASSERT_EQ(SavePixmapPng(*small, dir / "s.png"), 1);
+  WriteTiff(dir / "j.tif", *small, 3, COMPRESSION_JPEG);
+  WriteTiff(dir / "l.tif", *small, 3, COMPRESSION_LZW);
+  std::vector<uint32_t> px(48 * 40, 0x336699);
+  const Bytes files[] = {testutil::Bytes(ReadFile(dir / "s.png")),
+                         testutil::Bytes(ReadFile(dir / "j.tif")),
+                         testutil::Bytes(ReadFile(dir / "l.tif")),
+                         EncodeJpeg(*small, 80),
+                         Bmp24(48, 40, px),
+                         Tga24(48, 40, px)};
+  uint64_t state = 12345;
+  auto next = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  for (const Bytes& good : files) {
+    for (int round = 0; round < 300; ++round) {
+      Bytes bad = good;
+      const int changes = 1 + int(next() % 4);
+      for (int k = 0; k < changes; ++k) bad[next() % bad.size()] = uint8_t(next());
+      auto pm = Load(bad);
+      if (pm) {
+        EXPECT_GT(pm->width, 0);
+        EXPECT_EQ(pm->format, PF_RGBA8888);
+      }
+    }
+  }
+}
+
+}  // namespace

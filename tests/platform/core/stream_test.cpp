@@ -105,6 +105,25 @@ TEST_F(StreamTest, DamagedArchivesGiveNothing) {
   EXPECT_FALSE(ReadUrlBytes("zip::zip::" + dir / "outer.zip//bad.zip//big.txt"));
 }
 
+TEST_F(StreamTest, RandomDamageNeverCrashes) {
+  MakeZip(dir / "good.zip", {{"a/Seite1.png", std::string(3000, 'a') + "xyz"}, {"b.txt", "b"}});
+  const std::string good = ReadFile(dir / "good.zip");
+  uint64_t state = 99;
+  auto next = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  for (int round = 0; round < 120; ++round) {
+    std::string bad = good;
+    for (int k = 1 + int(next() % 3); k > 0; --k) bad[next() % bad.size()] = char(next());
+    WriteFile(dir / "bad.zip", bad);
+    const auto bytes = ReadUrlBytes("zip::" + dir / "bad.zip//a/seite1.png");
+    if (bytes) {
+      EXPECT_EQ(bytes->size(), 3003u);  // the CRC vouches for what is read
+    }
+  }
+}
+
 TEST_F(StreamTest, StreamsReadWriteAndRefuse) {
   auto w = OpenStream(dir / "out.bin", 0, 1);
   ASSERT_TRUE(w);
