@@ -93,7 +93,8 @@ void Build(Demo& d) {
   SetGadgetLayout(left, 1, 0, 1, 1);
   TGadget* head = CreateLabel("Alle Gadget-Klassen", 0, 6, 300, 18, left, LabelCenter);
   SetGadgetFont(head, LookupGuiFont(FontSansSerif, 9, FontBold));
-  CreateButton("Vorschau", 10, 30, 90, 28, left, ButtonDefault);
+  TGadget* preview = CreateButton("Vorschau", 10, 30, 90, 28, left, ButtonDefault);
+  SetGadgetColor(preview, 133, 255, 111);
   TGadget* plus = CreateButton("+", 110, 30, 30, 28, left);
   SetGadgetFont(plus, LookupGuiFont(FontMonospaced, 18, FontBold));
   TGadget* id = CreateLabel("Seite 1", 150, 33, 90, 20, left, LabelCenter | LabelSunken);

@@ -40,7 +40,10 @@ bool EventQueue::Queue(const TEvent& event) {
       }
     }
   }
-  if (count_ == kCapacity) return false;
+  if (count_ == kCapacity) {
+    if (event.id == AppTerminate) terminateWaiting_ = true;
+    return false;
+  }
   At(count_) = event;
   ++count_;
   return true;
@@ -52,6 +55,12 @@ std::optional<TEvent> EventQueue::Take() {
   At(0) = TEvent{};
   head_ = (head_ + 1) % kCapacity;
   --count_;
+  if (terminateWaiting_) {
+    terminateWaiting_ = false;
+    TEvent terminate;
+    terminate.id = AppTerminate;
+    Queue(terminate);
+  }
   return event;
 }
 
@@ -60,6 +69,7 @@ const TEvent* EventQueue::Peek() const {
 }
 
 void EventQueue::Clear() {
+  terminateWaiting_ = false;
   while (count_) Take();
   head_ = 0;
 }

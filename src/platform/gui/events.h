@@ -96,7 +96,8 @@ class EventQueue {
   // The queue's own function: a TimerTick, GadgetAction, WindowMove or WindowSize event
   // whose kind and source match an event still waiting overwrites that event's data, mods,
   // x, y and extra in place; any other event takes the next place. When the queue is full
-  // the event is dropped (false).
+  // the event is dropped (false), except AppTerminate: the request to end the process is
+  // kept aside and queued as soon as a place is free, so that it is never lost.
   bool Queue(const TEvent& event);
 
   // Removes and returns the oldest event.
@@ -128,6 +129,7 @@ class EventQueue {
   std::array<TEvent, kCapacity> ring_;
   int head_ = 0;
   int count_ = 0;
+  bool terminateWaiting_ = false;  // an AppTerminate that found the queue full
 
   TEvent& At(int i) { return ring_[(head_ + i) % kCapacity]; }
 };

@@ -81,6 +81,9 @@ void InitGui() {
 
 int WaitNextEvent() {
   InitGui();
+  // The main loop is the one place where no widget handler runs further up the stack:
+  // widgets of freed gadgets can go now.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   while (Events().Count() == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   SetCurrentEvent(*Events().Take());
   return CurrentEvent().id;

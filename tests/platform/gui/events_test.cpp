@@ -95,6 +95,22 @@ TEST(EventQueue, DropsEventsBeyond256ButStillCoalesces) {
   EXPECT_EQ(q.Peek()->data, 1);
 }
 
+TEST(EventQueue, TerminateRequestIsNeverLostToAFullQueue) {
+  EventQueue q;
+  TEventSource item;
+  for (int i = 0; i < EventQueue::kCapacity; ++i) q.Emit(Make(MenuAction, &item, i));
+  q.Emit(Make(AppTerminate, nullptr));
+  q.Emit(Make(AppTerminate, nullptr));
+  EXPECT_EQ(q.Count(), 256);
+  q.Take();
+  EXPECT_EQ(q.Count(), 256) << "the request took the freed place";
+  const auto got = Drain(q);
+  EXPECT_EQ(got.back().id, AppTerminate);
+  int terminates = 0;
+  for (const TEvent& e : got) terminates += e.id == AppTerminate;
+  EXPECT_EQ(terminates, 1);
+}
+
 TEST(EventQueue, HookChainRunsByPriorityThenInstallOrder) {
   EventQueue q;
   std::vector<std::string> order;

@@ -442,3 +442,23 @@ TEST_F(GuiTest, PanelPicturesAndIconStrips) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GuiTest, FreedGadgetIsInertAndItsWidgetGoes) {
+  TGadget* panel = CreatePanel(0, 0, 100, 100, window_);
+  TGadget* button = CreateButton("OK", 0, 0, 50, 20, panel);
+  QPointer<QWidget> widget = W(button);
+  QTest::mouseClick(widget, Qt::LeftButton);
+  ASSERT_EQ(Events().Count(), 1);
+  FreeGadget(panel);
+  EXPECT_EQ(Events().Count(), 0) << "events of freed gadgets are dropped";
+  SetGadgetText(button, "x");
+  EXPECT_EQ(GadgetText(button), "");
+  EXPECT_EQ(GadgetWidth(button), 0);
+  EmitEvent(TEvent{MenuAction, nullptr, 1, 0, 0, 0, nullptr});
+  WaitNextEvent();
+  EXPECT_TRUE(widget.isNull());
+}
+
+}  // namespace
