@@ -6,6 +6,7 @@
 #include "imaging/parallel.h"
 #include "imaging/skew.h"
 #include "imaging/state.h"
+#include "imaging/zeilen_schneiden.h"
 #include "model/globals.h"
 #include "model/progress.h"
 #include "model/records.h"
@@ -201,7 +202,10 @@ bool DoTheSteps(int preview, int until) {
 
   // Step 4: the lines. No display copy after this step.
   if (!separate()) return fail();
-  if (CutLinesStep) CutLinesStep(ArbeitsBild);
+  if (CutLinesStep)
+    CutLinesStep(ArbeitsBild);
+  else
+    AddContents(ArbeitsBild);
   return true;
 }
 

@@ -49,7 +49,8 @@ void RealVerkleinerung(int x, int y, int w, int h);
 bool DoTheSteps(int preview, int until);
 
 // The last step of the pipeline: cuts the lines of the finished page (ArbeitsBild) and
-// queues their pictures. Installed by the line cutting; nothing happens while it is empty.
+// queues their pictures. While empty, the step is AddContents (imaging/zeilen_schneiden.h);
+// tests may put something else in its place.
 inline std::function<void(const PixmapPtr& page)> CutLinesStep;
 
 // The scan file of page n of the open project.

@@ -1,0 +1,141 @@
+#include "imaging/konzentration.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "model/records.h"
+
+namespace Konzentration {
+
+namespace {
+
+// Marks the ten columns i - 5 .. i + 4 around every column whose count exceeds t and returns
+// how many columns are marked (a running sum over the starts and ends of the spans).
+int ZaehleBreiteMarken(const std::vector<int>& counts, int t, std::vector<int>& delta) {
+  const int w = int(counts.size());
+  std::fill(delta.begin(), delta.end(), 0);
+  for (int i = 0; i < w; ++i) {
+    if (counts[i] <= t) continue;
+    ++delta[std::max(i - 5, 0)];
+    --delta[std::min(i + 5, w)];
+  }
+  int n = 0, open = 0;
+  for (int x = 0; x < w; ++x) {
+    open += delta[x];
+    n += open > 0;
+  }
+  return n;
+}
+
+// Widens every marked run by one column on each side, pass after pass from left to right,
+// until c columns are marked or a pass marks nothing new.
+void Wachse(std::vector<uint8_t>& marks, int c) {
+  const int w = int(marks.size());
+  int count = int(std::count(marks.begin(), marks.end(), uint8_t(1)));
+  while (count < c) {
+    bool changed = false, reached = false;
+    for (int i = 1; i <= w - 2 && !reached;) {
+      if (!marks[i]) {
+        ++i;
+        continue;
+      }
+      if (!marks[i - 1]) marks[i - 1] = 1, ++count, changed = true;
+      if (!marks[i + 1]) {
+        marks[i + 1] = 1, ++count, changed = true;
+        reached = count >= c;
+        i += 2;  // the column just marked is not walked in this pass
+      } else {
+        reached = count >= c;
+        i += 1;
+      }
+    }
+    if (reached || !changed) return;
+    count = int(std::count(marks.begin(), marks.end(), uint8_t(1)));
+  }
+}
+
+}  // namespace
+
+int GetVertikalInfo(int x, int y, int count, const TPixmap& picture) {
+  if (count < 1 || x < 0 || x >= picture.width || picture.BytesPerPixel() != 4) return 0;
+  const int y0 = std::max(y, 0), y1 = std::min(y + count, picture.height);
+  int n = 0;
+  for (int row = y0; row < y1; ++row) n += picture.Row32(row)[x] != kLeer;
+  return n;
+}
+
+void BaueEin(int nachX, int vonX, const TPixmap& source, TPixmap& target) {
+  if (vonX < 0 || vonX >= source.width || nachX < 0 || nachX >= target.width) return;
+  if (source.BytesPerPixel() != 4 || target.BytesPerPixel() != 4) return;
+  const int h = std::min(source.height, target.height);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t v = source.Row32(y)[vonX];
+    if (v != kLeer) target.Row32(y)[nachX] = v;
+  }
+}
+
+PixmapPtr BaueNeueZeile(const TPixmap& picture) {
+  const int w = picture.width, h = picture.height;
+  // Columns 0, w - 2 and w - 1 never reach the result.
+  std::vector<int> kept;
+  for (int x = 1; x <= w - 3 && x < int(NehmeDieseZeile.size()); ++x)
+    if (NehmeDieseZeile[x]) kept.push_back(x);
+  PixmapPtr out = TPixmap::Make(int(kept.size()), h, PF_RGBA8888);
+  if (!out || kept.empty() || picture.BytesPerPixel() != 4) return out;
+  // The target starts transparent white and takes every source pixel that is not, so each
+  // kept column is a plain copy of its source column.
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* src = picture.Row32(y);
+    uint32_t* dst = out->Row32(y);
+    for (size_t n = 0; n < kept.size(); ++n) dst[n] = src[kept[n]];
+  }
+  return out;
+}
+
+PixmapPtr Konzentriere(const TPixmap& picture, int percent) {
+  return Konzentriere(picture, percent, TSeitenInfo::SmallOderBiggestWeit(1));
+}
+
+PixmapPtr Konzentriere(const TPixmap& picture, int percent, int schmalsteSeite) {
+  const int w = picture.width, h = picture.height;
+  NehmeDieseZeile.assign(size_t(std::max(w, 0)), 0);
+  Von = 1;
+  Bis = h - 1;
+  if (w < 1 || picture.BytesPerPixel() != 4) return BaueNeueZeile(picture);
+
+  const int64_t base = percent > 50 ? schmalsteSeite : w;
+  const int c = int(std::clamp<int64_t>(base * percent / 100, 0, w + 1));
+
+  // Ink counts of rows 1 .. h - 1, taken once, row by row.
+  std::vector<int> counts(size_t(w), 0);
+  for (int y = Von; y < h; ++y) {
+    const uint32_t* row = picture.Row32(y);
+    for (int x = 0; x < w; ++x) counts[x] += row[x] != kLeer;
+  }
+
+  // Binary search for the ink threshold whose widened marks come nearest the target.
+  std::vector<int> delta(size_t(w) + 1);
+  int lo = 0, hi = 21 * std::max(h - 1, 0), best = 0;
+  bool earlier = false;
+  int prevT = 0, prevN = 0, t = 0, n = 0;
+  for (;;) {
+    if (earlier && prevN < c) best = prevT;
+    t = (lo + hi) / 2;
+    n = ZaehleBreiteMarken(counts, t, delta);
+    prevT = t, prevN = n, earlier = true;
+    if (n < c) {
+      if (t - lo <= 1) break;
+      hi = t;
+    } else {
+      if (hi - t <= 1) break;
+      lo = t;
+    }
+  }
+  const int threshold = n <= c ? t : best;
+
+  for (int x = 0; x < w; ++x) NehmeDieseZeile[x] = counts[x] > threshold;
+  Wachse(NehmeDieseZeile, c);
+  return BaueNeueZeile(picture);
+}
+
+}  // namespace Konzentration

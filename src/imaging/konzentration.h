@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/pixmap.h"
+
+// Horizontal compaction of a shortened line: columns that hold little ink (the gaps between
+// notes) are dropped until the line is about a chosen share of a target width. Only
+// transparent white (0x00FFFFFF) is empty here; every other value, opaque white included,
+// counts as ink.
+namespace Konzentration {
+
+inline constexpr uint32_t kLeer = 0x00FFFFFFu;  // transparent white
+
+// The state of the last compaction (main thread only; nothing else reads it).
+inline int Von = 1;                           // first row counted per column
+inline int Bis = 0;                           // rows counted per column: height - 1
+inline std::vector<uint8_t> NehmeDieseZeile;  // per column: 1 keep, 0 drop
+
+// A new, compacted picture of the same height; the given picture is not changed. The target
+// is percent of the narrowest page's width (TSeitenInfo::SmallOderBiggestWeit(1)) for
+// percent > 50, and of the picture's own width for percent <= 50.
+PixmapPtr Konzentriere(const TPixmap& picture, int percent);
+// The same with the narrowest page's width given (the pure form used by the above).
+PixmapPtr Konzentriere(const TPixmap& picture, int percent, int schmalsteSeite);
+
+// The compacted picture from NehmeDieseZeile: columns 1 .. width - 3 that are marked,
+// closed up, at full height.
+PixmapPtr BaueNeueZeile(const TPixmap& picture);
+
+// The number of ink pixels of column x over `count` rows from row y (0 when count < 1);
+// rows outside the picture count nothing.
+int GetVertikalInfo(int x, int y, int count, const TPixmap& picture);
+
+// Copies column vonX of source into column nachX of target, leaving the target's pixel alone
+// where the source pixel is transparent white. Columns outside either picture are ignored.
+void BaueEin(int nachX, int vonX, const TPixmap& source, TPixmap& target);
+
+}  // namespace Konzentration

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/core/pixmap.h"
+
+// The pixel work of the project assistant's two batch tools on black-and-white scans:
+// removing isolated specks, and finding the frame of the printed content for a rough crop.
+// Pixels are 32-bit values in row order (index y * width + x); only opaque black 0xFF000000
+// and opaque white 0xFFFFFFFF count as colours, every other value is left alone.
+namespace Tools {
+
+inline constexpr uint32_t kSchwarz = 0xFF000000u;
+inline constexpr uint32_t kWeiss = 0xFFFFFFFFu;
+
+// One cleaning pass over rows 2 .. height - 3 for one colour: a pixel of the colour that
+// touches no other pixel of its colour, or exactly one that touches no other, becomes the
+// other colour (both of a pair; only the one the pass reached is counted). Flips take effect
+// at once. Returns the number counted.
+int EntferneAlleFehler(uint32_t* pixels, int width, int height, uint32_t colour);
+
+// The neighbour test for pixel `index` of a picture of `total` pixels: 1 when it touches two
+// or more pixels of the colour (its asker included); otherwise it is flipped and 0 returned.
+// Only a depth other than 1 looks one pixel further.
+int CheckGegenVier(uint32_t* pixels, int64_t total, int64_t index, int width, uint32_t colour,
+                   int depth);
+
+// The black pixels of row y (all of it) and of column x (rows 2 .. height - 3); when there are
+// 9 or fewer, the row or column number is stored in `blank`.
+int CheckeEineZeile(const uint32_t* pixels, int y, int width, int& blank);
+int CheckeEineSpalte(const uint32_t* pixels, int x, int width, int height, int& blank);
+
+// The frame [left, top, width, height] of the content with a margin of 40 pixels: a row or
+// column is blank with at most 9 black pixels and heavy with more than 100; each edge moves
+// in to the last blank line met before the first heavy one. A page without a heavy row
+// gives a frame that means nothing (of negative height on all but small pictures).
+std::array<int, 4> FindeRahmen(const uint32_t* pixels, int width, int height);
+
+// What a batch tool did to one scan.
+struct TScanErgebnis {
+  int Wert = 0;              // pixels changed, or the share removed in whole percent
+  bool Geschrieben = false;  // the scan was rewritten as PNG
+};
+
+// Writes the picture as PNG (compression 5) in place of the scan, under the scan's base name
+// with ".png": first into a temporary file beside it, which then replaces the scan only when
+// the write succeeded. A scan inside a ZIP archive, or one whose ".png" name is taken by
+// another file, is not rewritten. True when the scan was replaced.
+bool SchreibeScanNeu(const TPixmap& picture, const std::string& path);
+
+// Pixel-error removal of one scan: black specks become white, then white specks black.
+TScanErgebnis Bearbeite(const std::string& path);
+// Rough crop of one scan to its frame; a page without a heavy row or column stays as it is.
+TScanErgebnis Beschneide(const std::string& path);
+
+}  // namespace Tools

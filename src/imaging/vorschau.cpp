@@ -1,0 +1,174 @@
+#include "imaging/vorschau.h"
+
+#include <string>
+
+#include "imaging/pipeline.h"
+#include "imaging/resize.h"
+#include "imaging/state.h"
+#include "model/globals.h"
+#include "model/hooks.h"
+#include "model/progress.h"
+#include "model/records.h"
+#include "platform/core/services.h"
+#include "platform/core/system.h"
+
+namespace {
+
+void WartezeigerBisSpaeter() { RuheBis = MillisecondTicks() + 1000; }
+
+ImagePtr* Slot(int page) {
+  if (page < 1 || page >= TSeitenInfo::kSlots) return nullptr;
+  if (RenderImages.size() < size_t(TSeitenInfo::kSlots)) RenderImages.resize(TSeitenInfo::kSlots);
+  return &RenderImages[size_t(page - 1)];
+}
+
+// One page of the running run, or nothing while busy (nested calls from the progress wait).
+void Tick(bool busyTest) {
+  if (busyTest && VorschauBusy == 1) return;
+  ++VorschauSeite;
+  VorschauBusy = 1;
+  if (VorschauSeite > TSeitenInfo::MaxSeiten) {  // the run is over; rest until the next start
+    Fortschritt = 0;
+    FortschrittText.clear();
+    return;
+  }
+  SetzeFortschritt(Fortschritt + double(100.0f / float(TSeitenInfo::MaxSeiten + 1)), "");
+
+  const int p = VorschauSeite;
+  const TSeitenInfoPtr seite =
+      p < TSeitenInfo::kSlots ? TSeitenInfo::Seite[size_t(p)] : TSeitenInfoPtr();
+  if (!seite) {
+    VorschauBusy = 0;
+    return;
+  }
+  if (GanzesProjekt == 1 && seite->AnzahlZeilen == 0) {
+    // Nothing to cut: the page is as computed as it gets.
+    seite->AktBisZeilenNoetig = 0;
+    WartezeigerBisSpaeter();
+    VorschauBusy = 0;
+    return;
+  }
+  if ((GanzesProjekt == 1 && seite->AktBisZeilenNoetig == 0 && VorschauErzwingen == 0) ||
+      (GanzesProjekt == 0 && seite->AktualisierungNoetig == 0 && VorschauErzwingen == 0)) {
+    VorschauBusy = 0;
+    return;
+  }
+
+  SetPointer(3);
+  AktSeite = p;
+  const bool ok = GanzesProjekt == 1 ? DoTheSteps(4, 5) : DoTheSteps(2, 3);
+  if (ok && ArbeitsBild) {
+    if (GanzesProjekt == 1)
+      seite->AktBisZeilenNoetig = 0;
+    else
+      seite->AktualisierungNoetig = 0;
+    seite->Weit = ArbeitsBild->width & ~3;
+    if (GanzesProjekt == 0) ZeichneVorschauBild(p, ArbeitsBild);
+  }
+  VorschauHooks::SeiteFertig();
+  ModelHooks::ZeigeProjektInfo();
+  WartezeigerBisSpaeter();
+  AktSeite = 1;
+  VorschauBusy = 0;
+}
+
+}  // namespace
+
+ImagePtr VorschauBild(int page) {
+  if (page < 1 || page > int(RenderImages.size())) return nullptr;
+  return RenderImages[size_t(page - 1)];
+}
+
+void LeereRenderImages() { RenderImages.assign(size_t(TSeitenInfo::kSlots), nullptr); }
+
+std::vector<int> LabelVersatz(const std::vector<int>& ys) {
+  std::vector<int> out;
+  int prev = -99, k = 0;
+  for (int y : ys) {
+    if (y - prev <= 20) {
+      ++k;
+      out.push_back(k % 2 == 1 ? 60 : 0);
+    } else {
+      k = 0;
+      out.push_back(0);
+    }
+    prev = y;
+  }
+  return out;
+}
+
+void ZeichneVorschauBild(int p, const PixmapPtr& picture) {
+  ImagePtr* slot = Slot(p);
+  const TSeitenInfoPtr seite = TSeitenInfo::Seite[size_t(p)];
+  if (!slot || !picture || !seite) return;
+  VorschauBreite = VorschauHooks::CanvasPanelBreite() > 1200 ? 360 : 252;
+  const int n = picture->width / 358 + 1;
+  ImagePtr image;
+  if (PixmapPtr klein = SmoothResize(picture, n)) image = LoadImage(*klein);
+  if (!image) {
+    *slot = nullptr;
+    return;
+  }
+  const int W = image->Width();
+  *slot = CreateRenderImage(image->Width(), image->Height());
+  if (!*slot) return;
+
+  SetRenderImage(*slot);
+  Cls();
+  SetColor(255, 255, 255);
+  SetScale(1, 1);
+  DrawImage(image, 0, 0);
+  SetColor(0, 0, 255);
+  const std::string nummer = std::to_string(p);
+  if (seite->AnzahlZeilen == 0) {
+    SetScale(0.67, 0.67);
+    DrawText(nummer, W - 34 - int(0.4 * TextWidth(nummer)), 30);
+  } else {
+    const int y0 = seite->MainRect ? seite->MainRect->Y : 0;
+    std::vector<std::string> ids;
+    std::vector<int> ys;
+    for (int i = 1; i <= seite->AnzahlZeilen; ++i) {
+      const std::string id = ZeilenIDAusNummer(p, i);
+      if (const TZeilePtr z = TZeile::Element(id)) {  // a missing line gets no label
+        ids.push_back(id);
+        ys.push_back((z->Start - y0) / n);
+      }
+    }
+    const std::vector<int> versatz = LabelVersatz(ys);
+    for (size_t i = 0; i < ids.size(); ++i) {
+      const double x = versatz[i] + W, y = ys[i];
+      SetScale(1, 1);
+      SetColor(0, 0, 255);
+      DrawRect(x - 120, y, 10, 2);
+      DrawRect(x - 110, y, 45, 20);
+      SetColor(255, 255, 255);
+      DrawRect(x - 108, y + 2, 41, 16);
+      SetColor(0, 0, 255);
+      SetScale(0.5, 0.5);
+      DrawText(ids[i], x - 98 - int(0.25 * TextWidth(nummer)), y);
+      SetScale(1, 1);
+    }
+  }
+  SetScale(1, 1);
+  SetColor(255, 255, 255);
+  if (p == TSeitenInfo::MaxSeiten) VorschauHooks::ZeigeMoveSlider();
+  SetRenderImage(nullptr);
+}
+
+void ErzeugeVorschau(int kind) {
+  if (kind == 1 || kind == 2 || kind == 3) {
+    VorschauBusy = 0;
+    VorschauSeite = 0;
+    GanzesProjekt = 0;
+    VorschauErzwingen = 0;
+    if (kind == 1) SetzeFortschritt(1, "Vorschaubilder werden berechnet...");
+    if (kind == 2) {
+      GanzesProjekt = 1;
+      SetzeFortschritt(1, "Gesamtes Projekt wird berechnet...");
+    }
+    if (kind == 3) VorschauErzwingen = 1;
+    Tick(kind != 3);
+    return;
+  }
+  if (kind == 0) Tick(true);
+}

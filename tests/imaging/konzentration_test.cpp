@@ -1,0 +1,141 @@
+#include "imaging/konzentration.h"
+
+#include <gtest/gtest.h>
+
+#include "helpers.h"
+#include "model/records.h"
+
+namespace {
+
+constexpr uint32_t kLeer = 0x00FFFFFFu;
+constexpr uint32_t kSchwarz = 0xFF000000u;
+
+// A line of width w and height h on transparent white: five staff lines across (rows 10,
+// 14, ..., 26) and a dense note column at each x of `notes` (rows 2 .. 16).
+PixmapPtr Zeile(int w, int h, std::initializer_list<int> notes) {
+  auto p = TPixmap::Make(w, h);
+  p->ClearPixels(kLeer);
+  for (int k = 0; k < 5; ++k)
+    for (int x = 0; x < w; ++x) p->Row32(10 + 4 * k)[x] = kSchwarz;
+  for (int x : notes)
+    for (int y = 2; y <= 16; ++y) p->Row32(y)[x] = testimg::Grey(60 + x % 100);
+  return p;
+}
+
+// Column x of a picture as a vector, to compare columns of source and result.
+std::vector<uint32_t> Spalte(const TPixmap& p, int x) {
+  std::vector<uint32_t> c;
+  for (int y = 0; y < p.height; ++y) c.push_back(p.Row32(y)[x]);
+  return c;
+}
+
+}  // namespace
+
+TEST(Konzentration, KeepsTheNoteRunsGrownEvenlyToTheTarget) {
+  // Counts: 5 in every column, 20 at the notes. The search settles on 5, which marks the four
+  // note columns; growth widens each by 12 on both sides until 100 columns are marked.
+  auto p = Zeile(200, 40, {20, 60, 100, 140});
+  {
+    auto q = Konzentration::Konzentriere(*p, 50, 0);
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->width, 100);
+    EXPECT_EQ(q->height, 40);
+    int n = 0;
+    for (int run : {8, 48, 88, 128})
+      for (int x = run; x < run + 25; ++x) EXPECT_EQ(Spalte(*q, n++), Spalte(*p, x)) << x;
+  }
+  // Above 50 the target is that share of the narrowest page: 50% of 200 is the same target.
+  auto q = Konzentration::Konzentriere(*p, 100, 100);
+  EXPECT_EQ(q->width, 100);
+  EXPECT_EQ(Konzentration::Bis, 39);
+  EXPECT_EQ(Konzentration::Von, 1);
+}
+
+TEST(Konzentration, NarrowestPageOfTheProjectSetsTheTarget) {
+  auto p = Zeile(200, 40, {20, 60, 100, 140});
+  TSeitenInfo::MaxSeiten = 2;
+  TSeitenInfo::Seite[1] = std::make_shared<TSeitenInfo>();
+  TSeitenInfo::Seite[2] = std::make_shared<TSeitenInfo>();
+  TSeitenInfo::Seite[1]->Weit = 400;
+  TSeitenInfo::Seite[2]->Weit = 123;             // rounded down to 120
+  auto q = Konzentration::Konzentriere(*p, 75);  // 90 columns
+  EXPECT_GE(q->width, 87);
+  EXPECT_LE(q->width, 92);
+  TSeitenInfo::Seite[1] = TSeitenInfo::Seite[2] = nullptr;
+  TSeitenInfo::MaxSeiten = 0;
+}
+
+TEST(Konzentration, NeverNarrowerThanTheTarget) {
+  // Staff lines everywhere and scattered notes: whatever the share, the result keeps at least
+  // the target (less the three edge columns that never reach the result).
+  auto p = Zeile(301, 30, {3, 40, 41, 42, 90, 150, 151, 260, 297});
+  for (int percent : {50, 60, 75, 90, 100}) {
+    const int target = 301 * percent / 100;
+    auto q = Konzentration::Konzentriere(*p, percent, 301);
+    EXPECT_GE(q->width, std::min(target, 298) - 3) << percent;
+    EXPECT_LE(q->width, target + 2) << percent;
+  }
+  // A target wider than the line keeps every column but 0, w - 2 and w - 1.
+  auto q = Konzentration::Konzentriere(*p, 100, 2000);
+  EXPECT_EQ(q->width, 298);
+  EXPECT_EQ(Spalte(*q, 0), Spalte(*p, 1));
+}
+
+TEST(Konzentration, OnlyTransparentWhiteIsEmpty) {
+  // Opaque white columns count as ink and are kept like notes.
+  auto p = TPixmap::Make(100, 20);
+  p->ClearPixels(kLeer);
+  for (int y = 0; y < 20; ++y) p->Row32(y)[70] = 0xFFFFFFFFu;
+  for (int x : {30, 31, 32})
+    for (int y = 5; y < 15; ++y) p->Row32(y)[x] = kSchwarz;
+  auto q = Konzentration::Konzentriere(*p, 20, 0);  // 20 columns
+  ASSERT_GE(q->width, 18);
+  bool weiss = false;
+  for (int x = 0; x < q->width; ++x) weiss |= q->Row32(5)[x] == 0xFFFFFFFFu;
+  EXPECT_TRUE(weiss) << "the opaque white column stays";
+}
+
+TEST(Konzentration, EmptyTinyOrZeroTargetGivesNoColumns) {
+  auto leer = TPixmap::Make(120, 30);
+  leer->ClearPixels(kLeer);
+  struct Fall {
+    PixmapPtr p;
+    int percent, schmal;
+  };
+  for (const Fall& f : {Fall{leer, 100, 400}, Fall{leer, 50, 0}, Fall{TPixmap::Make(0, 30), 80, 0},
+                        Fall{TPixmap::Make(40, 0), 80, 40}, Fall{TPixmap::Make(3, 9), 100, 99996},
+                        Fall{Zeile(200, 40, {20, 60}), 100, 0}}) {  // a page of width 0
+    auto q = Konzentration::Konzentriere(*f.p, f.percent, f.schmal);
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->width, 0) << f.p->width << "x" << f.p->height;
+    EXPECT_EQ(q->height, f.p->height);
+  }
+}
+
+TEST(Konzentration, ColumnHelpers) {
+  auto p = Zeile(10, 30, {4});
+  EXPECT_EQ(Konzentration::GetVertikalInfo(4, 1, 29, *p), 15 + 3);  // note rows + 3 staff rows
+  EXPECT_EQ(Konzentration::GetVertikalInfo(3, 1, 29, *p), 5);
+  EXPECT_EQ(Konzentration::GetVertikalInfo(4, 1, 0, *p), 0);
+  EXPECT_EQ(Konzentration::GetVertikalInfo(99, 1, 29, *p), 0);
+  EXPECT_EQ(Konzentration::GetVertikalInfo(4, 20, 100, *p),
+            2);  // rows 22, 26; the rest lie outside
+
+  auto q = TPixmap::Make(10, 30);
+  q->ClearPixels(0xFF808080u);
+  Konzentration::BaueEin(7, 4, *p, *q);
+  EXPECT_EQ(q->Row32(0)[7], 0xFF808080u) << "transparent white leaves the target alone";
+  EXPECT_EQ(q->Row32(22)[7], kSchwarz);
+  EXPECT_EQ(q->Row32(3)[7], p->Row32(3)[4]);
+  Konzentration::BaueEin(70, 4, *p, *q);  // outside: ignored
+}
+
+TEST(Konzentration, EdgeColumnsNeverReachTheResult) {
+  auto p = TPixmap::Make(8, 5);
+  p->ClearPixels(kLeer);
+  for (int x = 0; x < 8; ++x) p->Row32(2)[x] = testimg::Grey(10 * x);
+  Konzentration::NehmeDieseZeile.assign(8, 1);
+  auto q = Konzentration::BaueNeueZeile(*p);
+  ASSERT_EQ(q->width, 5);  // columns 1..5
+  for (int x = 0; x < 5; ++x) EXPECT_EQ(q->Row32(2)[x], testimg::Grey(10 * (x + 1)));
+}
