@@ -1002,8 +1002,11 @@ int GadgetClassOf(TGadget* gadget) {
 }
 
 TGadget* ActiveGadget() {
+  QWidget* active = QApplication::activeWindow();
   QWidget* w = QApplication::focusWidget();
-  if (!w && QApplication::activeWindow()) w = QApplication::activeWindow()->focusWidget();
+  if (!w && active) w = active->focusWidget();
+  // An active window in which no gadget has the focus holds the focus itself.
+  if (!w) w = active;
   return GadgetOfWidget(w);
 }
 
