@@ -8,6 +8,7 @@
 #include <csignal>
 #include <vector>
 
+#include "platform/core/system.h"
 #include "platform/gui/canvas_widget_p.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_p.h"
@@ -392,6 +393,10 @@ TEST_F(GuiTest, WaitsWakeOnTimerTicksAndNestedSystemWaitReturnsAtOnce) {
         return e;
       },
       nullptr, 0);
+  const uint32_t before = MillisecondTicks();
+  WaitSystemEvent();  // no timer runs and no message comes: it still returns
+  EXPECT_LT(MillisecondTicks() - before, 1000u);
+
   TTimer* timer = CreateTimer(200.0);
   while (ticksSeen < 3) WaitSystemEvent();
   EXPECT_EQ(deepest, 1);
