@@ -253,6 +253,7 @@ TEST_F(GuiTest, ClickedGadgetsReportAndTakeTheFocus) {
   AddGadgetItem(list, "Seite2.png", "/a/Seite2.png");
   Activate();
 
+  EXPECT_EQ(ActiveGadget(), window_) << "no gadget has the focus: the window holds it";
   QTest::mouseClick(W(button), Qt::LeftButton);
   auto events = Drain();
   ASSERT_EQ(events.size(), 1u);
