@@ -11,6 +11,8 @@ inline int AktSeite = 0;         // the page the pipeline and the stage views wo
 inline std::string AktZeilenID;  // the line shown in stage 5
 inline int PartiturModus = 0;    // score mode
 inline int Stufe = 0;            // 0 idle view, 1..5 the editing stages
+inline int MausModus = 0;        // canvas mouse: 0 no button, 1 left held, 3 left released
+inline int ZoomStufe = 1;        // stage 3: 1 edge strips at full size, 2 zoomed out
 
 inline std::string ProjektPfad;  // project folder with a trailing "/"
 inline std::string ProjektName;

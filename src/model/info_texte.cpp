@@ -64,6 +64,6 @@ void ZeigeBildfarbenInfo() {
   const TSeitenInfoPtr seite = AktuelleSeiteOderNichts();
   if (!seite) return;
   const size_t rechtecke = seite->ClearRects ? seite->ClearRects->size() : 0;
-  MDI::SetInfoText(62, {seite->GrauStufen == 2 ? "S/W-Bild" : "Graustufen",
-                        std::to_string(rechtecke)});
+  MDI::SetInfoText(62,
+                   {seite->GrauStufen == 2 ? "S/W-Bild" : "Graustufen", std::to_string(rechtecke)});
 }

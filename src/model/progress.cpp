@@ -11,8 +11,7 @@ void SetzeFortschritt(double percent, const std::string& text) {
   if (ProgressWaiter) ProgressWaiter();
 }
 
-void WarteFortschritt(const std::function<uint32_t()>& uhr,
-                      const std::function<void(int)>& schlafe,
+void WarteFortschritt(const std::function<uint32_t()>& uhr, const std::function<void(int)>& schlafe,
                       const std::function<void()>& systemEreignis) {
   const uint32_t ende = uhr() + 55;
   do {

@@ -23,6 +23,5 @@ inline std::function<void()> ProgressWaiter = [] {};
 // Waits until the clock is more than 55 ms past its start, alternately sleeping 1 ms and
 // waiting for (and dispatching) one system message, so that the event hook can redraw the
 // progress box. The clock is a wrapping 32-bit millisecond count.
-void WarteFortschritt(const std::function<uint32_t()>& uhr,
-                      const std::function<void(int)>& schlafe,
+void WarteFortschritt(const std::function<uint32_t()>& uhr, const std::function<void(int)>& schlafe,
                       const std::function<void()>& systemEreignis);

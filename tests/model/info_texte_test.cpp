@@ -17,9 +17,9 @@ TEST(FormatiereMByte, TenthsOfAMegabyteCutDownPlusOneTenth) {
     int64_t bytes;
     const char* text;
   } faelle[] = {
-      {0, "0.1"},          {99'999, "0.1"},     {100'000, "0.2"},          {899'999, "0.9"},
-      {900'000, "1.0"},    {999'999, "1.0"},    {1'234'567, "1.3"},        {9'900'000, "10.0"},
-      {-1, "0.1"},         {-5'000'000, "0.1"}, {5'000'000'000, "5000.1"},
+      {0, "0.1"},       {99'999, "0.1"},     {100'000, "0.2"},          {899'999, "0.9"},
+      {900'000, "1.0"}, {999'999, "1.0"},    {1'234'567, "1.3"},        {9'900'000, "10.0"},
+      {-1, "0.1"},      {-5'000'000, "0.1"}, {5'000'000'000, "5000.1"},
   };
   for (const auto& f : faelle) EXPECT_EQ(FormatiereMByte(f.bytes), f.text) << f.bytes;
 }
@@ -56,8 +56,8 @@ TEST_F(AktuelleSeiteTest, SkewAndQualityTexts) {
       {2000, -25, "1.2% nach unten", "98%"},
       {2000, 1, "keine Neigung festgestellt", "100%"},  // s = 0 after truncation
       {2000, -1, "keine Neigung festgestellt", "100%"},
-      {2000, 200, "10.0% nach oben", "10%"},  // quality at its floor
-      {2000, 2, "0.1% nach oben", "99%"},     // 2000 / 1 * 2/3 caps at 100
+      {2000, 200, "10.0% nach oben", "10%"},          // quality at its floor
+      {2000, 2, "0.1% nach oben", "99%"},             // 2000 / 1 * 2/3 caps at 100
       {0, 25, "keine Neigung festgestellt", "100%"},  // not derived yet: no division by 0
       {1000, 3000, "300.0% nach oben", "10%"},
   };

@@ -20,6 +20,11 @@ class CanvasWidget : public QWidget {
 
   ~CanvasWidget() override;
 
+  // Brings the graphics context to the widget's size (which clears it and asks for a paint)
+  // and to the rows the parent shows. Runs at once on every geometry change, also while the
+  // widget is hidden and Qt holds its resize events back.
+  void SyncGeometry();
+
   // The rows [first, first + count) that the parent shows.
   void VisibleRows(int* first, int* count) const;
   const GraphicsPtr& Graphics() const { return graphics_; }

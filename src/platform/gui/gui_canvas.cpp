@@ -57,12 +57,20 @@ void CanvasWidget::paintEvent(QPaintEvent* e) {
   for (const QRect& r : QRegion(want).subtracted(covered)) p.fillRect(r, Qt::black);
 }
 
+void CanvasWidget::SyncGeometry() {
+  if (graphics_->Width() != width() || graphics_->Height() != height()) {
+    graphics_->Resize(width(), height());
+    presentedTop_ = presentedBottom_ = 0;
+    RowsChanged();
+    Emit(GadgetPaint, g_);
+    return;
+  }
+  RowsChanged();
+}
+
 void CanvasWidget::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  graphics_->Resize(width(), height());
-  presentedTop_ = presentedBottom_ = 0;
-  RowsChanged();
-  Emit(GadgetPaint, g_);
+  SyncGeometry();
 }
 
 void CanvasWidget::moveEvent(QMoveEvent* e) {

@@ -422,6 +422,11 @@ bool FilterKeyPress(Gadget* g, QKeyEvent* e) {
   return filter(typed, context) != 0;
 }
 
+void SyncCanvas(Gadget* g) {
+  if (g->cls == GadgetCanvas && g->widget)
+    static_cast<CanvasWidget*>(g->widget.data())->SyncGeometry();
+}
+
 void ContainerResized(Gadget* c) {
   if (!c || !c->container) return;
   const QSize now = c->container->size();
@@ -446,6 +451,7 @@ void ContainerResized(Gadget* c) {
         r.moveTop(r.y() + dy);
     }
     child->widget->setGeometry(r);
+    SyncCanvas(child);
     ContainerResized(child);  // at once, also while hidden
   }
 }
@@ -674,6 +680,7 @@ TGadget* CreateCanvas(int x, int y, int width, int height, TGadget* group, int s
   g->style = style;
   auto* c = new CanvasWidget(g, ParentWidget(parent));
   Place(g, c, x, y, width, height);
+  c->SyncGeometry();
   return g;
 }
 
@@ -723,6 +730,7 @@ void SetGadgetShape(TGadget* gadget, int x, int y, int width, int height) {
     w->LayOut();
   } else {
     g->widget->setGeometry(x, y, width, height);
+    SyncCanvas(g);
   }
   ContainerResized(g);
 }
@@ -994,8 +1002,11 @@ int GadgetClassOf(TGadget* gadget) {
 }
 
 TGadget* ActiveGadget() {
+  QWidget* active = QApplication::activeWindow();
   QWidget* w = QApplication::focusWidget();
-  if (!w && QApplication::activeWindow()) w = QApplication::activeWindow()->focusWidget();
+  if (!w && active) w = active->focusWidget();
+  // An active window in which no gadget has the focus holds the focus itself.
+  if (!w) w = active;
   return GadgetOfWidget(w);
 }
 

@@ -32,6 +32,8 @@ struct Gadget;
 // The widget that holds a gadget's children: a window's client area, a panel, a group box.
 // It applies the layout rules of its children whenever its size changes.
 void ContainerResized(Gadget* container);
+// Brings a canvas gadget's graphics context to its widget's geometry (others: nothing).
+void SyncCanvas(Gadget* g);
 
 struct Gadget final : TGadget {
   int cls = 0;

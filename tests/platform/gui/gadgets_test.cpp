@@ -136,8 +136,9 @@ TEST_F(GuiTest, TextsBreakLinesAtCarriageReturnAndKeepAmpersands) {
 }
 
 TEST_F(GuiTest, MenuSeparatorCannotBeChosenUntilItGetsAText) {
-  TGadget* win = CreateWindow("Menus", 0, 0, 300, 200, nullptr,
-                              WindowTitleBar | WindowMenuBar | WindowClientCoords);
+  TGadget* win =
+      CreateWindow("Menus", 0, 0, 300, 200, nullptr,
+                   WindowTitleBar | WindowMenuBar | WindowStatusBar | WindowClientCoords);
   TGadget* bar = WindowMenu(win);
   TGadget* file = CreateMenuItem("Projekt", 1, bar);
   TGadget* open = CreateMenuItem("Projekt öffnen", 12, file);
@@ -177,6 +178,9 @@ TEST_F(GuiTest, MenuSeparatorCannotBeChosenUntilItGetsAText) {
   EnableMenu(open);
   EnableMenu(file);
   EXPECT_TRUE(Impl(open)->action->isEnabled());
+  EXPECT_EQ(GadgetWidth(win), 300);
+  EXPECT_EQ(GadgetHeight(win), 200) << "the client area lies between menu and status bar";
+  EXPECT_GT(W(win)->height(), 200);
   FreeGadget(win);
 }
 
@@ -249,6 +253,7 @@ TEST_F(GuiTest, ClickedGadgetsReportAndTakeTheFocus) {
   AddGadgetItem(list, "Seite2.png", "/a/Seite2.png");
   Activate();
 
+  EXPECT_EQ(ActiveGadget(), window_) << "no gadget has the focus: the window holds it";
   QTest::mouseClick(W(button), Qt::LeftButton);
   auto events = Drain();
   ASSERT_EQ(events.size(), 1u);
@@ -298,6 +303,32 @@ TEST_F(GuiTest, LayoutRulesFollowEveryResize) {
   EXPECT_EQ(GadgetWidth(canvas), 128);
   EXPECT_EQ(GadgetX(bar), 130);
   EXPECT_GE(CountOf(Drain(), WindowSize), 1);
+}
+
+TEST_F(GuiTest, CanvasInAHiddenWindowIsSizedAtOnceAndKeepsItsFrameWhenShown) {
+  TGadget* hidden =
+      CreateWindow("MDI", 0, 0, 300, 200, nullptr,
+                   WindowTitleBar | WindowResizable | WindowClientCoords | WindowHidden);
+  TGadget* panel = CreatePanel(0, 0, 300, 200, hidden);
+  SetGadgetLayout(panel, 1, 1, 1, 1);
+  TGadget* canvas = CreateCanvas(0, 0, 300, 900, panel);
+  SetGadgetLayout(canvas, 1, 1, 1, 0);
+  GraphicsPtr g = CanvasGraphics(canvas);
+  EXPECT_EQ(g->Width(), 300);
+  EXPECT_EQ(g->Height(), 900);
+  EXPECT_EQ(g->VisibleBottom(), 200);
+  SetGadgetShape(hidden, 0, 0, 400, 250);
+  EXPECT_EQ(g->Width(), 400);
+  EXPECT_EQ(g->VisibleBottom(), 250);
+  Drain();
+  g->SetClsColor(0, 0, 200);
+  g->Cls();
+  g->Flip();
+  ShowGadget(hidden);
+  QApplication::processEvents();
+  EXPECT_EQ(W(canvas)->grab().toImage().pixelColor(5, 5), QColor(0, 0, 200));
+  EXPECT_EQ(CountOf(Drain(), GadgetPaint), 0) << "showing changes no size";
+  FreeGadget(hidden);
 }
 
 TEST_F(GuiTest, CanvasShowsOnlyFlippedFramesAndKnowsItsVisibleRows) {
