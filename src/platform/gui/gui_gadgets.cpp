@@ -1195,6 +1195,9 @@ void SetGadgetFilter(TGadget* gadget, GadgetFilter filter, void* context) {
   if (!g) return;
   g->filter = std::move(filter);
   g->filterContext = context;
+  // Composed input would reach the text without a key event: with a filter every typed
+  // character comes as a key press.
+  if (g->widget) g->widget->setAttribute(Qt::WA_InputMethodEnabled, !g->filter);
 }
 
 // ---- Pointer ----------------------------------------------------------------------------
