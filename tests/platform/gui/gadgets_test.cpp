@@ -498,3 +498,43 @@ TEST_F(GuiTest, FreedGadgetIsInertAndItsWidgetGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GuiTest, EveryGadgetThatReportsActionsTakesTheFocusWhenClicked) {
+  struct Case {
+    const char* what;
+    TGadget* gadget;
+    QWidget* target;  // where the click lands
+  };
+  TGadget* button = CreateButton("+", 0, 0, 30, 26, window_);
+  TGadget* radio = CreateButton("alphabetisch", 40, 0, 90, 20, window_, ButtonRadio);
+  TGadget* field = CreateTextField("5", 140, 0, 40, 18, window_);
+  TGadget* area = CreateTextArea("", 190, 0, 150, 60, window_);
+  TGadget* list = CreateListBox(0, 70, 150, 80, window_);
+  TGadget* track = CreateSlider(160, 70, 170, 20, window_, SliderTrackBar);
+  TGadget* bar = CreateSlider(370, 0, 19, 200, window_, SliderScrollBar);
+  SetSliderRange(bar, 100, 1000);
+  TGadget* stepper = CreateSlider(160, 100, 160, 40, window_, SliderStepper);
+  TGadget* canvas = CreateCanvas(0, 160, 150, 100, window_);
+  const Case cases[] = {
+      {"button", button, W(button)},
+      {"radio button", radio, W(radio)},
+      {"text field", field, W(field)},
+      {"text area", area, static_cast<QPlainTextEdit*>(W(area))->viewport()},
+      {"list box", list, static_cast<QListWidget*>(W(list))->viewport()},
+      {"track bar", track, W(track)},
+      {"scroll bar", bar, W(bar)},
+      {"stepper", stepper, W(stepper)->findChildren<QToolButton*>().value(0)},
+      {"canvas", canvas, W(canvas)},
+  };
+  Activate();
+  for (const Case& c : cases) {
+    ActivateGadget(window_);
+    W(window_)->setFocus();
+    QTest::mouseClick(c.target, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(ActiveGadget(), c.gadget) << c.what;
+  }
+}
+
+}  // namespace
