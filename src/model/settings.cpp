@@ -123,11 +123,9 @@ void LadeProjektIni() {
     }
   }
   for (int p = 1; p <= TSeitenInfo::MaxSeiten; ++p) {
-    const TSeitenInfoPtr& seite = TSeitenInfo::Seite[p];
-    if (!seite) continue;
-    seite->ReadFromIni();
-    for (int n = 0; n < seite->AnzahlZeilen; ++n)
-      TZeile::GesamtListe.push_back(TZeile::ReadOneZeileFromIni(n, p));
+    if (!TSeitenInfo::Seite[p]) continue;
+    TSeitenInfo::Seite[p]->ReadFromIni();
+    TZeile::ReadGesamtListeFromIni(p);
   }
   LeseKurzFelder(TSeitenInfo::KuerzenFeld, "KurzAlle");
   ModelHooks::DocumentReadFromIni();

@@ -16,6 +16,18 @@ std::string NeuePageSection(int p) {
          "ZX=Top,Start,Ende,Bottom,OffsetY,FileBreit,OffsetKurz\n\n";
 }
 
+// The hook as the program starts with it (the fixture replaces it).
+const auto kBeendeProzess = ModelHooks::BeendeProzess;
+
+TEST(BeendeProzessDeathTest, EndsAtOnceWithTheCodeAndRunsNoExitHandlers) {
+  EXPECT_EXIT(
+      {
+        std::atexit([] { std::fputs("exit handler ran", stderr); });
+        kBeendeProzess(-1);
+      },
+      ::testing::ExitedWithCode(255), "^$");
+}
+
 class SettingsTest : public ModelTest {
  protected:
   std::string Config() { return ReadBytes(ProjektPfad + "config.ini"); }
