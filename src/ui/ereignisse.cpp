@@ -1,5 +1,6 @@
 #include "ui/ereignisse.h"
 
+#include "imaging/vorschau.h"
 #include "model/globals.h"
 #include "model/progress.h"
 #include "platform/core/services.h"
@@ -193,8 +194,8 @@ std::optional<TEvent> EreignisHook(int, const TEvent& e, void*) {
       }
       return e;
     case WindowSize:
-      // In stages 0 and 4 the thumbnail width follows the panel (NeueVorschauBreite) as
-      // soon as the preview driver's VorschauBreite exists.
+      if (Stufe == 0 || Stufe == 4)
+        VorschauBreite = NeueVorschauBreite(VorschauBreite, GadgetWidth(MDI::CanvasPanel));
       SetSliderRange(MDI::Gadget[MDI::SLID_VERTIKAL], GadgetHeight(MDI::Window) - 25, 1750);
       Neuzeichnen();
       return std::nullopt;

@@ -1,6 +1,9 @@
 #include "ui/hauptprogramm.h"
 
+#include "imaging/pipeline.h"
 #include "imaging/saving.h"
+#include "imaging/state.h"
+#include "imaging/vorschau.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/info_texte.h"
@@ -9,6 +12,7 @@
 #include "model/records.h"
 #include "model/settings.h"
 #include "model/texte.h"
+#include "pdf/document.h"
 #include "platform/canvas/program_fonts.h"
 #include "platform/core/data_archive.h"
 #include "platform/core/files.h"
@@ -31,19 +35,8 @@ void Startwerte() {
   Fortschritt = 0;
   FortschrittText.clear();
   NaechsterFortschrittZeichnen = 0;
-  // The PDF values (Document.Quality 1, sheet 210 x 297 mm, margins 5 mm) start with the
-  // PDF settings window.
-}
-
-void Ordner() {
-  DatenPfad = "ZIP::Incbin::Daten.zip//";
-  DocsDir = UserDocumentsDir() + ApiClass::Slash;
-  AppDataDir = ApiClass::AppPfad();
-  NotenDir = UserDocumentsDir() + ApiClass::Slash + "Noten/Velmora/";
-  // Failures here report nothing: a viewer may hold the previous manual open.
-  MakeDirectory(AppDataDir, 1);
-  CopyFileContents(DatenPfad + "Anleitung.PDF", AppDataDir + "Anleitung.pdf");
-  MakeDirectory(NotenDir, 1);
+  VorschauBreite = 252;
+  Document::SetzeStartwerte();  // Quality 1, sheet 210 x 297 mm, margins 5 mm
 }
 
 void BilderUndSchriften() {
@@ -66,18 +59,44 @@ void HaengeEin() {
   ProgressWaiter = [] { WarteFortschritt(MillisecondTicks, SleepMillis, WaitSystemEvent); };
   ModelHooks::ZeigeProjektInfo = ZeigeProjektInfo;
   ModelHooks::SetStatusText = [](const std::string& text) { SetStatusText(MDI::Window, text); };
+  ModelHooks::ErzeugeVorschau = ErzeugeVorschau;
+  ModelHooks::LeereBilder = [] {
+    LeereBilder();
+    LeereRenderImages();
+  };
+  ModelHooks::LeereAnsicht = [] {
+    Zoom = 0;
+    PDFDialogOffen = 0;
+    HideGadget(MDI::Gadget[MDI::SLID_MOVE]);
+    // VorschauScroll and VorschauOffset go back to 0 here with the canvas views.
+  };
+  Document::InstallModelHooks();
+  VorschauHooks::CanvasPanelBreite = [] { return GadgetWidth(MDI::CanvasPanel); };
+  VorschauHooks::SeiteFertig = [] { HideGadget(MDI::Gadget[MDI::SLID_VERTIKAL]); };
+  VorschauHooks::ZeigeMoveSlider = [] { ShowGadget(MDI::Gadget[MDI::SLID_MOVE]); };
 }
 
 }  // namespace
+
+void RichteOrdnerEin() {
+  DatenPfad = "ZIP::Incbin::Daten.zip//";
+  DocsDir = UserDocumentsDir() + ApiClass::Slash;
+  AppDataDir = ApiClass::AppPfad();
+  NotenDir = UserDocumentsDir() + ApiClass::Slash + "Noten/Velmora/";
+  // Failures here report nothing: a viewer may hold the previous manual open.
+  MakeDirectory(AppDataDir, 1);
+  CopyFileContents(DatenPfad + "Anleitung.PDF", AppDataDir + "Anleitung.pdf");
+  MakeDirectory(NotenDir, 1);
+}
 
 void ProgrammStart() {
   RegisterDataArchive();
   InitGui();
   Startwerte();
-  Ordner();
+  RichteOrdnerEin();
   Texte::StartUp();
   BilderUndSchriften();
-  // The thumbnail table (RenderImages) is emptied here once the preview driver is in.
+  LeereRenderImages();
   HaengeEin();
 
   MDI::Start();

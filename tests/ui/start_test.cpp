@@ -7,6 +7,7 @@
 #include <string>
 
 #include "imaging/saving.h"
+#include "imaging/vorschau.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/progress.h"
@@ -89,6 +90,14 @@ TEST_F(Programm, FirstStartCreatesTheFoldersMainIniAndTheManual) {
   ASSERT_NE(Timer60, nullptr);
   ASSERT_NE(Timer1, nullptr);
   EXPECT_TRUE(SpeicherThreadLaeuft());
+}
+
+TEST_F(Programm, EveryStartReplacesTheManual) {
+  const std::string pfad = AppDataDir + "Anleitung.pdf";
+  const std::string original = Lies(pfad);
+  std::ofstream(pfad, std::ios::binary | std::ios::trunc) << "eine alte Fassung";
+  RichteOrdnerEin();
+  EXPECT_TRUE(Lies(pfad) == original);
 }
 
 TEST_F(Programm, MainWindowTitleSizeAndBoxes) {
@@ -236,6 +245,7 @@ TEST_F(Programm, ResizingWidensTheCanvasWhichStays1800High) {
   TGadget* bar = MDI::Gadget[MDI::SLID_VERTIKAL];
   SetSliderValue(bar, 5000);
   EXPECT_EQ(SliderValue(bar), 1750 - (900 - 25));
+  EXPECT_EQ(VorschauBreite, 360);  // the canvas panel is wider than 1200 in the idle view
 
   // Never smaller than the start size.
   SetGadgetShape(MDI::Window, GadgetX(MDI::Window), GadgetY(MDI::Window), 800, 500);
@@ -244,6 +254,17 @@ TEST_F(Programm, ResizingWidensTheCanvasWhichStays1800High) {
   EXPECT_EQ(GadgetHeight(MDI::Window), 725);
   EXPECT_EQ(GadgetWidth(MDI::Canvas), 892);
   EXPECT_EQ(GadgetHeight(MDI::Canvas), 1800);
+  EreignisHook(EmitEventHook, groesse, nullptr);
+  EXPECT_EQ(VorschauBreite, 252);
+  Stufe = 2;  // only the idle view and stage 4 adapt the thumbnails
+  SetGadgetShape(MDI::Window, GadgetX(MDI::Window), GadgetY(MDI::Window), 1500, 900);
+  EreignisHook(EmitEventHook, groesse, nullptr);
+  EXPECT_EQ(VorschauBreite, 252);
+  Stufe = 4;
+  EreignisHook(EmitEventHook, groesse, nullptr);
+  EXPECT_EQ(VorschauBreite, 360);
+  SetGadgetShape(MDI::Window, GadgetX(MDI::Window), GadgetY(MDI::Window), 1150, 725);
+  EreignisHook(EmitEventHook, groesse, nullptr);
 }
 
 TEST_F(Programm, HookRedrawsForTheProgressAtMostEvery100MsTwice) {

@@ -68,7 +68,7 @@ class TPixmap {
   std::shared_ptr<uint8_t[]> storage_;  // shared by windows
 };
 
-// Spec-style free functions.
+// The program's free functions on pictures.
 PixmapPtr MakePixmap(int width, int height, int format = PF_RGBA8888, int align = 4);
 
 // Tries the loaders in turn (TIFF, TGA, PNG, JPEG, BMP). nullptr when the URL cannot be

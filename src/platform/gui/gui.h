@@ -167,7 +167,9 @@ std::string GadgetExtra(TGadget* gadget);
 
 TGadget* GadgetGroup(TGadget* gadget);  // the window or panel that holds it
 int GadgetClassOf(TGadget* gadget);     // 1 window, ... (0 for none)
-TGadget* ActiveGadget();                // the gadget that holds the keyboard focus
+// The gadget that holds the keyboard focus; the active window itself when none of its
+// gadgets has it; nullptr when no window of ours is active.
+TGadget* ActiveGadget();
 void ActivateGadget(TGadget* gadget);
 
 // Sliders.

@@ -1002,8 +1002,11 @@ int GadgetClassOf(TGadget* gadget) {
 }
 
 TGadget* ActiveGadget() {
+  QWidget* active = QApplication::activeWindow();
   QWidget* w = QApplication::focusWidget();
-  if (!w && QApplication::activeWindow()) w = QApplication::activeWindow()->focusWidget();
+  if (!w && active) w = active->focusWidget();
+  // An active window in which no gadget has the focus holds the focus itself.
+  if (!w) w = active;
   return GadgetOfWidget(w);
 }
 
@@ -1192,6 +1195,9 @@ void SetGadgetFilter(TGadget* gadget, GadgetFilter filter, void* context) {
   if (!g) return;
   g->filter = std::move(filter);
   g->filterContext = context;
+  // Composed input would reach the text without a key event: with a filter every typed
+  // character comes as a key press.
+  if (g->widget) g->widget->setAttribute(Qt::WA_InputMethodEnabled, !g->filter);
 }
 
 // ---- Pointer ----------------------------------------------------------------------------

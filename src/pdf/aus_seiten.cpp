@@ -1,0 +1,83 @@
+#include <algorithm>
+#include <vector>
+
+#include "imaging/pipeline.h"
+#include "imaging/resize.h"
+#include "imaging/state.h"
+#include "model/globals.h"
+#include "model/progress.h"
+#include "model/records.h"
+#include "pdf/document.h"
+#include "pdf/pdf.h"
+#include "pdf/vorschau.h"
+#include "platform/core/services.h"
+
+namespace {
+
+// Points per pixel of a reduced page: the widest page fits between the side margins, the
+// highest between the top and bottom margins, whichever is tighter. 0 while a size is
+// unknown.
+float SeitenMassstab(const Document::TBlattMasse& m, int quality, int breitest, int hoechst) {
+  if (breitest <= 0 || hoechst <= 0) return 0;
+  const float sw = float(quality * (m.W - m.L - m.R)) / float(breitest);
+  const float sh = float(quality * (m.H - m.T - m.B)) / float(hoechst);
+  return sh < sw ? sh : sw;
+}
+
+}  // namespace
+
+PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
+  SetzeFortschritt(1.0, "PDF wird erstellt...");
+  SetPointer(3);
+  TPdfDatei pdf;
+  if (!pdf.Ok()) return SchliessePdfAb(pdf, datei);
+
+  const Document::TBlattMasse m = Document::BlattMasse();
+  const int quality = std::clamp(Document::Quality, Document::kMinQuality, Document::kMaxQuality);
+  const int platzierung = std::clamp(TSeitenInfo::PDF_Orientation, Document::kMinOrientation,
+                                     Document::kMaxOrientation);
+  float massstab =
+      SeitenMassstab(m, quality, TSeitenInfo::SmallOderBiggestWeit(0), BiggestHoch());
+
+  const std::vector<std::string> sequenz = TSeitenInfo::PDF_Sequenz;
+  const float schritt = 90.0f / float(TSeitenInfo::MaxSeiten + 1);
+  // A sheet per position of the sequence: only the first nine entries have one.
+  for (size_t j = 0; j < sequenz.size() && j < size_t(Document::kBlaetter); ++j) {
+    const int nummer = Document::ZahlWert(sequenz[j]);
+    if (nummer < 1 || nummer > TSeitenInfo::MaxSeiten || nummer >= TSeitenInfo::kSlots ||
+        !TSeitenInfo::Seite[size_t(nummer)])
+      continue;
+    AktSeite = nummer;
+    HPDF_Page seite = pdf.NeuesBlatt(m.W, m.H);
+    const bool abgeleitet = DoTheSteps(3, 3);
+    SetPointer(3);
+
+    PixmapPtr bild = abgeleitet ? AnzeigeBild : nullptr;
+    if (bild && quality > 1) bild = SmoothResize(bild, quality);
+    HPDF_Image pdfBild = nullptr;
+    int breite = 0, hoehe = 0;
+    if (bild) {
+      breite = bild->width - bild->width % 4;
+      hoehe = bild->height - bild->height % 4;
+      pdfBild = pdf.Bild(*bild, breite, hoehe);
+    }
+    if (!pdfBild) {
+      NotifyUser("pdf immage fehlt");
+    } else {
+      // A page never measured before: its derivation has measured it now.
+      if (massstab <= 0)
+        massstab = SeitenMassstab(m, quality, TSeitenInfo::SmallOderBiggestWeit(0), BiggestHoch());
+      const double wd = breite * double(massstab);
+      const double hd = hoehe * double(massstab);
+      const double x = platzierung % 3 == 0   ? m.L
+                       : platzierung % 3 == 1 ? m.L + ((m.W - m.L - m.R) - wd) / 2
+                                              : (m.W - m.R) - wd;
+      const double y = platzierung / 3 == 0   ? (m.H - m.T) - hd
+                       : platzierung / 3 == 1 ? m.B + ((m.H - m.T - m.B) - hd) / 2
+                                              : m.B;
+      pdf.Zeichne(seite, pdfBild, GanzePunkte(x), GanzePunkte(y), wd, hd);
+    }
+    SetzeFortschritt(Fortschritt + schritt, "");
+  }
+  return SchliessePdfAb(pdf, datei);
+}

@@ -1,0 +1,116 @@
+#include <algorithm>
+#include <vector>
+
+#include "imaging/resize.h"
+#include "imaging/saving.h"
+#include "model/globals.h"
+#include "model/progress.h"
+#include "model/records.h"
+#include "model/settings.h"
+#include "pdf/document.h"
+#include "pdf/pdf.h"
+#include "pdf/vorschau.h"
+#include "platform/core/services.h"
+
+namespace {
+
+// Points per pixel: `basis` for a full-resolution pixel, `bild` for a pixel of a picture
+// reduced by the quality; the divisor is the width that exactly fills the space between
+// the side margins.
+struct TMassstab {
+  float basis = 0;
+  float bild = 0;
+};
+
+TMassstab Massstab(int zwischenRaendern, int quality, int teiler) {
+  return {float(zwischenRaendern) / float(teiler),
+          float(quality * zwischenRaendern) / float(teiler)};
+}
+
+}  // namespace
+
+PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
+  SetzeFortschritt(1.0, "PDF wird erstellt...");
+  TPdfDatei pdf;
+  if (!pdf.Ok()) return SchliessePdfAb(pdf, datei);
+
+  const Document::TBlattMasse m = Document::BlattMasse();
+  const int zwischenRaendern = m.W - m.L - m.R;
+  const int quality = std::clamp(Document::Quality, Document::kMinQuality, Document::kMaxQuality);
+  const float streckung =
+      float(std::clamp(Stauch, Document::kMinStauch, Document::kMaxStauch) + 20) * 0.05f;
+  const int prozent = IniToInt(ProjektIni->Get("general", "Konzentration"));
+  const float kompaktierung = prozent > 0 ? float(std::min(prozent, 100)) * 0.01f : 1.0f;
+
+  // The narrowest page, compacted, fills the space between the margins. Pages never
+  // measured leave it to the widest line named, or else to the first line drawn.
+  int teiler =
+      int(double(TSeitenInfo::SmallOderBiggestWeit(1)) * double(kompaktierung));
+  if (teiler <= 0) teiler = xxBiggestWeit(1);
+  TMassstab mass;
+  if (teiler > 0) mass = Massstab(zwischenRaendern, quality, teiler);
+
+  const std::vector<std::string> sequenz = TSeitenInfo::PDF_Sequenz;
+  const float schritt = 90.0f / float(sequenz.size() + 1);
+  int blatt = -1;
+  HPDF_Page seite = nullptr;
+  int plaetze = 0, platz = 0;          // slots of the current sheet, the slot of the entry
+  int abstand = 0, bezug = 0;          // spacing of the slots, offset of the first line
+  bool bezugDa = false;
+  for (const std::string& eintrag : sequenz) {
+    if (blatt < 0 || platz >= plaetze) {
+      if (blatt + 1 >= Document::kBlaetter) break;  // entries past the ninth sheet
+      ++blatt;
+      plaetze = Document::AnzahlZeilenInPDFSeite(blatt);
+      seite = pdf.NeuesBlatt(m.W, m.H);
+      platz = 0;
+      bezugDa = false;
+    }
+    const TZeilePtr zeile =
+        eintrag == "--" || eintrag == "===" ? nullptr : TZeile::Element(eintrag);
+    if (!zeile) {
+      ++platz;
+      continue;
+    }
+
+    // The saving thread may still be writing this line's picture.
+    const std::string pfad = ProjektPfad + "part/kurz" + zeile->ID + ".png";
+    WarteAufDatei(pfad);
+    PixmapPtr bild = LoadPixmapFromUrl(pfad);
+    if (bild && quality > 1) bild = SmoothResize(bild, quality);
+    if (!bild) {
+      NotifyUser("pixmap fehlt ");
+      ++platz;
+      continue;
+    }
+    const int breite = bild->width - bild->width % 4;
+    const int hoehe = bild->height;
+    if (hoehe <= 9 || breite <= 0) continue;  // too small to show: takes no slot
+
+    if (teiler <= 0) {
+      teiler = bild->width * quality;
+      mass = Massstab(zwischenRaendern, quality, teiler);
+    }
+    const int versatz = GanzePunkte(float(zeile->OffsetKurz) * mass.basis);
+    if (!bezugDa) {
+      // The first line drawn on a sheet sets where the staff systems stand.
+      bezug = versatz;
+      abstand = GanzePunkte(float((m.H - m.T - m.B) - versatz) / float(plaetze));
+      bezugDa = true;
+    }
+
+    HPDF_Image pdfBild = pdf.Bild(*bild, breite, hoehe);
+    if (!pdfBild) {
+      NotifyUser("pdf immage fehlt");
+      ++platz;
+      continue;
+    }
+    const double hd = double(hoehe) * double(streckung) * double(mass.bild);
+    const double wd = double(breite) * double(mass.bild);
+    const double y = double(m.H - m.T) - double(abstand) * platz - bezug + (versatz - hd);
+    pdf.Zeichne(seite, pdfBild, m.L, y, wd, hd);
+    SetzeFortschritt(Fortschritt + schritt, "");
+    ++platz;
+  }
+  return SchliessePdfAb(pdf, datei);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <hpdf.h>
+
+#include <string>
+
+#include "platform/core/pixmap.h"
+
+// A PDF being built with libharu: every stream deflate-compressed, sheets sized in points,
+// pictures embedded as 8-bit RGB whose near-white pixels (254..255 on red, green and blue)
+// are not painted. libharu's errors are recorded and traced, never fatal.
+class TPdfDatei {
+ public:
+  TPdfDatei();
+  ~TPdfDatei();
+  TPdfDatei(const TPdfDatei&) = delete;
+  TPdfDatei& operator=(const TPdfDatei&) = delete;
+
+  bool Ok() const { return doc_ != nullptr; }
+
+  // A new sheet of w x h points (clamped to 3..14400); nullptr when libharu refuses.
+  HPDF_Page NeuesBlatt(int w, int h);
+  // The top left `breite` x `hoehe` pixels of a picture (any format) as an RGB image with
+  // the colour key; nullptr when libharu cannot make it or nothing is left.
+  HPDF_Image Bild(const TPixmap& picture, int breite, int hoehe);
+  // Draws the image with its lower left corner at (x, y), w x h points. Coordinates that
+  // are not finite are not drawn; the others are kept within the range a PDF number holds.
+  void Zeichne(HPDF_Page blatt, HPDF_Image bild, double x, double y, double w, double h);
+  // Writes the document to the file (through a temporary file renamed into place, so a
+  // failed save leaves any older file as it was). false when it could not be written.
+  bool Speichere(const std::string& datei);
+
+  int Bilder() const { return bilder_; }  // images drawn so far
+
+ private:
+  static void Fehler(HPDF_STATUS fehler, HPDF_STATUS detail, void* user);
+  HPDF_Doc doc_ = nullptr;
+  int bilder_ = 0;
+};
+
+// A length in points truncated toward zero to a whole number; values that are not finite
+// give 0 and the others stay within the range a PDF number holds.
+int GanzePunkte(double v);
+
+// How a PDF writer ended.
+enum class PdfErgebnis {
+  Geschrieben,  // the PDF was written and handed to the viewer
+  Abgelehnt,    // the target was locked and the user declined to try again
+  Leer,         // nothing could be drawn: no file written
+  Fehler,       // the file could not be written
+};
+
+// Before writing: while a file of that name exists and cannot be opened for reading and
+// writing, asks whether to try again. false when the user declines.
+bool ZielIstFrei(const std::string& datei);
+
+// The end of both writers once the pages are drawn: nothing drawn -> Leer (the user is
+// told); the locked-file question; saving; the viewer. Clears the progress.
+PdfErgebnis SchliessePdfAb(TPdfDatei& pdf, const std::string& datei);

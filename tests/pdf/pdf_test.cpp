@@ -1,0 +1,383 @@
+#include "pdf/pdf.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "imaging/saving.h"
+#include "model/progress.h"
+#include "model/texte.h"
+#include "pdf/document.h"
+#include "pdf/sequenz.h"
+#include "pdf/vorschau.h"
+#include "pdf_testprojekt.h"
+#include "platform/core/services.h"
+
+namespace {
+
+// Output and exit status of a shell command.
+struct Aufruf {
+  std::string aus;
+  int status;
+};
+Aufruf Starte(const std::string& befehl) {
+  Aufruf a{"", -1};
+  FILE* f = popen((befehl + " 2>&1").c_str(), "r");
+  if (!f) return a;
+  char puffer[4096];
+  size_t n;
+  while ((n = fread(puffer, 1, sizeof puffer, f)) > 0) a.aus.append(puffer, n);
+  a.status = pclose(f);
+  return a;
+}
+
+// What outside readers say about a PDF.
+struct PdfBefund {
+  int blaetter = 0;
+  std::string format;                    // "595 x 841"
+  std::vector<std::string> bilder;       // "132x20 rgb 8" per image
+  std::vector<std::vector<double>> cm;   // the matrix of every image drawn, in order
+  int farbschluessel = 0;                // images with the mask 254..255
+};
+
+PdfBefund Pruefe(const std::string& datei) {
+  PdfBefund b;
+  const Aufruf check = Starte("qpdf --check '" + datei + "'");
+  EXPECT_EQ(check.status, 0) << check.aus;
+  const Aufruf info = Starte("pdfinfo '" + datei + "'");
+  std::smatch m;
+  if (std::regex_search(info.aus, m, std::regex(R"(Pages:\s+(\d+))"))) b.blaetter = std::stoi(m[1]);
+  if (std::regex_search(info.aus, m, std::regex(R"(Page size:\s+(\S+ x \S+) pts)")))
+    b.format = m[1];
+  // pdfimages -list: page num type width height color comp bpc ...
+  std::istringstream liste(Starte("pdfimages -list '" + datei + "'").aus);
+  std::string zeile;
+  std::getline(liste, zeile);
+  std::getline(liste, zeile);
+  while (std::getline(liste, zeile)) {
+    std::istringstream z(zeile);
+    std::string page, num, type, w, h, color, comp, bpc;
+    z >> page >> num >> type >> w >> h >> color >> comp >> bpc;
+    b.bilder.push_back(w + "x" + h + " " + color + " " + bpc + (type == "image" ? "" : " " + type));
+  }
+  // The uncompressed file for the drawing matrices and the colour keys.
+  const std::string qdf = datei + ".qdf";
+  Starte("qpdf --qdf --object-streams=disable '" + datei + "' '" + qdf + "'");
+  std::ifstream in(qdf, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::regex cm(R"(([-\d.]+) ([-\d.]+) ([-\d.]+) ([-\d.]+) ([-\d.]+) ([-\d.]+) cm)");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), cm); it != std::sregex_iterator();
+       ++it) {
+    std::vector<double> v;
+    for (int i = 1; i <= 6; ++i) v.push_back(std::stod((*it)[i]));
+    b.cm.push_back(v);
+  }
+  const std::regex maske(R"(/Mask\s*\[\s*254\s+255\s+254\s+255\s+254\s+255\s*\])");
+  b.farbschluessel = int(std::distance(std::sregex_iterator(text.begin(), text.end(), maske),
+                                       std::sregex_iterator()));
+  std::filesystem::remove(qdf);
+  return b;
+}
+
+class PdfTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dienste = ScriptedServices{};
+    SetServicesBackend(&dienste);
+  }
+  void TearDown() override {
+    SetServicesBackend(nullptr);
+    ArbeitsBild = AnzeigeBild = nullptr;
+    ErstelleGlobaleTabellen();
+    ProjektPfad.clear();
+  }
+  std::vector<std::string> Aufrufe(const std::string& art) const {
+    std::vector<std::string> v;
+    for (const std::string& c : dienste.calls)
+      if (c.rfind(art + ":", 0) == 0) v.push_back(c.substr(art.size() + 1));
+    return v;
+  }
+  testimg::TempDir ordner;
+  ScriptedServices dienste;
+};
+
+TEST_F(PdfTest, FromLinesStacksTheLinesOnTheirSlots) {
+  // Seven lines of 400 x 60 pixels (2C only 27 high), pages 400 pixels wide: at quality 3
+  // the pictures become 133 x 20, cut to 132 x 20; 2C becomes 9 high and takes no slot.
+  pdftest::ZeilenProjekt(ordner.Str(), {4, 3}, 400, 400, 60, 30);
+  SavePixmapPng(*pdftest::Zeilenbild(400, 27, 13), ordner.Str() + "part/kurz2C.png", 1);
+  Document::Quality = 3;
+  Document::TrenneAlleZeilenProSeite("3,2,6,6,6,6,6,6,6");
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1 2");
+  const std::string datei = ordner.Str() + "zeilen.pdf";
+  ASSERT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
+  EXPECT_EQ(AktSeite, 1);  // the current page stays where it was
+  EXPECT_EQ(Aufrufe("Open"), std::vector<std::string>{datei});
+  EXPECT_TRUE(Aufrufe("Notify").empty());
+
+  const PdfBefund b = Pruefe(datei);
+  EXPECT_EQ(b.blaetter, 3);
+  EXPECT_EQ(b.format, "595 x 841");
+  EXPECT_EQ(b.bilder, std::vector<std::string>(6, "132x20 rgb 8"));
+  EXPECT_EQ(b.farbschluessel, 6);
+  ASSERT_EQ(b.cm.size(), 6u);
+  // 567 points between the margins over 400 pixels; the staff system 30 pixels down is
+  // 42 points down; three slots of (813 - 42) / 3 = 257 points on sheet 1.
+  const double wd = 132 * (3 * 567.0f / 400), hd = 20 * (3 * 567.0f / 400);
+  const double y0 = 827 - 42 + 42 - hd;
+  // Sheet 1: slots 0 to 2; sheets 2 and 3 start again at the top.
+  for (const auto& [y, i] : {std::pair{y0, 0}, {y0 - 257, 1}, {y0 - 514, 2}, {y0, 3}, {y0, 5}}) {
+    EXPECT_NEAR(b.cm[size_t(i)][0], wd, 0.01) << i;
+    EXPECT_NEAR(b.cm[size_t(i)][3], hd, 0.01) << i;
+    EXPECT_NEAR(b.cm[size_t(i)][4], 14, 0.01) << i;
+    EXPECT_NEAR(b.cm[size_t(i)][5], y, 0.01) << i;
+  }
+}
+
+TEST_F(PdfTest, SqueezeChangesTheHeightBelowAFixedTop) {
+  pdftest::ZeilenProjekt(ordner.Str(), {1}, 400, 400, 60, 30);
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1A");
+  const double skala = 567.0f / 400;
+  for (const auto& [stauch, faktor] : {std::pair{-10, 0.5}, {0, 1.0}, {40, 3.0}}) {
+    Stauch = stauch;
+    const std::string datei = ordner.Str() + "s" + std::to_string(stauch + 10) + ".pdf";
+    ASSERT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
+    const PdfBefund b = Pruefe(datei);
+    ASSERT_EQ(b.cm.size(), 1u);
+    EXPECT_NEAR(b.cm[0][3], 60 * skala * faktor, 0.01) << stauch;
+    EXPECT_NEAR(b.cm[0][5] + b.cm[0][3], 827, 0.01) << stauch;  // the top on the top margin
+  }
+  Stauch = 0;
+}
+
+TEST_F(PdfTest, FromPagesPlacesEveryPageOnTheGrid) {
+  // Two A4 pages at 46 dpi (380 x 538): the width decides, 567 / 380 points per pixel; the
+  // pictures are cut to 380 x 536.
+  pdftest::SeitenProjekt(ordner.Str(), 2, 46);
+  Document::ZeigeFenster = Document::FUER_SEITEN;
+  Document::FillSeitenBalken("2 * 1");
+  ASSERT_EQ(TSeitenInfo::PDF_Sequenz, (std::vector<std::string>{" 2", "===", " 1"}));
+  // Corners are truncated toward zero: the width, a hair over 567 points in single
+  // precision, puts the centred and right-aligned pages at 13.
+  const double s = 567.0f / 380;
+  const double wd = 380 * s, hd = 536 * s;
+  struct Fall {
+    int orientation;
+    double x, y;
+  };
+  for (const Fall& f : {Fall{4, double(int(14 + (567 - wd) / 2)), double(int(14 + (813 - hd) / 2))},
+                        Fall{0, 14, double(int(827 - hd))}, Fall{8, double(int(581 - wd)), 14}}) {
+    TSeitenInfo::PDF_Orientation = f.orientation;
+    const std::string datei = ordner.Str() + "seiten" + std::to_string(f.orientation) + ".pdf";
+    ASSERT_EQ(ErstellePDFausSeiten(datei), PdfErgebnis::Geschrieben);
+    EXPECT_EQ(AktSeite, 1);  // the last page derived
+    const PdfBefund b = Pruefe(datei);
+    EXPECT_EQ(b.blaetter, 2);
+    EXPECT_EQ(b.format, "595 x 841");
+    EXPECT_EQ(b.bilder, std::vector<std::string>(2, "380x536 rgb 8"));
+    EXPECT_EQ(b.farbschluessel, 2);
+    ASSERT_EQ(b.cm.size(), 2u);
+    EXPECT_NEAR(b.cm[0][0], 567, 0.01);
+    EXPECT_NEAR(b.cm[0][3], hd, 0.01);
+    EXPECT_NEAR(b.cm[0][4], f.x, 0.001) << f.orientation;
+    EXPECT_NEAR(b.cm[0][5], f.y, 0.001) << f.orientation;
+  }
+  // Quality 2 embeds half the pixels at the same size on the sheet.
+  Document::Quality = 2;
+  TSeitenInfo::PDF_Orientation = 4;
+  const std::string datei = ordner.Str() + "q2.pdf";
+  ASSERT_EQ(ErstellePDFausSeiten(datei), PdfErgebnis::Geschrieben);
+  const PdfBefund b = Pruefe(datei);
+  EXPECT_EQ(b.bilder, std::vector<std::string>(2, "188x268 rgb 8"));
+  EXPECT_NEAR(b.cm[0][0], 188 * (2 * 567.0f / 380), 0.01);
+}
+
+TEST_F(PdfTest, NeverMoreThanNineSheets) {
+  pdftest::ZeilenProjekt(ordner.Str(), {1}, 400, 400, 60, 30);
+  Document::TrenneAlleZeilenProSeite("1,1,1,1,1,1,1,1,1");
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1A 1A 1A 1A 1A 1A 1A 1A 1A 1A 1A 1A");
+  ASSERT_EQ(ErstellePDFausZeilen(ordner.Str() + "z.pdf"), PdfErgebnis::Geschrieben);
+  EXPECT_EQ(Pruefe(ordner.Str() + "z.pdf").blaetter, 9);
+
+  pdftest::SeitenProjekt(ordner.Str(), 1, 12);
+  Document::ZeigeFenster = Document::FUER_SEITEN;
+  Document::FillSeitenBalken("1 1 1 1 1 1 1 1 1 1 1 1");
+  ASSERT_EQ(ErstellePDFausSeiten(ordner.Str() + "s.pdf"), PdfErgebnis::Geschrieben);
+  EXPECT_EQ(Pruefe(ordner.Str() + "s.pdf").blaetter, 9);
+}
+
+TEST_F(PdfTest, MissingPicturesAndEmptySequences) {
+  pdftest::ZeilenProjekt(ordner.Str(), {2}, 400, 400, 60, 30);
+  std::filesystem::remove(ordner.Str() + "part/kurz1A.png");
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1");
+  const std::string datei = ordner.Str() + "z.pdf";
+  ASSERT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
+  EXPECT_EQ(Aufrufe("Notify"), std::vector<std::string>{"pixmap fehlt "});
+  EXPECT_EQ(Pruefe(datei).bilder.size(), 1u);
+
+  // Nothing to draw: no file, and the user is told.
+  dienste.calls.clear();
+  Document::FillSeitenBalken("* *");
+  EXPECT_EQ(ErstellePDFausZeilen(ordner.Str() + "leer.pdf"), PdfErgebnis::Leer);
+  EXPECT_FALSE(std::filesystem::exists(ordner.Str() + "leer.pdf"));
+  EXPECT_EQ(Aufrufe("Notify").size(), 1u);
+  EXPECT_TRUE(Aufrufe("Open").empty());
+
+  // A page whose scan is gone leaves its sheet empty with a message.
+  pdftest::SeitenProjekt(ordner.Str(), 2, 12);
+  std::filesystem::remove(ordner.Str() + "Seite1.png");
+  TSeitenInfo::PDF_Sequenz = {" 1", " 2"};
+  dienste.calls.clear();
+  ASSERT_EQ(ErstellePDFausSeiten(datei), PdfErgebnis::Geschrieben);
+  EXPECT_EQ(Aufrufe("Notify"), std::vector<std::string>{"pdf immage fehlt"});
+  const PdfBefund b = Pruefe(datei);
+  EXPECT_EQ(b.blaetter, 2);
+  EXPECT_EQ(b.bilder.size(), 1u);
+}
+
+// Answers the locked-file question: the first answer after unlocking the target.
+class EntsperrendeDienste : public ScriptedServices {
+ public:
+  std::string gesperrt;
+  int ConfirmUser(const std::string& text) override {
+    ScriptedServices::ConfirmUser(text);
+    std::filesystem::remove(gesperrt);
+    return 1;
+  }
+};
+
+TEST_F(PdfTest, LockedTargetAsksAndNoWritesNothing) {
+  pdftest::ZeilenProjekt(ordner.Str(), {1}, 400, 400, 60, 30);
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1A");
+  // A target that cannot be opened for writing (a folder of that name).
+  const std::string datei = ordner.Str() + "gesperrt.pdf";
+  std::filesystem::create_directory(datei);
+  dienste.confirmAnswers = {1, 0};
+  EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Abgelehnt);
+  const std::string frage =
+      "PDF Saven nicht möglich!\rDer PDF-Reader verhindert den Zugriff\r"
+      "Bitte zuerst PDF-Reader schließen!\rJetzt nochmals versuchen?";
+  EXPECT_EQ(Aufrufe("Confirm"), std::vector<std::string>(2, frage));
+  EXPECT_TRUE(std::filesystem::is_directory(datei));
+  EXPECT_TRUE(Aufrufe("Open").empty());
+  EXPECT_EQ(Fortschritt, 0);
+  size_t dateien = 0;
+  for (const auto& e : std::filesystem::directory_iterator(ordner.Path()))
+    dateien += e.is_regular_file();
+  EXPECT_EQ(dateien, 0u);  // no temporary file left behind
+
+  // After the reader lets go and the user answers OK, the PDF is written.
+  EntsperrendeDienste entsperrt;
+  entsperrt.gesperrt = datei;
+  SetServicesBackend(&entsperrt);
+  EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
+  EXPECT_EQ(entsperrt.calls.front(), "Confirm:" + frage);
+  EXPECT_EQ(Pruefe(datei).blaetter, 1);
+
+  // An existing file that can be written is replaced without a question.
+  dienste.calls.clear();
+  SetServicesBackend(&dienste);
+  EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
+  EXPECT_TRUE(Aufrufe("Confirm").empty());
+}
+
+TEST_F(PdfTest, LinesWaitForTheirPictureInTheSavingQueue) {
+  pdftest::ZeilenProjekt(ordner.Str(), {1}, 400, 400, 60, 30);
+  const std::string pfad = ordner.Str() + "part/kurz1A.png";
+  std::filesystem::remove(pfad);
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1A");
+  // A large job ahead keeps the saving thread busy while the writer starts.
+  StarteSpeicherThread();
+  SpeichereImHintergrund(pdftest::Zeilenbild(3000, 3000, 1500), ordner.Str() + "gross.png");
+  SpeichereImHintergrund(pdftest::Zeilenbild(400, 60, 30), pfad);
+  const PdfErgebnis e = ErstellePDFausZeilen(ordner.Str() + "z.pdf");
+  StoppeSpeicherThread();
+  ASSERT_EQ(e, PdfErgebnis::Geschrieben);
+  EXPECT_TRUE(Aufrufe("Notify").empty());
+  EXPECT_EQ(Pruefe(ordner.Str() + "z.pdf").bilder.size(), 1u);
+}
+
+TEST_F(PdfTest, ProjectWithoutLinesGetsThePagesOfTheText) {
+  pdftest::SeitenProjekt(ordner.Str(), 2, 12);
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("2 1");
+  ASSERT_EQ(TSeitenInfo::PDF_Sequenz, std::vector<std::string>{""});
+  const std::string datei = ordner.Str() + "z.pdf";
+  ASSERT_EQ(ErstellePDF(datei), PdfErgebnis::Geschrieben);
+  EXPECT_EQ(TSeitenInfo::PDF_Sequenz, (std::vector<std::string>{" 2", " 1"}));
+  EXPECT_EQ(Pruefe(datei).blaetter, 2);
+}
+
+TEST_F(PdfTest, CommandInTwoCalls) {
+  pdftest::ZeilenProjekt(ordner.Str(), {2}, 400, 400, 60, 30);
+  for (int k : {2, 3, 51, 52, 53, 54}) Texte::t[size_t(k)] = "T" + std::to_string(k);
+  NotenDir = ordner.Str();
+  PDFName = "alt.pdf";
+  PDFGroesse = "9.9";
+
+  // A page still waiting for its lines: refused, the window stays closed.
+  TSeitenInfo::Seite[1]->AktBisZeilenNoetig = 1;
+  PDFDokumentSpeichern();
+  EXPECT_EQ(Aufrufe("Notify"), std::vector<std::string>{"Bitte zuerst Projekt durchrechnen lassen."});
+  EXPECT_EQ(PDFDialogOffen, 0);
+  EXPECT_EQ(LetzterHilfeText, "T52");
+  TSeitenInfo::Seite[1]->AktBisZeilenNoetig = 0;
+
+  // First call: the settings window for lines, with the stored text expanded.
+  ProjektIni->Set("general", "InputZeilen", "1b");
+  PDFDokumentSpeichern();
+  EXPECT_EQ(PDFDialogOffen, 1);
+  EXPECT_EQ(Document::ZeigeFenster, Document::FUER_ZEILEN);
+  EXPECT_EQ(TSeitenInfo::PDF_Sequenz, std::vector<std::string>{"1B"});
+
+  // Second call, cancelled or not lower-case "pdf": nothing written, old values kept.
+  for (const std::string& antwort : {std::string(), ordner.Str() + "X.PDF"}) {
+    PDFDialogOffen = 1;
+    dienste.pathAnswers = {antwort};
+    PDFDokumentSpeichern();
+    EXPECT_EQ(PDFDialogOffen, 0);
+    EXPECT_EQ(LetzterHilfeText, "T2T3");
+    EXPECT_EQ(PDFName, "alt.pdf");
+  }
+  EXPECT_EQ(Aufrufe("Request").back(), "PDF Dokument speichern unter");
+
+  // Second call with a good name: written, told with help text 54, name and size.
+  PDFDialogOffen = 1;
+  dienste.pathAnswers = {ordner.Str() + "Stueck.pdf"};
+  PDFDokumentSpeichern();
+  EXPECT_EQ(LetzterHilfeText, "T54");
+  EXPECT_EQ(PDFName, "Stueck.pdf");
+  EXPECT_EQ(PDFGroesse, "0.1");
+  EXPECT_TRUE(std::filesystem::exists(ordner.Str() + "Stueck.pdf"));
+
+  // Nothing to draw: the last PDF's name and size stay as they were.
+  Document::FillSeitenBalken("*");
+  PDFDialogOffen = 1;
+  dienste.pathAnswers = {ordner.Str() + "Leer.pdf"};
+  PDFDokumentSpeichern();
+  EXPECT_EQ(LetzterHilfeText, "T2T3");
+  EXPECT_EQ(PDFName, "Stueck.pdf");
+  EXPECT_FALSE(std::filesystem::exists(ordner.Str() + "Leer.pdf"));
+  NotenDir.clear();
+}
+
+TEST(PdfGroesse, MegabytesWithOneDecimal) {
+  EXPECT_EQ(PDFGroesseText(999'999), "1.0");
+  EXPECT_EQ(PDFGroesseText(1'000'000), "1.1");
+  EXPECT_EQ(PDFGroesseText(1'234'567), "1.3");
+  EXPECT_EQ(PDFGroesseText(123'456), "0.2");
+  EXPECT_EQ(PDFGroesseText(50'000), "0.1");
+  EXPECT_EQ(PDFGroesseText(-1), "0.1");
+}
+
+}  // namespace
