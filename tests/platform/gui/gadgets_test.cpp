@@ -303,6 +303,12 @@ TEST_F(GuiTest, LayoutRulesFollowEveryResize) {
   W(window_)->resize(W(window_)->width() - 50, W(window_)->height());  // as the user does
   EXPECT_EQ(GadgetWidth(canvas), 128);
   EXPECT_EQ(GadgetX(bar), 130);
+
+  SetMinWindowSize(window_, 420, 320);
+  W(window_)->resize(100, 100);  // no smaller than the minimum client size
+  EXPECT_EQ(GadgetWidth(window_), 420);
+  EXPECT_EQ(GadgetHeight(window_), 320);
+  EXPECT_EQ(GadgetWidth(canvas), 98);
   EXPECT_GE(CountOf(Drain(), WindowSize), 1);
 }
 
