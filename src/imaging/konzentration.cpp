@@ -97,19 +97,33 @@ PixmapPtr Konzentriere(const TPixmap& picture, int percent) {
 }
 
 PixmapPtr Konzentriere(const TPixmap& picture, int percent, int schmalsteSeite) {
-  const int w = picture.width, h = picture.height;
+  std::vector<const uint32_t*> rows;
+  if (picture.BytesPerPixel() == 4)
+    for (int y = 0; y < picture.height; ++y) rows.push_back(picture.Row32(y));
+  else
+    NehmeDieseZeile.assign(size_t(std::max(picture.width, 0)), 0);
+  return KonzentriereZeilen(rows, rows.empty() ? 0 : picture.width, percent, schmalsteSeite,
+                            picture.height, false);
+}
+
+PixmapPtr KonzentriereZeilen(const std::vector<const uint32_t*>& rows, int w, int percent,
+                             int schmalsteSeite, int hoehe, bool breiteVier) {
+  const int h = int(rows.size());
+  hoehe = std::clamp(hoehe, 0, h);
   NehmeDieseZeile.assign(size_t(std::max(w, 0)), 0);
   Von = 1;
   Bis = h - 1;
-  if (w < 1 || picture.BytesPerPixel() != 4) return BaueNeueZeile(picture);
+  if (w < 1) return TPixmap::Make(0, hoehe);
 
-  const int64_t base = percent > 50 ? schmalsteSeite : w;
+  // A page whose width is not known yet (0) would ask for no column at all and wipe the line
+  // out: the line's own width stands in for it.
+  const int64_t base = percent > 50 && schmalsteSeite > 0 ? schmalsteSeite : w;
   const int c = int(std::clamp<int64_t>(base * percent / 100, 0, w + 1));
 
   // Ink counts of rows 1 .. h - 1, taken once, row by row.
   std::vector<int> counts(size_t(w), 0);
   for (int y = Von; y < h; ++y) {
-    const uint32_t* row = picture.Row32(y);
+    const uint32_t* row = rows[size_t(y)];
     for (int x = 0; x < w; ++x) counts[x] += row[x] != kLeer;
   }
 
@@ -135,7 +149,20 @@ PixmapPtr Konzentriere(const TPixmap& picture, int percent, int schmalsteSeite) 
 
   for (int x = 0; x < w; ++x) NehmeDieseZeile[x] = counts[x] > threshold;
   Wachse(NehmeDieseZeile, c);
-  return BaueNeueZeile(picture);
+
+  // The kept columns among 1 .. w - 3, closed up (only the first multiple of 4 when asked).
+  std::vector<int> kept;
+  for (int x = 1; x <= w - 3; ++x)
+    if (NehmeDieseZeile[x]) kept.push_back(x);
+  if (breiteVier) kept.resize(kept.size() & ~size_t(3));
+  PixmapPtr out = TPixmap::Make(int(kept.size()), hoehe, PF_RGBA8888);
+  if (!out || kept.empty()) return out;
+  for (int y = 0; y < hoehe; ++y) {
+    const uint32_t* src = rows[size_t(y)];
+    uint32_t* dst = out->Row32(y);
+    for (size_t k = 0; k < kept.size(); ++k) dst[k] = src[kept[k]];
+  }
+  return out;
 }
 
 }  // namespace Konzentration

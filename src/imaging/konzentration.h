@@ -20,10 +20,17 @@ inline std::vector<uint8_t> NehmeDieseZeile;  // per column: 1 keep, 0 drop
 
 // A new, compacted picture of the same height; the given picture is not changed. The target
 // is percent of the narrowest page's width (TSeitenInfo::SmallOderBiggestWeit(1)) for
-// percent > 50, and of the picture's own width for percent <= 50.
+// percent > 50, and of the picture's own width for percent <= 50 or while the narrowest
+// page's width is not known (0).
 PixmapPtr Konzentriere(const TPixmap& picture, int percent);
 // The same with the narrowest page's width given (the pure form used by the above).
 PixmapPtr Konzentriere(const TPixmap& picture, int percent, int schmalsteSeite);
+
+// The compaction over rows given by their cells (w each): the ink counts run over rows 1 ..
+// end; the result holds the first `hoehe` rows, and with `breiteVier` only the first multiple
+// of 4 of the kept columns. The shortening compacts its moved rows this way without copying.
+PixmapPtr KonzentriereZeilen(const std::vector<const uint32_t*>& rows, int w, int percent,
+                             int schmalsteSeite, int hoehe, bool breiteVier);
 
 // The compacted picture from NehmeDieseZeile: columns 1 .. width - 3 that are marked,
 // closed up, at full height.

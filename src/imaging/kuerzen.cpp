@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "imaging/fenster.h"
 #include "imaging/konzentration.h"
 #include "imaging/saving.h"
 #include "model/globals.h"
@@ -17,22 +16,13 @@ struct Band {
   int64_t top, bottom;  // top counted from row 0 at least
 };
 
-void KopiereZeilen(const TPixmap& src, int von, int bis, TPixmap& dst, int nach) {
-  const size_t bytes = size_t(src.width) * size_t(src.BytesPerPixel());
-  if (bis <= von || bytes == 0) return;
-  if (src.pitch == dst.pitch && size_t(src.pitch) == bytes) {
-    std::memcpy(dst.Row(nach), src.Row(von), bytes * size_t(bis - von));
-    return;
-  }
-  for (int y = von; y < bis; ++y) std::memcpy(dst.Row(nach + y - von), src.Row(y), bytes);
-}
-
 }  // namespace
 
-TGekuerzt KuerzeBild(const TPixmap& picture, int offsetY, const std::array<TRectPtr, 4>& felder) {
-  const int h = picture.height;
+TGekuerzt KuerzeBild(int hoehe, int offsetY, const std::array<TRectPtr, 4>& felder) {
+  const int h = std::max(hoehe, 0);
   TGekuerzt out;
-  out.Bild = FensterKopie(picture, 0, 0, picture.width, picture.height);
+  out.Zeilen.resize(size_t(h));
+  for (int y = 0; y < h; ++y) out.Zeilen[size_t(y)] = y;
   out.Hoehe = h;
   out.OffsetKurz = offsetY;
 
@@ -43,7 +33,7 @@ TGekuerzt KuerzeBild(const TPixmap& picture, int offsetY, const std::array<TRect
     const int64_t top = int64_t(offsetY) + f->Y;
     bands.push_back({std::max<int64_t>(top, 0), top + f->H});
   }
-  if (bands.empty() || !out.Bild) return out;
+  if (bands.empty()) return out;
 
   // The source rows kept, as segments in order: the rows above the first band, then the
   // stretch after each band up to the next one. A band reaching below the picture ends the
@@ -62,34 +52,38 @@ TGekuerzt KuerzeBild(const TPixmap& picture, int offsetY, const std::array<TRect
   int64_t r = 0;
   for (auto [a, b] : kept) r += b - a;
   if (r <= 1) return out;  // fewer than 2 rows would stay: the picture keeps all of them
+
+  // The kept rows move up; the rows below them keep what the picture has at those places.
   r = 0;
-  for (auto [a, b] : kept) {
-    if (a > r) KopiereZeilen(picture, int(a), int(b), *out.Bild, int(r));
-    r += b - a;
-  }
+  for (auto [a, b] : kept)
+    for (int64_t y = a; y < b; ++y) out.Zeilen[size_t(r++)] = int(y);
   // The staff system moves up by the removed rows above it (those of band 1 for bands that
   // the editor made).
   const int64_t staff = std::clamp<int64_t>(offsetY, 0, h);
   int64_t keptAbove = 0;
   for (auto [a, b] : kept) keptAbove += std::max<int64_t>(0, std::min(b, staff) - a);
-  const int64_t removedAbove = staff - keptAbove;
   out.Hoehe = int(r);
-  out.OffsetKurz = int(offsetY - removedAbove);
+  out.OffsetKurz = int(offsetY - (staff - keptAbove));
   return out;
 }
 
 PixmapPtr KuerzeUndVerdichte(const TPixmap& picture, int offsetY,
                              const std::array<TRectPtr, 4>& felder, int konzentration,
                              int schmalsteSeite, int& offsetKurz) {
-  TGekuerzt g = KuerzeBild(picture, offsetY, felder);
+  const TGekuerzt g = KuerzeBild(picture.height, offsetY, felder);
   offsetKurz = g.OffsetKurz;
-  if (!g.Bild) return nullptr;
-  // The compaction sees the whole moved picture; it is cut to the kept height afterwards.
-  PixmapPtr w = g.Bild;
+  if (picture.BytesPerPixel() != 4) return nullptr;
+  std::vector<const uint32_t*> rows(g.Zeilen.size());
+  for (size_t y = 0; y < rows.size(); ++y) rows[y] = picture.Row32(g.Zeilen[y]);
+  // The compaction sees every row of the moved picture; the result keeps the kept height.
   if (konzentration >= 50 && konzentration <= 100)
-    w = Konzentration::Konzentriere(*w, konzentration, schmalsteSeite);
-  if (!w) return nullptr;
-  return FensterKopie(*w, 0, 0, w->width & ~3, std::min(g.Hoehe, w->height));
+    return Konzentration::KonzentriereZeilen(rows, picture.width, konzentration, schmalsteSeite,
+                                             g.Hoehe, true);
+  const int w = picture.width & ~3;
+  PixmapPtr out = TPixmap::Make(w, g.Hoehe, PF_RGBA8888);
+  if (!out || w == 0) return out;
+  for (int y = 0; y < g.Hoehe; ++y) std::memcpy(out->Row32(y), rows[size_t(y)], size_t(w) * 4);
+  return out;
 }
 
 PixmapPtr BeschneideZeileJetzt(TZeile& zeile, const PixmapPtr& picture) {

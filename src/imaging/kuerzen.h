@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "model/records.h"
 #include "platform/core/pixmap.h"
@@ -9,17 +10,17 @@
 // system) are cut out of the line's cut picture, the result is compacted sideways when the
 // project asks for it and queued as "part/kurz" + ID + ".png".
 
-// The rows of the bands removed from a line picture. Bands are the slots 1..3 of `felder`
-// whose H is above 0; a band's rows are offsetY + Y .. offsetY + Y + H - 1. Rows above the
-// picture are ignored; a band reaching below the picture drops every row from its top down.
-// Overlapping or unordered bands remove their union once.
+// Which rows of a line picture of `hoehe` rows the bands remove. Bands are the slots 1..3 of
+// `felder` whose H is above 0; a band's rows are offsetY + Y .. offsetY + Y + H - 1. Rows
+// above the picture are ignored; a band reaching below the picture drops every row from its
+// top down. Overlapping or unordered bands remove their union once.
 struct TGekuerzt {
-  PixmapPtr Bild;      // a copy of the picture with the kept rows moved up; rows from
-                       // Hoehe down still hold the picture's rows at those places
-  int Hoehe = 0;       // kept height (the full height when fewer than 2 rows would stay)
-  int OffsetKurz = 0;  // the staff system's top row in the shortened picture
+  std::vector<int> Zeilen;  // per row of the moved picture, the source row it holds: the kept
+                            // rows closed up, then from Hoehe down the rows at those places
+  int Hoehe = 0;            // kept height (the full height when fewer than 2 rows would stay)
+  int OffsetKurz = 0;       // the staff system's top row in the shortened picture
 };
-TGekuerzt KuerzeBild(const TPixmap& picture, int offsetY, const std::array<TRectPtr, 4>& felder);
+TGekuerzt KuerzeBild(int hoehe, int offsetY, const std::array<TRectPtr, 4>& felder);
 
 // The whole shortening with the compaction percentage given (0: none; 50..100 of the
 // narrowest page width `schmalsteSeite`): the result has the kept height and a width rounded

@@ -39,17 +39,6 @@ void Startwerte() {
   Document::SetzeStartwerte();  // Quality 1, sheet 210 x 297 mm, margins 5 mm
 }
 
-void Ordner() {
-  DatenPfad = "ZIP::Incbin::Daten.zip//";
-  DocsDir = UserDocumentsDir() + ApiClass::Slash;
-  AppDataDir = ApiClass::AppPfad();
-  NotenDir = UserDocumentsDir() + ApiClass::Slash + "Noten/Velmora/";
-  // Failures here report nothing: a viewer may hold the previous manual open.
-  MakeDirectory(AppDataDir, 1);
-  CopyFileContents(DatenPfad + "Anleitung.PDF", AppDataDir + "Anleitung.pdf");
-  MakeDirectory(NotenDir, 1);
-}
-
 void BilderUndSchriften() {
   ImgSchereW = LoadImage(DatenPfad + "schere_w.png");
   PixPfeil = LoadPixmapFromUrl(DatenPfad + "pfeil.png");
@@ -89,11 +78,22 @@ void HaengeEin() {
 
 }  // namespace
 
+void RichteOrdnerEin() {
+  DatenPfad = "ZIP::Incbin::Daten.zip//";
+  DocsDir = UserDocumentsDir() + ApiClass::Slash;
+  AppDataDir = ApiClass::AppPfad();
+  NotenDir = UserDocumentsDir() + ApiClass::Slash + "Noten/Velmora/";
+  // Failures here report nothing: a viewer may hold the previous manual open.
+  MakeDirectory(AppDataDir, 1);
+  CopyFileContents(DatenPfad + "Anleitung.PDF", AppDataDir + "Anleitung.pdf");
+  MakeDirectory(NotenDir, 1);
+}
+
 void ProgrammStart() {
   RegisterDataArchive();
   InitGui();
   Startwerte();
-  Ordner();
+  RichteOrdnerEin();
   Texte::StartUp();
   BilderUndSchriften();
   LeereRenderImages();

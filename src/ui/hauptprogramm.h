@@ -8,6 +8,11 @@
 // saving thread.
 void ProgrammStart();
 
+// Sets DatenPfad and the program's folders, creates the data and PDF folders with every
+// missing level and copies the manual out of the data archive into the data folder,
+// replacing the copy of the previous run. Failures report nothing: the start goes on.
+void RichteOrdnerEin();
+
 // ProgrammStart, then the event loop for the rest of the process.
 [[noreturn]] void Hauptprogramm();
 

@@ -95,7 +95,7 @@ TEST(Konzentration, OnlyTransparentWhiteIsEmpty) {
   EXPECT_TRUE(weiss) << "the opaque white column stays";
 }
 
-TEST(Konzentration, EmptyTinyOrZeroTargetGivesNoColumns) {
+TEST(Konzentration, EmptyOrTinyPicturesGiveNoColumns) {
   auto leer = TPixmap::Make(120, 30);
   leer->ClearPixels(kLeer);
   struct Fall {
@@ -104,12 +104,19 @@ TEST(Konzentration, EmptyTinyOrZeroTargetGivesNoColumns) {
   };
   for (const Fall& f : {Fall{leer, 100, 400}, Fall{leer, 50, 0}, Fall{TPixmap::Make(0, 30), 80, 0},
                         Fall{TPixmap::Make(40, 0), 80, 40}, Fall{TPixmap::Make(3, 9), 100, 99996},
-                        Fall{Zeile(200, 40, {20, 60}), 100, 0}}) {  // a page of width 0
+                        Fall{TPixmap::Make(2, 9), 50, 0}}) {
     auto q = Konzentration::Konzentriere(*f.p, f.percent, f.schmal);
     ASSERT_TRUE(q);
     EXPECT_EQ(q->width, 0) << f.p->width << "x" << f.p->height;
     EXPECT_EQ(q->height, f.p->height);
   }
+}
+
+TEST(Konzentration, UnknownPageWidthFallsBackToTheLinesOwn) {
+  // A page whose width is still 0 must not wipe the line out.
+  auto p = Zeile(200, 40, {20, 60, 100, 140});
+  EXPECT_EQ(Konzentration::Konzentriere(*p, 50, 0)->width, 100);
+  EXPECT_EQ(Konzentration::Konzentriere(*p, 100, 0)->width, 197);
 }
 
 TEST(Konzentration, ColumnHelpers) {

@@ -29,7 +29,6 @@ int Quelle(const TPixmap& p, int y) { return int((p.Row32(y)[0] >> 12) & 0xFFF);
 
 TEST(Kuerzen, BandsCutRowsAndMoveTheStaffSystem) {
   // A line picture of 100 rows whose staff system starts at row 30.
-  auto p = testimg::Numbered(10, 100);
   struct Fall {
     const char* name;
     std::initializer_list<B> bands;
@@ -56,11 +55,11 @@ TEST(Kuerzen, BandsCutRowsAndMoveTheStaffSystem) {
       {"unordered", {{1, 10, 5}, {2, -20, 10}}, 85, 20, {{10, 20}, {29, 39}, {30, 45}}},
   };
   for (const Fall& f : faelle) {
-    TGekuerzt g = KuerzeBild(*p, 30, Felder(f.bands));
-    ASSERT_TRUE(g.Bild) << f.name;
+    TGekuerzt g = KuerzeBild(100, 30, Felder(f.bands));
+    ASSERT_EQ(g.Zeilen.size(), 100u) << f.name;
     EXPECT_EQ(g.Hoehe, f.hoehe) << f.name;
     EXPECT_EQ(g.OffsetKurz, f.offsetKurz) << f.name;
-    for (auto [r, q] : f.rows) EXPECT_EQ(Quelle(*g.Bild, r), q) << f.name << " row " << r;
+    for (auto [r, q] : f.rows) EXPECT_EQ(g.Zeilen[size_t(r)], q) << f.name << " row " << r;
   }
 }
 

@@ -92,6 +92,14 @@ TEST_F(Programm, FirstStartCreatesTheFoldersMainIniAndTheManual) {
   EXPECT_TRUE(SpeicherThreadLaeuft());
 }
 
+TEST_F(Programm, EveryStartReplacesTheManual) {
+  const std::string pfad = AppDataDir + "Anleitung.pdf";
+  const std::string original = Lies(pfad);
+  std::ofstream(pfad, std::ios::binary | std::ios::trunc) << "eine alte Fassung";
+  RichteOrdnerEin();
+  EXPECT_TRUE(Lies(pfad) == original);
+}
+
 TEST_F(Programm, MainWindowTitleSizeAndBoxes) {
   ASSERT_NE(MDI::Window, nullptr);
   EXPECT_EQ(GadgetText(MDI::Window), "Tarnholt Velmora VevurAzarize Beta-Version: 0.9.16");

@@ -162,7 +162,8 @@ void SetPolledMouse(int x, int y);
 // Waits until the queue holds an event, removes the oldest and makes it current; its id.
 int WaitNextEvent();
 // Waits for the next system message and dispatches it; the events it causes are emitted
-// but not handled. A call made while such a wait runs returns at once.
+// but not handled. A call made while such a wait runs returns at once. It also returns
+// after 20 ms without a message.
 void WaitSystemEvent();
 // Dispatches the waiting system messages when the queue is empty; the oldest queued event
 // without removing it (nullptr when none).

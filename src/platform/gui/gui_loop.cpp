@@ -57,6 +57,7 @@ void WatchTerminateSignals() {
 }
 
 bool systemWaitRunning = false;
+constexpr int kLongestSystemWaitMs = 20;
 
 }  // namespace
 
@@ -93,7 +94,17 @@ void WaitSystemEvent() {
   if (systemWaitRunning) return;
   InitGui();
   systemWaitRunning = true;
+  // A wake-up of our own bounds the wait, so that a wait made before any timer runs (or
+  // while no message comes) cannot hang the program.
+  static QTimer* wakeUp = [] {
+    auto* t = new QTimer(qApp);
+    t->setSingleShot(true);
+    t->setInterval(kLongestSystemWaitMs);
+    return t;
+  }();
+  wakeUp->start();
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  wakeUp->stop();
   systemWaitRunning = false;
 }
 

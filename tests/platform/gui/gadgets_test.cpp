@@ -8,6 +8,7 @@
 #include <csignal>
 #include <vector>
 
+#include "platform/core/system.h"
 #include "platform/gui/canvas_widget_p.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_p.h"
@@ -302,6 +303,12 @@ TEST_F(GuiTest, LayoutRulesFollowEveryResize) {
   W(window_)->resize(W(window_)->width() - 50, W(window_)->height());  // as the user does
   EXPECT_EQ(GadgetWidth(canvas), 128);
   EXPECT_EQ(GadgetX(bar), 130);
+
+  SetMinWindowSize(window_, 420, 320);
+  W(window_)->resize(100, 100);  // no smaller than the minimum client size
+  EXPECT_EQ(GadgetWidth(window_), 420);
+  EXPECT_EQ(GadgetHeight(window_), 320);
+  EXPECT_EQ(GadgetWidth(canvas), 98);
   EXPECT_GE(CountOf(Drain(), WindowSize), 1);
 }
 
@@ -392,6 +399,10 @@ TEST_F(GuiTest, WaitsWakeOnTimerTicksAndNestedSystemWaitReturnsAtOnce) {
         return e;
       },
       nullptr, 0);
+  const uint32_t before = MillisecondTicks();
+  WaitSystemEvent();  // no timer runs and no message comes: it still returns
+  EXPECT_LT(MillisecondTicks() - before, 1000u);
+
   TTimer* timer = CreateTimer(200.0);
   while (ticksSeen < 3) WaitSystemEvent();
   EXPECT_EQ(deepest, 1);
@@ -490,6 +501,46 @@ TEST_F(GuiTest, FreedGadgetIsInertAndItsWidgetGoes) {
   EmitEvent(TEvent{MenuAction, nullptr, 1, 0, 0, 0, nullptr});
   WaitNextEvent();
   EXPECT_TRUE(widget.isNull());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GuiTest, EveryGadgetThatReportsActionsTakesTheFocusWhenClicked) {
+  struct Case {
+    const char* what;
+    TGadget* gadget;
+    QWidget* target;  // where the click lands
+  };
+  TGadget* button = CreateButton("+", 0, 0, 30, 26, window_);
+  TGadget* radio = CreateButton("alphabetisch", 40, 0, 90, 20, window_, ButtonRadio);
+  TGadget* field = CreateTextField("5", 140, 0, 40, 18, window_);
+  TGadget* area = CreateTextArea("", 190, 0, 150, 60, window_);
+  TGadget* list = CreateListBox(0, 70, 150, 80, window_);
+  TGadget* track = CreateSlider(160, 70, 170, 20, window_, SliderTrackBar);
+  TGadget* bar = CreateSlider(370, 0, 19, 200, window_, SliderScrollBar);
+  SetSliderRange(bar, 100, 1000);
+  TGadget* stepper = CreateSlider(160, 100, 160, 40, window_, SliderStepper);
+  TGadget* canvas = CreateCanvas(0, 160, 150, 100, window_);
+  const Case cases[] = {
+      {"button", button, W(button)},
+      {"radio button", radio, W(radio)},
+      {"text field", field, W(field)},
+      {"text area", area, static_cast<QPlainTextEdit*>(W(area))->viewport()},
+      {"list box", list, static_cast<QListWidget*>(W(list))->viewport()},
+      {"track bar", track, W(track)},
+      {"scroll bar", bar, W(bar)},
+      {"stepper", stepper, W(stepper)->findChildren<QToolButton*>().value(0)},
+      {"canvas", canvas, W(canvas)},
+  };
+  Activate();
+  for (const Case& c : cases) {
+    ActivateGadget(window_);
+    W(window_)->setFocus();
+    QTest::mouseClick(c.target, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(ActiveGadget(), c.gadget) << c.what;
+  }
 }
 
 }  // namespace
