@@ -241,6 +241,9 @@ TEST_F(GuiTest, KeyFilterDropsTypingAndReadsCaretInCharacters) {
   EXPECT_EQ(TextAreaCursor(area, 1), 2);
   QTest::keyClick(W(area), Qt::Key_Delete);
   EXPECT_EQ(GadgetText(area), "12");
+  EXPECT_EQ(TextAreaCursor(area, 1), 2) << "the caret keeps its place in the rewritten text";
+  QTest::keyClicks(W(area), "5");
+  EXPECT_EQ(GadgetText(area), "125");
   SetGadgetText(area, "äö€12");  // characters, not bytes or UTF-16 units
   SetTextAreaCursor(area, 4);
   EXPECT_EQ(TextAreaCursor(area, 1), 4);
