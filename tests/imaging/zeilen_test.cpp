@@ -18,7 +18,7 @@ PixmapPtr Seite(int w, int h, std::initializer_list<int> systems) {
   auto p = TPixmap::Make(w, h);
   p->ClearPixels(kLeer);
   for (int top : systems)
-    for (int k = 0; k < 5; ++k)
+    for (int k = 0; k < 5 && top + 10 * k < h; ++k)
       for (int x = 5; x < w - 5; ++x) p->Row32(top + 10 * k)[x] = kSchwarz;
   return p;
 }
