@@ -29,6 +29,9 @@ namespace gui_detail {
 
 struct Gadget;
 
+// The widget property that leads from a gadget's widget back to its gadget.
+inline constexpr char kGadgetProperty[] = "velmoraGadget";
+
 // The widget that holds a gadget's children: a window's client area, a panel, a group box.
 // It applies the layout rules of its children whenever its size changes.
 void ContainerResized(Gadget* container);
