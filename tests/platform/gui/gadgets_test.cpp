@@ -241,6 +241,9 @@ TEST_F(GuiTest, KeyFilterDropsTypingAndReadsCaretInCharacters) {
   EXPECT_EQ(TextAreaCursor(area, 1), 2);
   QTest::keyClick(W(area), Qt::Key_Delete);
   EXPECT_EQ(GadgetText(area), "12");
+  EXPECT_EQ(TextAreaCursor(area, 1), 2) << "the caret keeps its place in the rewritten text";
+  QTest::keyClicks(W(area), "5");
+  EXPECT_EQ(GadgetText(area), "125");
   SetGadgetText(area, "äö€12");  // characters, not bytes or UTF-16 units
   SetTextAreaCursor(area, 4);
   EXPECT_EQ(TextAreaCursor(area, 1), 4);
@@ -419,6 +422,9 @@ TEST_F(GuiTest, WaitsWakeOnTimerTicksAndNestedSystemWaitReturnsAtOnce) {
 }
 
 TEST_F(GuiTest, WindowCloseAndTerminateSignalBecomeEvents) {
+  DisableGadget(window_);
+  W(window_)->close();  // a disabled window takes no input
+  EnableGadget(window_);
   W(window_)->close();
   EXPECT_TRUE(W(window_)->isVisible()) << "the program decides about closing";
   std::raise(SIGTERM);
@@ -428,6 +434,7 @@ TEST_F(GuiTest, WindowCloseAndTerminateSignalBecomeEvents) {
   ASSERT_GE(events.size(), 2u);
   EXPECT_EQ(events[0].id, WindowClose);
   EXPECT_EQ(events[0].source, window_);
+  EXPECT_EQ(CountOf(events, WindowClose), 1);
   EXPECT_EQ(CountOf(events, AppTerminate), 1);
 }
 
