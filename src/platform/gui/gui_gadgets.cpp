@@ -59,8 +59,8 @@ class WindowWidget : public QWidget {
     Emit(WindowMove, g_);
   }
   void closeEvent(QCloseEvent* e) override {
-    e->ignore();  // the program decides
-    Emit(WindowClose, g_);
+    e->ignore();                             // the program decides
+    if (isEnabled()) Emit(WindowClose, g_);  // a disabled window takes no input
   }
 
  private:

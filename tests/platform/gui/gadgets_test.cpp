@@ -419,6 +419,9 @@ TEST_F(GuiTest, WaitsWakeOnTimerTicksAndNestedSystemWaitReturnsAtOnce) {
 }
 
 TEST_F(GuiTest, WindowCloseAndTerminateSignalBecomeEvents) {
+  DisableGadget(window_);
+  W(window_)->close();  // a disabled window takes no input
+  EnableGadget(window_);
   W(window_)->close();
   EXPECT_TRUE(W(window_)->isVisible()) << "the program decides about closing";
   std::raise(SIGTERM);
@@ -428,6 +431,7 @@ TEST_F(GuiTest, WindowCloseAndTerminateSignalBecomeEvents) {
   ASSERT_GE(events.size(), 2u);
   EXPECT_EQ(events[0].id, WindowClose);
   EXPECT_EQ(events[0].source, window_);
+  EXPECT_EQ(CountOf(events, WindowClose), 1);
   EXPECT_EQ(CountOf(events, AppTerminate), 1);
 }
 
