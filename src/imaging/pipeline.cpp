@@ -6,6 +6,7 @@
 #include "imaging/parallel.h"
 #include "imaging/skew.h"
 #include "imaging/state.h"
+#include "imaging/vorschau.h"
 #include "imaging/zeilen_schneiden.h"
 #include "model/globals.h"
 #include "model/progress.h"
@@ -213,4 +214,5 @@ void LeereBilder() {
   ArbeitsBild = AnzeigeBild = CanvasBild = KleinBild = nullptr;
   RandStreifenLinks = RandStreifenRechts = nullptr;
   TSaving::Liste.Clear();
+  LeereRenderImages();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 
 int BytesPerPixel(int format) {
@@ -143,7 +144,11 @@ void TPixmap::Paste(const TPixmap& src, int x, int y) {
   h = std::min(h, src.height - sy);
   if (w <= 0 || h <= 0) return;
   const int sbpp = src.BytesPerPixel(), dbpp = BytesPerPixel();
-  for (int row = 0; row < h; ++row) {
+  // A window of this very picture may overlap the target: rows then go bottom-up when the
+  // target lies below the source, so no row is overwritten before it is read.
+  const bool bottomUp = std::less<const uint8_t*>()(src.Row(sy), Row(dy));
+  for (int n = 0; n < h; ++n) {
+    const int row = bottomUp ? h - 1 - n : n;
     const uint8_t* s = src.Row(sy + row) + size_t(sx) * sbpp;
     uint8_t* d = Row(dy + row) + size_t(dx) * dbpp;
     if (src.format == format) {

@@ -241,6 +241,9 @@ TEST_F(GuiTest, KeyFilterDropsTypingAndReadsCaretInCharacters) {
   EXPECT_EQ(TextAreaCursor(area, 1), 2);
   QTest::keyClick(W(area), Qt::Key_Delete);
   EXPECT_EQ(GadgetText(area), "12");
+  EXPECT_EQ(TextAreaCursor(area, 1), 2) << "the caret keeps its place in the rewritten text";
+  QTest::keyClicks(W(area), "5");
+  EXPECT_EQ(GadgetText(area), "125");
   SetGadgetText(area, "äö€12");  // characters, not bytes or UTF-16 units
   SetTextAreaCursor(area, 4);
   EXPECT_EQ(TextAreaCursor(area, 1), 4);
@@ -310,6 +313,22 @@ TEST_F(GuiTest, LayoutRulesFollowEveryResize) {
   EXPECT_EQ(GadgetHeight(window_), 320);
   EXPECT_EQ(GadgetWidth(canvas), 98);
   EXPECT_GE(CountOf(Drain(), WindowSize), 1);
+}
+
+TEST_F(GuiTest, GroupBoxPlacesItsGadgetsBelowItsTitle) {
+  TGadget* box =
+      CreatePanel(30, 20, 200, 115, window_, PanelGroupBox, "Ausrichtung der Seiten im PDF:");
+  TGadget* first = CreateButton("B", 30, 5, 30, 30, box, ButtonRadio | ButtonPushLike);
+  TGadget* last = CreateButton("B", 90, 65, 30, 30, box, ButtonRadio | ButtonPushLike);
+  EXPECT_EQ(GadgetY(first), 5) << "positions stay client pixels of the group";
+  const QPoint atBox = W(first)->mapTo(W(box), QPoint(0, 0));
+  EXPECT_GT(atBox.y(), 5 + QFontMetrics(W(box)->font()).height() / 2) << "below the title";
+  EXPECT_LE(W(last)->mapTo(W(box), QPoint(0, 30)).y(), 115) << "the last row fits";
+  EXPECT_EQ(GadgetText(box), "Ausrichtung der Seiten im PDF:");
+  DisableGadget(box);
+  EXPECT_FALSE(W(first)->isEnabled());
+  EnableGadget(box);
+  EXPECT_TRUE(W(last)->isEnabled());
 }
 
 TEST_F(GuiTest, CanvasInAHiddenWindowIsSizedAtOnceAndKeepsItsFrameWhenShown) {
