@@ -250,6 +250,15 @@ Gadget* NewGadget(int cls, Gadget* group) {
   return g;
 }
 
+// Places a window centred over its group (the screen for a window without one).
+void CentreOnGroup(Gadget* g) {
+  QWidget* w = g->widget;
+  const QRect around = g->group && g->group->widget
+                           ? g->group->widget->frameGeometry()
+                           : QGuiApplication::primaryScreen()->availableGeometry();
+  w->move(around.center().x() - w->width() / 2, around.center().y() - w->height() / 2);
+}
+
 void SyncInner(Gadget* g) {
   if (!g->widget) return;
   if (g->cls == GadgetCanvas)
@@ -314,13 +323,8 @@ TGadget* CreateWindow(const std::string& title, int x, int y, int width, int hei
     if (w->windowHandle() && parent->widget->windowHandle())
       w->windowHandle()->setTransientParent(parent->widget->windowHandle());
   }
-  if (style & WindowCenter) {
-    QRect around = parent && parent->widget ? parent->widget->frameGeometry()
-                                            : QGuiApplication::primaryScreen()->availableGeometry();
-    x = around.center().x() - w->width() / 2;
-    y = around.center().y() - w->height() / 2;
-  }
   w->move(x, y);
+  if (style & WindowCenter) CentreOnGroup(g);
   if (!(style & WindowHidden)) w->show();
   return g;
 }
@@ -578,6 +582,8 @@ void ShowGadget(TGadget* gadget) {
     return;
   }
   if (!g->widget) return;
+  if (g->cls == GadgetWindow && (g->style & WindowCenter) && g->widget->isHidden())
+    CentreOnGroup(g);  // over its group where that is now
   g->widget->show();
   if (g->cls == GadgetWindow) {
     g->widget->raise();

@@ -461,6 +461,13 @@ TEST_F(GuiTest, WindowStylesAndPointer) {
   EXPECT_EQ(GadgetWidth(tool), 640);
   EXPECT_EQ(GadgetHeight(tool), 466);
   EXPECT_EQ(W(tool)->minimumSize(), W(tool)->maximumSize()) << "not resizable";
+  HideGadget(tool);
+  SetGadgetShape(window_, 300, 200, 400, 300);
+  ShowGadget(tool);
+  EXPECT_LE(
+      (W(tool)->frameGeometry().center() - W(window_)->frameGeometry().center()).manhattanLength(),
+      2)
+      << "shown again centred over its group";
   TGadget* hidden = CreateWindow("Tools", 800, 500, 600, 410, window_,
                                  WindowTitleBar | WindowClientCoords | WindowHidden);
   EXPECT_FALSE(W(hidden)->isVisible());
