@@ -156,11 +156,6 @@ bool FilterKeyPress(Gadget* g, QKeyEvent* e) {
   return filter(typed, context) != 0;
 }
 
-void SyncCanvas(Gadget* g) {
-  if (g->cls == GadgetCanvas && g->widget)
-    static_cast<CanvasWidget*>(g->widget.data())->SyncGeometry();
-}
-
 void ContainerResized(Gadget* c) {
   if (!c || !c->container) return;
   const QSize now = c->container->size();
@@ -185,7 +180,7 @@ void ContainerResized(Gadget* c) {
         r.moveTop(r.y() + dy);
     }
     child->widget->setGeometry(r);
-    SyncCanvas(child);
+    SyncInner(child);
     ContainerResized(child);  // at once, also while hidden
   }
 }
