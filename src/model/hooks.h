@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -14,8 +15,13 @@ inline std::function<void()> SetLetzteProjekte = [] {};          // fill the rec
 inline std::function<void()> SetzeKonzentrationsSlider = [] {};  // slider from ProjektIni
 inline std::function<void()> DocumentSaveToIni = [] {};          // PDF keys into ProjektIni
 inline std::function<void()> DocumentReadFromIni = [] {};        // PDF keys from ProjektIni
-// Ends the process at once (declined version question: code -1, nothing written).
-inline std::function<void(int)> BeendeProzess = [](int code) { std::exit(code); };
+// Ends the process at once (declined version question: code -1, nothing written). No exit
+// handlers or destructors of globals run: the detached saving thread may still be waiting on
+// its queue, which must not be torn down under it.
+inline std::function<void(int)> BeendeProzess = [](int code) {
+  std::fflush(nullptr);
+  std::_Exit(code);
+};
 
 // Opening a project, in the order OeffneProjekt calls them.
 inline std::function<void(const std::string&)> UpdateLetzteProjekte = [](const std::string&) {};

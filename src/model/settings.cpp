@@ -25,8 +25,13 @@ void SchreibeIni(const TIniDocument& doc, const std::string& path) {
              "geschrieben.");
 }
 
+// A coordinate read from a settings file: pixels, skew offsets and band limits never go
+// beyond 99999 (a line's "to the end of the page"), so a hand-edited value is held there and
+// no sum or difference of two of them can overflow.
+int Koordinate(const std::string& text) { return std::clamp(IniToInt(text), -99999, 99999); }
+
 int Teil(const std::vector<std::string>& parts, size_t i) {
-  return i < parts.size() ? IniToInt(parts[i]) : 0;
+  return i < parts.size() ? Koordinate(parts[i]) : 0;
 }
 
 std::string BandText(const TRectPtr& r) {
@@ -118,11 +123,9 @@ void LadeProjektIni() {
     }
   }
   for (int p = 1; p <= TSeitenInfo::MaxSeiten; ++p) {
-    const TSeitenInfoPtr& seite = TSeitenInfo::Seite[p];
-    if (!seite) continue;
-    seite->ReadFromIni();
-    for (int n = 0; n < seite->AnzahlZeilen; ++n)
-      TZeile::GesamtListe.push_back(TZeile::ReadOneZeileFromIni(n, p));
+    if (!TSeitenInfo::Seite[p]) continue;
+    TSeitenInfo::Seite[p]->ReadFromIni();
+    TZeile::ReadGesamtListeFromIni(p);
   }
   LeseKurzFelder(TSeitenInfo::KuerzenFeld, "KurzAlle");
   ModelHooks::DocumentReadFromIni();
@@ -145,8 +148,8 @@ int LeseKurzFelder(std::array<TRectPtr, 4>& felder, const std::string& key) {
   if (parts.size() < 7) return 1;
   for (int k = 1; k <= 3; ++k) {
     if (!felder[k]) felder[k] = std::make_shared<TRect>();
-    felder[k]->Y = IniToInt(parts[2 * k - 2]);
-    felder[k]->H = IniToInt(parts[2 * k - 1]);
+    felder[k]->Y = Koordinate(parts[2 * k - 2]);
+    felder[k]->H = Koordinate(parts[2 * k - 1]);
   }
   return IniToInt(parts[6]);
 }
@@ -219,7 +222,7 @@ void TSeitenInfo::ReadFromIni() {
   Hoch = zahl("Hoch", 0, kMaxSeite);
   Weit = zahl("Weit", 0, kMaxSeite);
   GrauStufen = zahl("Graustufen", 0, 255);
-  HandWinkel = IniToInt(sec.Get("Handwinkel"));
+  HandWinkel = Koordinate(sec.Get("Handwinkel"));
   AnzahlZeilen = zahl("AnzahlZeilen", 0, kMaxZeilenProSeite);
   MainRect = RectAusCSV(sec.Get("MainRect"));
   // Contrast points: a missing key keeps the page default, a value is held in range.

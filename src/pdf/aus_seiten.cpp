@@ -59,7 +59,7 @@ PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
     if (bild) {
       breite = bild->width - bild->width % 4;
       hoehe = bild->height - bild->height % 4;
-      pdfBild = pdf.Bild(*bild, breite, hoehe);
+      pdfBild = pdf.Bild(bild, breite, hoehe);
     }
     if (!pdfBild) {
       NotifyUser("pdf immage fehlt");

@@ -99,7 +99,7 @@ PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
       bezugDa = true;
     }
 
-    HPDF_Image pdfBild = pdf.Bild(*bild, breite, hoehe);
+    HPDF_Image pdfBild = pdf.Bild(bild, breite, hoehe);
     if (!pdfBild) {
       NotifyUser("pdf immage fehlt");
       ++platz;

@@ -1,8 +1,13 @@
 #include "pdf/pdf_datei.h"
 
+#include <hpdf_objects.h>
+#include <hpdf_streams.h>
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "model/progress.h"
@@ -17,6 +22,25 @@ namespace {
 constexpr double kGroessteZahl = 32767;
 
 float PdfZahl(double v) { return float(std::clamp(v, -kGroessteZahl, kGroessteZahl)); }
+
+// Deflate at the level libharu uses for its own streams.
+bool Deflate(const std::vector<HPDF_BYTE>& roh, std::string& aus) {
+  uLongf n = compressBound(uLong(roh.size()));
+  aus.resize(n);
+  if (compress2(reinterpret_cast<Bytef*>(aus.data()), &n, roh.data(), uLong(roh.size()),
+                Z_DEFAULT_COMPRESSION) != Z_OK)
+    return false;
+  aus.resize(n);
+  return true;
+}
+
+// Writes the filter of an image whose stream already holds deflated data; libharu itself
+// writes it unfiltered.
+HPDF_STATUS SchreibeFlateFilter(HPDF_Dict, HPDF_Stream stream) {
+  return HPDF_Stream_WriteStr(stream, "/Filter /FlateDecode\012");
+}
+
+size_t Arbeiter() { return std::max(2u, std::thread::hardware_concurrency()); }
 
 }  // namespace
 
@@ -38,6 +62,7 @@ TPdfDatei::TPdfDatei() {
 }
 
 TPdfDatei::~TPdfDatei() {
+  for (TAuftrag& a : auftraege_) a.daten.wait();
   if (doc_) HPDF_Free(doc_);
 }
 
@@ -53,40 +78,93 @@ HPDF_Page TPdfDatei::NeuesBlatt(int w, int h) {
   return blatt;
 }
 
-HPDF_Image TPdfDatei::Bild(const TPixmap& picture, int breite, int hoehe) {
-  breite = std::min(breite, picture.width);
-  hoehe = std::min(hoehe, picture.height);
-  if (!doc_ || breite <= 0 || hoehe <= 0 || !picture.pixels) return nullptr;
+namespace {
 
-  // Packed RGB rows for libharu, read row by row from the picture.
+// The top left w x h pixels of a picture as packed 8-bit RGB rows.
+std::vector<HPDF_BYTE> RgbZeilen(const TPixmap& picture, int w, int h) {
   const TPixmap* quelle = &picture;
   PixmapPtr umgewandelt;
   if (picture.format != PF_RGBA8888 && picture.format != PF_RGB888) {
     umgewandelt = picture.Convert(PF_RGB888);
-    if (!umgewandelt) return nullptr;
+    if (!umgewandelt) return {};
     quelle = umgewandelt.get();
   }
-  const size_t zeile = size_t(breite) * 3;
-  std::vector<HPDF_BYTE> rgb(zeile * size_t(hoehe));
-  for (int y = 0; y < hoehe; ++y) {
+  const size_t zeile = size_t(w) * 3;
+  std::vector<HPDF_BYTE> rgb(zeile * size_t(h));
+  for (int y = 0; y < h; ++y) {
     const uint8_t* s = quelle->Row(y);
     HPDF_BYTE* d = rgb.data() + zeile * size_t(y);
     if (quelle->format == PF_RGB888) {
       std::copy(s, s + zeile, d);
     } else {
-      for (int x = 0; x < breite; ++x, s += 4, d += 3) d[0] = s[0], d[1] = s[1], d[2] = s[2];
+      for (int x = 0; x < w; ++x, s += 4, d += 3) d[0] = s[0], d[1] = s[1], d[2] = s[2];
     }
   }
+  return rgb;
+}
 
-  HPDF_Image bild = HPDF_LoadRawImageFromMem(doc_, rgb.data(), HPDF_UINT(breite),
-                                             HPDF_UINT(hoehe), HPDF_CS_DEVICE_RGB, 8);
-  if (!bild) {
+}  // namespace
+
+HPDF_Image TPdfDatei::Bild(const PixmapPtr& picture, int breite, int hoehe) {
+  if (!doc_ || !picture || !picture->pixels) return nullptr;
+  breite = std::min(breite, picture->width);
+  hoehe = std::min(hoehe, picture->height);
+  if (breite <= 0 || hoehe <= 0) return nullptr;
+
+  // The image is made from its first row and then given its height: its rows are converted
+  // and deflated on a worker and reach the image's stream before the document is saved.
+  const std::vector<HPDF_BYTE> ersteZeile = RgbZeilen(*picture->Window(0, 0, breite, 1), breite, 1);
+  if (ersteZeile.empty()) return nullptr;
+  HPDF_Image bild = HPDF_LoadRawImageFromMem(doc_, ersteZeile.data(), HPDF_UINT(breite), 1,
+                                             HPDF_CS_DEVICE_RGB, 8);
+  if (!bild || !bild->stream || HPDF_Dict_AddNumber(bild, "Height", hoehe) != HPDF_OK) {
     HPDF_ResetError(doc_);
     return nullptr;
   }
+  HPDF_MemStream_FreeData(bild->stream);
   if (HPDF_Image_SetColorMask(bild, 254, 255, 254, 255, 254, 255) != HPDF_OK)
     HPDF_ResetError(doc_);
+
+  // libharu writes the deflated stream as it is; the filter is written with the dictionary.
+  // An image whose dictionary writes something of its own is left to libharu's deflate.
+  const bool umgeleitet =
+      !bild->write_fn && bild->filter == HPDF_STREAM_FILTER_FLATE_DECODE;
+  if (umgeleitet) {
+    bild->filter = HPDF_STREAM_FILTER_NONE;
+    bild->write_fn = &SchreibeFlateFilter;
+  }
+  // At most one picture per worker waits for its turn.
+  if (auftraege_.size() >= Arbeiter()) auftraege_[auftraege_.size() - Arbeiter()].daten.wait();
+  auftraege_.push_back({bild, umgeleitet,
+                        std::async(std::launch::async, [picture, breite, hoehe, umgeleitet] {
+                          TGepackt g;
+                          const std::vector<HPDF_BYTE> rgb = RgbZeilen(*picture, breite, hoehe);
+                          g.ok = !rgb.empty();
+                          g.komprimiert = umgeleitet && g.ok && Deflate(rgb, g.daten);
+                          if (g.ok && !g.komprimiert) g.daten.assign(rgb.begin(), rgb.end());
+                          return g;
+                        })});
   return bild;
+}
+
+bool TPdfDatei::FuelleBilder() {
+  bool ok = true;
+  for (TAuftrag& a : auftraege_) {
+    TGepackt g = a.daten.get();
+    if (a.umgeleitet && !g.komprimiert) {
+      // libharu deflates the raw rows itself.
+      a.bild->filter = HPDF_STREAM_FILTER_FLATE_DECODE;
+      a.bild->write_fn = nullptr;
+    }
+    if (!g.ok || HPDF_Stream_Write(a.bild->stream,
+                                   reinterpret_cast<const HPDF_BYTE*>(g.daten.data()),
+                                   HPDF_UINT(g.daten.size())) != HPDF_OK) {
+      HPDF_ResetError(doc_);
+      ok = false;
+    }
+  }
+  auftraege_.clear();
+  return ok;
 }
 
 void TPdfDatei::Zeichne(HPDF_Page blatt, HPDF_Image bild, double x, double y, double w,
@@ -101,7 +179,7 @@ void TPdfDatei::Zeichne(HPDF_Page blatt, HPDF_Image bild, double x, double y, do
 }
 
 bool TPdfDatei::Speichere(const std::string& datei) {
-  if (!doc_ || HPDF_SaveToStream(doc_) != HPDF_OK) {
+  if (!doc_ || !FuelleBilder() || HPDF_SaveToStream(doc_) != HPDF_OK) {
     if (doc_) HPDF_ResetError(doc_);
     return false;
   }

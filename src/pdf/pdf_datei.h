@@ -2,13 +2,22 @@
 
 #include <hpdf.h>
 
+#include <deque>
+#include <future>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/pixmap.h"
 
 // A PDF being built with libharu: every stream deflate-compressed, sheets sized in points,
 // pictures embedded as 8-bit RGB whose near-white pixels (254..255 on red, green and blue)
-// are not painted. libharu's errors are recorded and traced, never fatal.
+// are not painted. libharu's errors are traced, never fatal.
+//
+// The image data is deflated here, on worker threads while the next picture is prepared,
+// instead of one image after another inside libharu's save; libharu then writes the finished
+// stream as it is. The PDF is the same, its images are held compressed, and saving a PDF of
+// full pages takes a fraction of the time.
 class TPdfDatei {
  public:
   TPdfDatei();
@@ -21,8 +30,9 @@ class TPdfDatei {
   // A new sheet of w x h points (clamped to 3..14400); nullptr when libharu refuses.
   HPDF_Page NeuesBlatt(int w, int h);
   // The top left `breite` x `hoehe` pixels of a picture (any format) as an RGB image with
-  // the colour key; nullptr when libharu cannot make it or nothing is left.
-  HPDF_Image Bild(const TPixmap& picture, int breite, int hoehe);
+  // the colour key; nullptr when libharu cannot make it or nothing is left. The picture is
+  // read later, on a worker: it must not change any more.
+  HPDF_Image Bild(const PixmapPtr& picture, int breite, int hoehe);
   // Draws the image with its lower left corner at (x, y), w x h points. Coordinates that
   // are not finite are not drawn; the others are kept within the range a PDF number holds.
   void Zeichne(HPDF_Page blatt, HPDF_Image bild, double x, double y, double w, double h);
@@ -34,8 +44,22 @@ class TPdfDatei {
 
  private:
   static void Fehler(HPDF_STATUS fehler, HPDF_STATUS detail, void* user);
+  // Puts the finished data of every image into its stream.
+  bool FuelleBilder();
+
+  struct TGepackt {
+    bool ok = false;           // the rows could be made
+    bool komprimiert = false;  // daten is deflated, not the raw rows
+    std::string daten;
+  };
+  struct TAuftrag {
+    HPDF_Image bild;
+    bool umgeleitet;  // the stream is deflated here, not by libharu
+    std::future<TGepackt> daten;
+  };
   HPDF_Doc doc_ = nullptr;
   int bilder_ = 0;
+  std::deque<TAuftrag> auftraege_;
 };
 
 // A length in points truncated toward zero to a whole number; values that are not finite

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fixtures/synthetic_page.h"
 #include "helpers.h"
 #include "imaging/saving.h"
 #include "imaging/state.h"
@@ -13,12 +14,12 @@ constexpr uint32_t kLeer = 0x00FFFFFFu;
 constexpr uint32_t kSchwarz = 0xFF000000u;
 
 // A finished page (after contrast): transparent white with staff systems of five lines,
-// 10 rows apart, whose first lines lie at the given picture rows.
+// 10 rows apart, whose first lines lie at the given picture rows (cut at the bottom edge).
 PixmapPtr Seite(int w, int h, std::initializer_list<int> systems) {
   auto p = TPixmap::Make(w, h);
   p->ClearPixels(kLeer);
   for (int top : systems)
-    for (int k = 0; k < 5; ++k)
+    for (int k = 0; k < 5 && top + 10 * k < h; ++k)
       for (int x = 5; x < w - 5; ++x) p->Row32(top + 10 * k)[x] = kSchwarz;
   return p;
 }
@@ -205,4 +206,35 @@ TEST_F(Nachbereitung_, OutsideStage4TheLinesAreShortenedToo) {
   EXPECT_EQ(seite->AnzahlZeilen, 0);
   EXPECT_EQ(TSaving::Liste.Count(), 0);
   EXPECT_EQ(TZeile::GesamtListe.size(), 1u);
+}
+
+TEST(SchneideZeile, GeneratedPageStaffSystemsLandOnTheirRows) {
+  fixtures::PageSpec spec;
+  spec.dpi = 100;
+  spec.blackWhite = true;
+  spec.greyPaper = false;
+  spec.specks = 0;
+  const fixtures::SyntheticPage page = fixtures::MakeSyntheticPage(spec);
+  const auto& sys = page.systems;
+  ASSERT_EQ(sys.size(), 6u);
+  // The share of black in a row of a picture.
+  const auto schwarz = [](const TPixmap& p, int y) {
+    int n = 0;
+    for (int x = 0; x < p.width; ++x) n += p.Row32(y)[x] == kSchwarz;
+    return double(n) / p.width;
+  };
+  for (size_t i = 0; i < sys.size(); ++i) {
+    TZeile z;
+    z.Start = sys[i].top;
+    z.Ende = sys[i].bottom;
+    z.Top = i == 0 ? sys[i].top / 2 : (sys[i - 1].bottom + sys[i].top) / 2;
+    z.Bottom = i + 1 < sys.size() ? (sys[i].bottom + sys[i + 1].top) / 2 : page.pixmap->height;
+    const TZeilenSchnitt s = SchneideZeile(*page.pixmap, z, 0);
+    ASSERT_GT(s.Bild->height, sys[i].bottom - sys[i].top) << i;
+    EXPECT_LE(s.Bild->height, z.Bottom - z.Top) << i;
+    EXPECT_GE(s.OffsetY, 2) << i;
+    EXPECT_GT(schwarz(*s.Bild, s.OffsetY), 0.5) << "first staff line of system " << i;
+    EXPECT_GT(schwarz(*s.Bild, s.OffsetY + sys[i].bottom - sys[i].top), 0.5) << i;
+    EXPECT_LT(schwarz(*s.Bild, s.OffsetY - 1), 0.5) << i;
+  }
 }

@@ -16,6 +16,18 @@ std::string NeuePageSection(int p) {
          "ZX=Top,Start,Ende,Bottom,OffsetY,FileBreit,OffsetKurz\n\n";
 }
 
+// The hook as the program starts with it (the fixture replaces it).
+const auto kBeendeProzess = ModelHooks::BeendeProzess;
+
+TEST(BeendeProzessDeathTest, EndsAtOnceWithTheCodeAndRunsNoExitHandlers) {
+  EXPECT_EXIT(
+      {
+        std::atexit([] { std::fputs("exit handler ran", stderr); });
+        kBeendeProzess(-1);
+      },
+      ::testing::ExitedWithCode(255), "^$");
+}
+
 class SettingsTest : public ModelTest {
  protected:
   std::string Config() { return ReadBytes(ProjektPfad + "config.ini"); }
@@ -244,9 +256,11 @@ TEST_F(SettingsTest, HandEditedConfigIsHeldInRange) {
   std::string file =
       "[general]\nMaxSeiten=500\nVersion=1.0\n"
       "[Seite1]\nHoch=-5\nWeit=abc\nGraustufen=999\nAnzahlZeilen=99\nSchwarzPunkt=250\n"
-      "WeissPunkt=100\nGedreht=7\nQuerformat=-3\nMainRect=1,2\n";
+      "WeissPunkt=100\nGedreht=7\nQuerformat=-3\nMainRect=1,2\nHandwinkel=-2147483648\n"
+      "ZA=99999999999,-99999999999,$7FFFFFFF,99999,0,0,0\n";
   for (int k = 1; k <= 200; ++k) file += "Clear" + std::to_string(k) + "=1,2,3,4\n";
   file += "[Seite2]\nSchwarzPunkt=-9\nWeissPunkt=x\n";  // page 3 has no section at all
+  file += "[Zeilen]\nKurz1A=2147483647,-2147483648,0,0,0,0,0\nKurzAlle=0,0,99999999,5,0,0,0\n";
   const std::string dir = MakeProject("Kaputt", 3);
   WriteBytes(dir + "config.ini", file);
   ASSERT_EQ(OeffneProjekt("Kaputt"), 1);
@@ -257,6 +271,12 @@ TEST_F(SettingsTest, HandEditedConfigIsHeldInRange) {
             std::vector<int>({0, 0, 255, 26, 200, 205, 1, 0}));
   EXPECT_EQ(s1.ClearRects->size(), 99u);
   EXPECT_EQ(s1.MainRect->ToCSV(), "1,2,0,0,0,0,0");
+  // Coordinates are held within 99999 either way, so no arithmetic on them can overflow.
+  EXPECT_EQ(s1.HandWinkel, -99999);
+  const TZeile& a = *TZeile::GesamtListe.front();
+  EXPECT_EQ(std::vector<int>({a.Top, a.Start, a.Ende, a.Bottom, a.KuerzenFeld[1]->Y,
+                              a.KuerzenFeld[1]->H, TSeitenInfo::KuerzenFeld[2]->Y}),
+            std::vector<int>({99999, -99999, 99999, 99999, 99999, -99999, 99999}));
   EXPECT_EQ(TZeile::GesamtListe.size(), 26u);
   EXPECT_EQ(TZeile::GesamtListe.back()->ID, "1Z");
   EXPECT_EQ(TSeitenInfo::Seite[2]->SchwarzPunkt, 5);

@@ -220,12 +220,16 @@ bool LocateEntry(unzFile uf, const std::string& entry) {
   constexpr uLong kUtf8Flag = 1u << 11;
   bool found = false, foundCp437 = false;
   unz64_file_pos match{}, matchCp437{};
-  char name[4096];
+  // A stored name is at most 65535 bytes long; minizip leaves a name that fills the buffer
+  // unterminated, so its length is taken from the header.
+  std::vector<char> name(0x10000);
   for (int r = unzGoToFirstFile(uf); r == UNZ_OK; r = unzGoToNextFile(uf)) {
     unz_file_info64 info;
-    if (unzGetCurrentFileInfo64(uf, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+    if (unzGetCurrentFileInfo64(uf, &info, name.data(), name.size(), nullptr, 0, nullptr, 0) !=
+        UNZ_OK)
       return false;
-    const std::string stored = NormalizePath(name);
+    const std::string stored =
+        NormalizePath(std::string(name.data(), std::min<size_t>(info.size_filename, name.size())));
     if (stored == entry) return true;
     if (!found && EqualsNoCase(stored, entry)) found = unzGetFilePos64(uf, &match) == UNZ_OK;
     if (!found && !foundCp437 && !(info.flag & kUtf8Flag) && HasHighBytes(stored) &&

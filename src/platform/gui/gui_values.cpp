@@ -60,9 +60,17 @@ void SetGadgetText(TGadget* gadget, const std::string& text) {
     case GadgetTextField:
       static_cast<QLineEdit*>(g->widget.data())->setText(ToQt(text));
       break;
-    case GadgetTextArea:
-      static_cast<QPlainTextEdit*>(g->widget.data())->setPlainText(ToQt(text));
+    case GadgetTextArea: {
+      // The caret stays where it was (within the new text), so that a text rewritten while
+      // the user types keeps the place of the next keystroke.
+      auto* e = static_cast<QPlainTextEdit*>(g->widget.data());
+      const int caret = e->textCursor().position();
+      e->setPlainText(ToQt(text));
+      QTextCursor c = e->textCursor();
+      c.setPosition(std::min(caret, static_cast<int>(e->document()->characterCount()) - 1));
+      e->setTextCursor(c);
       break;
+    }
     case GadgetPanel:
       if (auto* box = dynamic_cast<QGroupBox*>(g->widget.data()))
         box->setTitle(ToQtMnemonicFree(text));

@@ -70,6 +70,15 @@ TEST_F(StreamTest, UrlTable) {
             ReadUrlBytes("INCBIN::testdaten.ZIP")->size());
 }
 
+TEST_F(StreamTest, EntryNamesOfAnyLengthAreFound) {
+  for (size_t length : {4095u, 4096u, 20000u}) {
+    const std::string name = std::string(length - 4, 'n') + ".png";
+    MakeZip(dir / "long.zip", {{"a.png", "a"}, {name, "lang"}});
+    EXPECT_EQ(Str(ReadUrlBytes("zip::" + dir / "long.zip//" + name)), "lang") << length;
+    EXPECT_EQ(Str(ReadUrlBytes("zip::" + dir / "long.zip//" + name.substr(1))), "<none>");
+  }
+}
+
 TEST_F(StreamTest, ExactNamePreferredOverCaseBlindMatch) {
   MakeZip(dir / "two.zip", {{"a.txt", "lower"}, {"A.txt", "upper"}});
   EXPECT_EQ(Str(ReadUrlBytes("zip::" + dir / "two.zip//A.txt")), "upper");
