@@ -52,8 +52,10 @@ PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
     const bool abgeleitet = DoTheSteps(3, 3);
     SetPointer(3);
 
-    PixmapPtr bild = abgeleitet ? AnzeigeBild : nullptr;
-    if (bild && quality > 1) bild = SmoothResize(bild, quality);
+    // The picture is read again while the next page is derived: it must be one of its own.
+    PixmapPtr bild = abgeleitet && AnzeigeBild
+                         ? (quality > 1 ? SmoothResize(AnzeigeBild, quality) : AnzeigeBild->Copy())
+                         : nullptr;
     HPDF_Image pdfBild = nullptr;
     int breite = 0, hoehe = 0;
     if (bild) {
