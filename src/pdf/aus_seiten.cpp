@@ -36,8 +36,7 @@ PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
   const int quality = std::clamp(Document::Quality, Document::kMinQuality, Document::kMaxQuality);
   const int platzierung = std::clamp(TSeitenInfo::PDF_Orientation, Document::kMinOrientation,
                                      Document::kMaxOrientation);
-  float massstab =
-      SeitenMassstab(m, quality, TSeitenInfo::SmallOderBiggestWeit(0), BiggestHoch());
+  float massstab = SeitenMassstab(m, quality, TSeitenInfo::SmallOderBiggestWeit(0), BiggestHoch());
 
   const std::vector<std::string> sequenz = TSeitenInfo::PDF_Sequenz;
   const float schritt = 90.0f / float(TSeitenInfo::MaxSeiten + 1);

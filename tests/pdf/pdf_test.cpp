@@ -38,10 +38,10 @@ Aufruf Starte(const std::string& befehl) {
 // What outside readers say about a PDF.
 struct PdfBefund {
   int blaetter = 0;
-  std::string format;                    // "595 x 841"
-  std::vector<std::string> bilder;       // "132x20 rgb 8" per image
-  std::vector<std::vector<double>> cm;   // the matrix of every image drawn, in order
-  int farbschluessel = 0;                // images with the mask 254..255
+  std::string format;                   // "595 x 841"
+  std::vector<std::string> bilder;      // "132x20 rgb 8" per image
+  std::vector<std::vector<double>> cm;  // the matrix of every image drawn, in order
+  int farbschluessel = 0;               // images with the mask 254..255
 };
 
 PdfBefund Pruefe(const std::string& datei) {
@@ -77,8 +77,8 @@ PdfBefund Pruefe(const std::string& datei) {
     b.cm.push_back(v);
   }
   const std::regex maske(R"(/Mask\s*\[\s*254\s+255\s+254\s+255\s+254\s+255\s*\])");
-  b.farbschluessel = int(std::distance(std::sregex_iterator(text.begin(), text.end(), maske),
-                                       std::sregex_iterator()));
+  b.farbschluessel = int(
+      std::distance(std::sregex_iterator(text.begin(), text.end(), maske), std::sregex_iterator()));
   std::filesystem::remove(qdf);
   return b;
 }
@@ -328,7 +328,8 @@ TEST_F(PdfTest, CommandInTwoCalls) {
   // A page still waiting for its lines: refused, the window stays closed.
   TSeitenInfo::Seite[1]->AktBisZeilenNoetig = 1;
   PDFDokumentSpeichern();
-  EXPECT_EQ(Aufrufe("Notify"), std::vector<std::string>{"Bitte zuerst Projekt durchrechnen lassen."});
+  EXPECT_EQ(Aufrufe("Notify"),
+            std::vector<std::string>{"Bitte zuerst Projekt durchrechnen lassen."});
   EXPECT_EQ(PDFDialogOffen, 0);
   EXPECT_EQ(LetzterHilfeText, "T52");
   TSeitenInfo::Seite[1]->AktBisZeilenNoetig = 0;
