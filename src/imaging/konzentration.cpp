@@ -54,6 +54,24 @@ void Wachse(std::vector<uint8_t>& marks, int c) {
   }
 }
 
+// Adds 1 to counts[x] for every pixel of the row that is not transparent white, four
+// columns at a time.
+void ZaehleTinte(const uint32_t* row, int* counts, int w) {
+  using V4 = uint32_t __attribute__((vector_size(16)));
+  using I4 = int32_t __attribute__((vector_size(16)));
+  const V4 leer = {kLeer, kLeer, kLeer, kLeer};
+  int x = 0;
+  for (; x + 4 <= w; x += 4) {
+    V4 px;
+    I4 c;
+    std::memcpy(&px, row + x, sizeof px);
+    std::memcpy(&c, counts + x, sizeof c);
+    c -= reinterpret_cast<I4>(px != leer);  // -1 where the pixel is ink
+    std::memcpy(counts + x, &c, sizeof c);
+  }
+  for (; x < w; ++x) counts[x] += row[x] != kLeer;
+}
+
 }  // namespace
 
 int GetVertikalInfo(int x, int y, int count, const TPixmap& picture) {
@@ -122,10 +140,7 @@ PixmapPtr KonzentriereZeilen(const std::vector<const uint32_t*>& rows, int w, in
 
   // Ink counts of rows 1 .. h - 1, taken once, row by row.
   std::vector<int> counts(size_t(w), 0);
-  for (int y = Von; y < h; ++y) {
-    const uint32_t* row = rows[size_t(y)];
-    for (int x = 0; x < w; ++x) counts[x] += row[x] != kLeer;
-  }
+  for (int y = Von; y < h; ++y) ZaehleTinte(rows[size_t(y)], counts.data(), w);
 
   // Binary search for the ink threshold whose widened marks come nearest the target.
   std::vector<int> delta(size_t(w) + 1);
@@ -150,17 +165,29 @@ PixmapPtr KonzentriereZeilen(const std::vector<const uint32_t*>& rows, int w, in
   for (int x = 0; x < w; ++x) NehmeDieseZeile[x] = counts[x] > threshold;
   Wachse(NehmeDieseZeile, c);
 
-  // The kept columns among 1 .. w - 3, closed up (only the first multiple of 4 when asked).
-  std::vector<int> kept;
-  for (int x = 1; x <= w - 3; ++x)
-    if (NehmeDieseZeile[x]) kept.push_back(x);
-  if (breiteVier) kept.resize(kept.size() & ~size_t(3));
-  PixmapPtr out = TPixmap::Make(int(kept.size()), hoehe, PF_RGBA8888);
-  if (!out || kept.empty()) return out;
+  // The kept columns among 1 .. w - 3, closed up (only the first multiple of 4 when asked),
+  // copied as runs of neighbouring columns.
+  int breite = 0;
+  for (int x = 1; x <= w - 3; ++x) breite += NehmeDieseZeile[x];
+  if (breiteVier) breite &= ~3;
+  std::vector<std::pair<int, int>> runs;  // (first column, length)
+  for (int x = 1, left = breite; x <= w - 3 && left > 0; ++x) {
+    if (!NehmeDieseZeile[x]) continue;
+    if (!runs.empty() && runs.back().first + runs.back().second == x)
+      ++runs.back().second;
+    else
+      runs.emplace_back(x, 1);
+    --left;
+  }
+  PixmapPtr out = TPixmap::Make(breite, hoehe, PF_RGBA8888);
+  if (!out || breite == 0) return out;
   for (int y = 0; y < hoehe; ++y) {
     const uint32_t* src = rows[size_t(y)];
     uint32_t* dst = out->Row32(y);
-    for (size_t k = 0; k < kept.size(); ++k) dst[k] = src[kept[k]];
+    for (auto [x, len] : runs) {
+      std::memcpy(dst, src + x, size_t(len) * 4);
+      dst += len;
+    }
   }
   return out;
 }

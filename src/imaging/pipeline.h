@@ -57,7 +57,6 @@ inline std::function<void(const PixmapPtr& page)> CutLinesStep;
 std::string ScanPfad(int seite);
 
 // Releases the pictures of the current page (working, display, canvas, small picture and
-// the skew strips) and empties the saving queue (its pictures dropped unsaved): what a
-// project reset clears of the imaging layer (ModelHooks::LeereBilder; the thumbnails are
-// the preview driver's).
+// the skew strips), empties the saving queue (its pictures dropped unsaved) and every
+// thumbnail slot: what a project reset clears of the imaging layer (ModelHooks::LeereBilder).
 void LeereBilder();

@@ -13,12 +13,12 @@ constexpr uint32_t kLeer = 0x00FFFFFFu;
 constexpr uint32_t kSchwarz = 0xFF000000u;
 
 // A finished page (after contrast): transparent white with staff systems of five lines,
-// 10 rows apart, whose first lines lie at the given picture rows.
+// 10 rows apart, whose first lines lie at the given picture rows (cut at the bottom edge).
 PixmapPtr Seite(int w, int h, std::initializer_list<int> systems) {
   auto p = TPixmap::Make(w, h);
   p->ClearPixels(kLeer);
   for (int top : systems)
-    for (int k = 0; k < 5; ++k)
+    for (int k = 0; k < 5 && top + 10 * k < h; ++k)
       for (int x = 5; x < w - 5; ++x) p->Row32(top + 10 * k)[x] = kSchwarz;
   return p;
 }

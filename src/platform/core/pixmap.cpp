@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 
 int BytesPerPixel(int format) {
@@ -79,7 +80,7 @@ bool Clip(int& x, int& y, int& w, int& h, int W, int H) {
 
 }  // namespace
 
-PixmapPtr TPixmap::Make(int width, int height, int format, int align) {
+PixmapPtr TPixmap::Allocate(int width, int height, int format, int align, bool clear) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (align < 1) align = 1;
@@ -89,8 +90,13 @@ PixmapPtr TPixmap::Make(int width, int height, int format, int align) {
   if (pitch > INT32_MAX || bytes > (int64_t(1) << 36)) return nullptr;
   auto pm = std::make_shared<TPixmap>();
   if (bytes > 0) {
-    pm->storage_ = std::shared_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size_t(bytes)]());
-    if (!pm->storage_) return nullptr;
+    uint8_t* memory = clear ? new (std::nothrow) uint8_t[size_t(bytes)]()
+                            : new (std::nothrow) uint8_t[size_t(bytes)];
+    if (!memory) return nullptr;
+    pm->storage_ = std::shared_ptr<uint8_t[]>(memory);
+    if (!clear && pitch > rowBytes)
+      for (int64_t y = 0; y < height; ++y)
+        std::memset(memory + y * pitch + rowBytes, 0, size_t(pitch - rowBytes));
   }
   pm->pixels = pm->storage_.get();
   pm->width = width;
@@ -101,18 +107,26 @@ PixmapPtr TPixmap::Make(int width, int height, int format, int align) {
   return pm;
 }
 
+PixmapPtr TPixmap::Make(int width, int height, int format, int align) {
+  return Allocate(width, height, format, align, true);
+}
+
+PixmapPtr TPixmap::MakeUncleared(int width, int height, int format, int align) {
+  return Allocate(width, height, format, align, false);
+}
+
 PixmapPtr MakePixmap(int width, int height, int format, int align) {
   return TPixmap::Make(width, height, format, align);
 }
 
 PixmapPtr TPixmap::Convert(int newFormat) const {
-  auto out = Make(width, height, newFormat);
+  auto out = MakeUncleared(width, height, newFormat);  // the paste covers every pixel
   if (out) out->Paste(*this, 0, 0);
   return out;
 }
 
 PixmapPtr TPixmap::Copy() const {
-  auto out = Make(width, height, format);
+  auto out = MakeUncleared(width, height, format);
   if (!out) return nullptr;
   const size_t rowBytes = size_t(width) * size_t(BytesPerPixel());
   for (int y = 0; y < height; ++y) std::memcpy(out->Row(y), Row(y), rowBytes);
@@ -143,7 +157,11 @@ void TPixmap::Paste(const TPixmap& src, int x, int y) {
   h = std::min(h, src.height - sy);
   if (w <= 0 || h <= 0) return;
   const int sbpp = src.BytesPerPixel(), dbpp = BytesPerPixel();
-  for (int row = 0; row < h; ++row) {
+  // A window of this very picture may overlap the target: rows then go bottom-up when the
+  // target lies below the source, so no row is overwritten before it is read.
+  const bool bottomUp = std::less<const uint8_t*>()(src.Row(sy), Row(dy));
+  for (int n = 0; n < h; ++n) {
+    const int row = bottomUp ? h - 1 - n : n;
     const uint8_t* s = src.Row(sy + row) + size_t(sx) * sbpp;
     uint8_t* d = Row(dy + row) + size_t(dx) * dbpp;
     if (src.format == format) {

@@ -106,7 +106,7 @@ void Build(Demo& d) {
   TGadget* group = CreatePanel(10, 90, 130, 115, left, PanelGroupBox, "Ausrichtung:");
   PixmapPtr arrows = LoadIconStrip(kData + "pfeile.png");
   for (int k = 0; k < 9; ++k) {
-    TGadget* b = CreateButton("B", 10 + 36 * (k % 3), 20 + 30 * (k / 3), 30, 28, group,
+    TGadget* b = CreateButton("B", 10 + 36 * (k % 3), 5 + 30 * (k / 3), 30, 28, group,
                               ButtonRadio | ButtonPushLike);
     if (PixmapPtr icon = PixmapFromIconStrip(arrows, k)) SetGadgetPixmap(b, icon, PixmapButtonIcon);
     SetGadgetExtra(b, std::to_string(80 + k));

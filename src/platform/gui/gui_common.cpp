@@ -26,6 +26,8 @@ Gadget* GadgetOfWidget(const QWidget* w) {
 }
 
 void Emit(int id, TEventSource* source, int data, int x, int y) {
+  // A widget going away (focus-out while hidden, say) reports nothing for its freed gadget.
+  if (auto* g = dynamic_cast<Gadget*>(source); g && g->dead) return;
   TEvent e;
   e.id = id;
   e.source = source;
@@ -156,11 +158,6 @@ bool FilterKeyPress(Gadget* g, QKeyEvent* e) {
   return filter(typed, context) != 0;
 }
 
-void SyncCanvas(Gadget* g) {
-  if (g->cls == GadgetCanvas && g->widget)
-    static_cast<CanvasWidget*>(g->widget.data())->SyncGeometry();
-}
-
 void ContainerResized(Gadget* c) {
   if (!c || !c->container) return;
   const QSize now = c->container->size();
@@ -185,7 +182,7 @@ void ContainerResized(Gadget* c) {
         r.moveTop(r.y() + dy);
     }
     child->widget->setGeometry(r);
-    SyncCanvas(child);
+    SyncInner(child);
     ContainerResized(child);  // at once, also while hidden
   }
 }

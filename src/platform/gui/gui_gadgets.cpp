@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyleOptionGroupBox>
 #include <QWindow>
 #include <algorithm>
 
@@ -112,18 +113,27 @@ class PanelWidget : public QFrame {
   Gadget* g_;
 };
 
+// A group box: its gadgets lie in a client area below the title and inside the frame.
 class GroupWidget : public QGroupBox {
  public:
-  GroupWidget(Gadget* g, const QString& title, QWidget* parent) : QGroupBox(title, parent), g_(g) {}
+  GroupWidget(Gadget* g, const QString& title, QWidget* parent)
+      : QGroupBox(title, parent), client_(new ClientWidget(g, this)) {}
+  QWidget* Client() const { return client_; }
+  void PlaceClient() {
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    client_->setGeometry(
+        style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, this));
+  }
 
  protected:
   void resizeEvent(QResizeEvent* e) override {
     QGroupBox::resizeEvent(e);
-    ContainerResized(g_);
+    PlaceClient();
   }
 
  private:
-  Gadget* g_;
+  ClientWidget* client_;
 };
 
 class LineEdit : public QLineEdit {
@@ -240,6 +250,23 @@ Gadget* NewGadget(int cls, Gadget* group) {
   return g;
 }
 
+// Places a window centred over its group (the screen for a window without one).
+void CentreOnGroup(Gadget* g) {
+  QWidget* w = g->widget;
+  const QRect around = g->group && g->group->widget
+                           ? g->group->widget->frameGeometry()
+                           : QGuiApplication::primaryScreen()->availableGeometry();
+  w->move(around.center().x() - w->width() / 2, around.center().y() - w->height() / 2);
+}
+
+void SyncInner(Gadget* g) {
+  if (!g->widget) return;
+  if (g->cls == GadgetCanvas)
+    static_cast<CanvasWidget*>(g->widget.data())->SyncGeometry();
+  else if (g->cls == GadgetPanel && g->style == PanelGroupBox)
+    static_cast<GroupWidget*>(g->widget.data())->PlaceClient();
+}
+
 }  // namespace gui_detail
 
 using namespace gui_detail;
@@ -296,13 +323,8 @@ TGadget* CreateWindow(const std::string& title, int x, int y, int width, int hei
     if (w->windowHandle() && parent->widget->windowHandle())
       w->windowHandle()->setTransientParent(parent->widget->windowHandle());
   }
-  if (style & WindowCenter) {
-    QRect around = parent && parent->widget ? parent->widget->frameGeometry()
-                                            : QGuiApplication::primaryScreen()->availableGeometry();
-    x = around.center().x() - w->width() / 2;
-    y = around.center().y() - w->height() / 2;
-  }
   w->move(x, y);
+  if (style & WindowCenter) CentreOnGroup(g);
   if (!(style & WindowHidden)) w->show();
   return g;
 }
@@ -315,18 +337,21 @@ TGadget* CreatePanel(int x, int y, int width, int height, TGadget* group, int st
   g->style = style;
   QWidget* w;
   if (style == PanelGroupBox) {
-    w = new GroupWidget(g, ToQtMnemonicFree(title), ParentWidget(parent));
+    auto* box = new GroupWidget(g, ToQtMnemonicFree(title), ParentWidget(parent));
+    g->container = box->Client();
+    w = box;
   } else {
     auto* f = new PanelWidget(g, ParentWidget(parent));
     if (style == PanelSunken) {
       f->setFrameStyle(QFrame::Panel | QFrame::Sunken);
       f->setLineWidth(1);
     }
+    g->container = f;
     w = f;
   }
-  g->container = w;
   Place(g, w, x, y, width, height);
-  g->laidOutSize = w->size();
+  SyncInner(g);
+  g->laidOutSize = g->container->size();
   return g;
 }
 
@@ -464,7 +489,7 @@ TGadget* CreateCanvas(int x, int y, int width, int height, TGadget* group, int s
   g->style = style;
   auto* c = new CanvasWidget(g, ParentWidget(parent));
   Place(g, c, x, y, width, height);
-  c->SyncGeometry();
+  SyncInner(g);
   return g;
 }
 
@@ -514,7 +539,7 @@ void SetGadgetShape(TGadget* gadget, int x, int y, int width, int height) {
     w->LayOut();
   } else {
     g->widget->setGeometry(x, y, width, height);
-    SyncCanvas(g);
+    SyncInner(g);
   }
   ContainerResized(g);
 }
@@ -557,6 +582,8 @@ void ShowGadget(TGadget* gadget) {
     return;
   }
   if (!g->widget) return;
+  if (g->cls == GadgetWindow && (g->style & WindowCenter) && g->widget->isHidden())
+    CentreOnGroup(g);  // over its group where that is now
   g->widget->show();
   if (g->cls == GadgetWindow) {
     g->widget->raise();

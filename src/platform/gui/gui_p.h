@@ -35,8 +35,9 @@ inline constexpr char kGadgetProperty[] = "velmoraGadget";
 // The widget that holds a gadget's children: a window's client area, a panel, a group box.
 // It applies the layout rules of its children whenever its size changes.
 void ContainerResized(Gadget* container);
-// Brings a canvas gadget's graphics context to its widget's geometry (others: nothing).
-void SyncCanvas(Gadget* g);
+// Brings what lies inside a gadget's widget to its geometry at once, also while hidden: a
+// canvas's graphics context, a group box's client area (others: nothing).
+void SyncInner(Gadget* g);
 
 struct Gadget final : TGadget {
   int cls = 0;

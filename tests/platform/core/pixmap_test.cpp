@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(Pixmap, MakeSizesAndPitch) {
@@ -21,6 +23,15 @@ TEST(Pixmap, MakeSizesAndPitch) {
   EXPECT_EQ(negative->width, 0);
   EXPECT_EQ(negative->height, 0);
   EXPECT_FALSE(MakePixmap(1 << 30, 1 << 30));  // memory that cannot be had
+
+  // Uncleared: same layout; the spare bytes at the row ends are still zero.
+  auto u = TPixmap::MakeUncleared(3, 5, PF_RGB888);
+  ASSERT_TRUE(u);
+  EXPECT_EQ(u->pitch, 12);
+  EXPECT_EQ(u->capacity, 60);
+  for (int y = 0; y < 5; ++y)
+    for (int i = 9; i < 12; ++i) EXPECT_EQ(u->Row(y)[i], 0) << y << "," << i;
+  EXPECT_FALSE(TPixmap::MakeUncleared(1 << 30, 1 << 30));
 }
 
 TEST(Pixmap, PixelAccessIsClipped) {
@@ -91,6 +102,19 @@ TEST(Pixmap, PasteConvertCopy) {
   dst->Paste(*src, 5, 0);  // wholly outside
   dst->Paste(*src, -3, 0);
   dst->Paste(*MakePixmap(0, 0), 1, 1);
+
+  // A window pasted into its own picture, overlapping it, moves the pixels as they were.
+  struct Case {
+    int fromY, toY;
+    std::vector<uint32_t> expected;
+  };
+  for (const Case& c : {Case{0, 1, {0, 0, 1, 2, 3}}, Case{1, 0, {1, 2, 3, 4, 4}}}) {
+    auto column = MakePixmap(1, 5);
+    for (int y = 0; y < 5; ++y) column->WritePixel(0, y, 0xFF000000u + uint32_t(y));
+    column->Paste(*column->Window(0, c.fromY, 1, 4), 0, c.toY);
+    for (int y = 0; y < 5; ++y)
+      EXPECT_EQ(column->ReadPixel(0, y), 0xFF000000u + c.expected[size_t(y)]) << c.toY << y;
+  }
 
   // 6 -> 4 drops the alpha, 4 -> 6 makes it opaque; each a new picture.
   auto grey = MakePixmap(2, 1);

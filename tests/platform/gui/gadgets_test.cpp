@@ -315,6 +315,22 @@ TEST_F(GuiTest, LayoutRulesFollowEveryResize) {
   EXPECT_GE(CountOf(Drain(), WindowSize), 1);
 }
 
+TEST_F(GuiTest, GroupBoxPlacesItsGadgetsBelowItsTitle) {
+  TGadget* box =
+      CreatePanel(30, 20, 200, 115, window_, PanelGroupBox, "Ausrichtung der Seiten im PDF:");
+  TGadget* first = CreateButton("B", 30, 5, 30, 30, box, ButtonRadio | ButtonPushLike);
+  TGadget* last = CreateButton("B", 90, 65, 30, 30, box, ButtonRadio | ButtonPushLike);
+  EXPECT_EQ(GadgetY(first), 5) << "positions stay client pixels of the group";
+  const QPoint atBox = W(first)->mapTo(W(box), QPoint(0, 0));
+  EXPECT_GT(atBox.y(), 5 + QFontMetrics(W(box)->font()).height() / 2) << "below the title";
+  EXPECT_LE(W(last)->mapTo(W(box), QPoint(0, 30)).y(), 115) << "the last row fits";
+  EXPECT_EQ(GadgetText(box), "Ausrichtung der Seiten im PDF:");
+  DisableGadget(box);
+  EXPECT_FALSE(W(first)->isEnabled());
+  EnableGadget(box);
+  EXPECT_TRUE(W(last)->isEnabled());
+}
+
 TEST_F(GuiTest, CanvasInAHiddenWindowIsSizedAtOnceAndKeepsItsFrameWhenShown) {
   TGadget* hidden =
       CreateWindow("MDI", 0, 0, 300, 200, nullptr,
@@ -445,6 +461,13 @@ TEST_F(GuiTest, WindowStylesAndPointer) {
   EXPECT_EQ(GadgetWidth(tool), 640);
   EXPECT_EQ(GadgetHeight(tool), 466);
   EXPECT_EQ(W(tool)->minimumSize(), W(tool)->maximumSize()) << "not resizable";
+  HideGadget(tool);
+  SetGadgetShape(window_, 300, 200, 400, 300);
+  ShowGadget(tool);
+  EXPECT_LE(
+      (W(tool)->frameGeometry().center() - W(window_)->frameGeometry().center()).manhattanLength(),
+      2)
+      << "shown again centred over its group";
   TGadget* hidden = CreateWindow("Tools", 800, 500, 600, 410, window_,
                                  WindowTitleBar | WindowClientCoords | WindowHidden);
   EXPECT_FALSE(W(hidden)->isVisible());
@@ -497,10 +520,17 @@ namespace {
 TEST_F(GuiTest, FreedGadgetIsInertAndItsWidgetGoes) {
   TGadget* panel = CreatePanel(0, 0, 100, 100, window_);
   TGadget* button = CreateButton("OK", 0, 0, 50, 20, panel);
+  TGadget* field = CreateTextField("", 0, 30, 50, 20, panel);
+  CreateTextField("", 200, 30, 50, 20, window_);  // where the focus goes next
+  Activate();
+  ActivateGadget(field);
+  ASSERT_EQ(ActiveGadget(), field);
   QPointer<QWidget> widget = W(button);
-  QTest::mouseClick(widget, Qt::LeftButton);
-  ASSERT_EQ(Events().Count(), 1);
-  FreeGadget(panel);
+  QTest::mouseClick(widget, Qt::LeftButton);  // the field loses the focus to the button
+  ASSERT_EQ(Events().Count(), 2);
+  ActivateGadget(field);
+  Drain();
+  FreeGadget(panel);  // hiding the focused field reports no lost focus for it
   EXPECT_EQ(Events().Count(), 0) << "events of freed gadgets are dropped";
   SetGadgetText(button, "x");
   EXPECT_EQ(GadgetText(button), "");
