@@ -24,6 +24,7 @@
 #include "ui/infofenster.h"
 #include "ui/mdi.h"
 #include "ui/menue.h"
+#include "ui/pdf_fenster.h"
 
 namespace {
 
@@ -105,8 +106,9 @@ void ProgrammStart() {
   MDI::InstalliereMenues();
   MDI::Start();
   MDI::SetInfoText(65, {"0.9.16", ""});
-  // The PDF settings window (hidden) and the project assistant (hidden) are built here as
-  // they arrive: Document::Start before the info window, Tools::Start after it.
+  Document::Start();  // the PDF settings window, hidden
+  // The project assistant (hidden) is built here as it arrives: Tools::Start after the
+  // info window.
   InfoFenster::Start();
 
   LadeMainIni();
