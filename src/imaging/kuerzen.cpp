@@ -88,7 +88,10 @@ PixmapPtr KuerzeUndVerdichte(const TPixmap& picture, int offsetY,
   return out;
 }
 
-PixmapPtr BeschneideZeileJetzt(TZeile& zeile, const PixmapPtr& picture) {
+PixmapPtr BeschneideZeileJetzt(TZeile& zeile, const PixmapPtr& source) {
+  // A line picture read back from a file may come in another format.
+  const PixmapPtr picture =
+      source && source->format != PF_RGBA8888 ? source->Convert(PF_RGBA8888) : source;
   if (!picture) return nullptr;
   const auto& felder = zeile.PartiturAn == 1 ? TSeitenInfo::KuerzenFeld : zeile.KuerzenFeld;
   const int k = IniToInt(ProjektIni->Get("General", "Konzentration"));

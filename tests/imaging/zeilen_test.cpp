@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "fixtures/synthetic_page.h"
 #include "helpers.h"
 #include "imaging/saving.h"
@@ -206,6 +208,27 @@ TEST_F(Nachbereitung_, OutsideStage4TheLinesAreShortenedToo) {
   EXPECT_EQ(seite->AnzahlZeilen, 0);
   EXPECT_EQ(TSaving::Liste.Count(), 0);
   EXPECT_EQ(TZeile::GesamtListe.size(), 1u);
+}
+
+TEST_F(Nachbereitung_, StoredLimitsOffThePageAreClippedWhenCut) {
+  // Lines read back from the settings after the page was trimmed again: one reaching above
+  // the page, one below its end, one wholly below it.
+  TZeile::GesamtListe.clear();
+  for (auto [id, top, start, bottom] :
+       {std::tuple{"1A", -400, 120, 200}, std::tuple{"1B", 200, 320, 9000},
+        std::tuple{"1C", 5000, 5040, 9000}}) {
+    auto z = std::make_shared<TZeile>();
+    z->ID = id;
+    z->Top = top, z->Start = start, z->Ende = start + 40, z->Bottom = bottom;
+    z->KuerzenFeld[3]->Set(15, 200, 100, 5000);
+    TZeile::GesamtListe.push_back(z);
+  }
+  AddContents(ArbeitsBild);
+  EXPECT_EQ(seite->AnzahlZeilen, 3);
+  EXPECT_EQ(TSaving::Liste.Count(), 9);
+  EXPECT_EQ(TZeile::Element("1A")->OffsetY, 2) << "window clipped at row 0";
+  EXPECT_EQ(TZeile::Element("1B")->OffsetY, 2) << "window clipped at the end";
+  EXPECT_EQ(TZeile::Element("1C")->OffsetKurz, TZeile::Element("1C")->OffsetY);
 }
 
 TEST(SchneideZeile, GeneratedPageStaffSystemsLandOnTheirRows) {
