@@ -21,6 +21,7 @@
 #include "platform/gui/gui.h"
 #include "ui/bilder.h"
 #include "ui/ereignisse.h"
+#include "ui/maus.h"
 #include "ui/mdi.h"
 
 namespace {
@@ -74,6 +75,7 @@ void HaengeEin() {
   VorschauHooks::CanvasPanelBreite = [] { return GadgetWidth(MDI::CanvasPanel); };
   VorschauHooks::SeiteFertig = [] { HideGadget(MDI::Gadget[MDI::SLID_VERTIKAL]); };
   VorschauHooks::ZeigeMoveSlider = [] { ShowGadget(MDI::Gadget[MDI::SLID_MOVE]); };
+  InstalliereMaus();
 }
 
 }  // namespace
