@@ -22,6 +22,7 @@
 #include "ui/bilder.h"
 #include "ui/ereignisse.h"
 #include "ui/mdi.h"
+#include "ui/tools.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ void ProgrammStart() {
   // The PDF settings window (hidden), the info window (shown as a greeting) and the project
   // assistant (hidden) are built here as they arrive: Document::Start, InfoFenster::Start,
   // Tools::Start.
+  Tools::Start();
 
   LadeMainIni();
 
