@@ -21,7 +21,9 @@
 #include "platform/gui/gui.h"
 #include "ui/bilder.h"
 #include "ui/ereignisse.h"
+#include "ui/infofenster.h"
 #include "ui/mdi.h"
+#include "ui/menue.h"
 #include "ui/tools.h"
 
 namespace {
@@ -69,7 +71,8 @@ void HaengeEin() {
     Zoom = 0;
     PDFDialogOffen = 0;
     HideGadget(MDI::Gadget[MDI::SLID_MOVE]);
-    // VorschauScroll and VorschauOffset go back to 0 here with the canvas views.
+    VorschauScroll = 0;
+    // VorschauOffset goes back to 0 here with the canvas views.
   };
   Document::InstallModelHooks();
   VorschauHooks::CanvasPanelBreite = [] { return GadgetWidth(MDI::CanvasPanel); };
@@ -100,11 +103,12 @@ void ProgrammStart() {
   LeereRenderImages();
   HaengeEin();
 
+  MDI::InstalliereMenues();
   MDI::Start();
   MDI::SetInfoText(65, {"0.9.16", ""});
-  // The PDF settings window (hidden), the info window (shown as a greeting) and the project
-  // assistant (hidden) are built here as they arrive: Document::Start, InfoFenster::Start,
-  // Tools::Start.
+  // The PDF settings window (hidden) is built here as it arrives: Document::Start before
+  // the info window.
+  InfoFenster::Start();
   Tools::Start();
 
   LadeMainIni();
