@@ -22,6 +22,7 @@
 #include "ui/bilder.h"
 #include "ui/ereignisse.h"
 #include "ui/infofenster.h"
+#include "ui/maus.h"
 #include "ui/mdi.h"
 #include "ui/menue.h"
 
@@ -77,6 +78,7 @@ void HaengeEin() {
   VorschauHooks::CanvasPanelBreite = [] { return GadgetWidth(MDI::CanvasPanel); };
   VorschauHooks::SeiteFertig = [] { HideGadget(MDI::Gadget[MDI::SLID_VERTIKAL]); };
   VorschauHooks::ZeigeMoveSlider = [] { ShowGadget(MDI::Gadget[MDI::SLID_MOVE]); };
+  InstalliereMaus();
 }
 
 }  // namespace
