@@ -25,6 +25,7 @@
 #include "ui/maus.h"
 #include "ui/mdi.h"
 #include "ui/menue.h"
+#include "ui/zeichnen.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ void HaengeEin() {
     PDFDialogOffen = 0;
     HideGadget(MDI::Gadget[MDI::SLID_MOVE]);
     VorschauScroll = 0;
-    // VorschauOffset goes back to 0 here with the canvas views.
+    VorschauOffset = 0;
   };
   Document::InstallModelHooks();
   VorschauHooks::CanvasPanelBreite = [] { return GadgetWidth(MDI::CanvasPanel); };

@@ -29,6 +29,8 @@
 #include "ui/hauptprogramm.h"
 #include "ui/infofenster.h"
 #include "ui/mdi.h"
+#include "ui/zeichnen.h"
+#include "ui/zeilen_rects.h"
 
 void WechslePanels() {
   if (Stufe == StufeVorher) return;
@@ -107,10 +109,7 @@ void Partitur() {
     return;
   }
   PartiturModus = 1;
-  if (Stufe == 4) {
-    // TRect::KopiereZeilenAusVorherigerSeite: a page without lines takes the previous
-    // page's rectangles.
-  }
+  if (Stufe == 4) KopiereZeilenAusVorherigerSeite();
   if (Stufe == 5) {
     ShowGadget(G(LABEL_PARTI_RESET));
     if (const TZeilePtr zeile = TZeile::Element(AktZeilenID)) zeile->PartiturAn = 1;
@@ -123,9 +122,7 @@ void Fertig() {
   HideGadget(G(SLID_VERTIKAL));
   SetGadgetShape(Canvas, 0, 0, GadgetWidth(Canvas), GadgetHeight(Canvas));
   PartiturAus();
-  if (Stufe == 4) {
-    // TRect::ErzeugeZeilenAusRectListe(1): the rectangles become the page's lines.
-  }
+  if (Stufe == 4) ErzeugeZeilenAusRectListe(1);  // the rectangles become the page's lines
   Stufe = 0;
   EnableMenus();
   SetColor(255, 255, 255);
@@ -176,10 +173,10 @@ void Blaettern(int delta) {
       break;
     case 4:
       PartiturModus = 0;
-      // TRect::ErzeugeZeilenAusRectListe(1) before the page changes.
+      ErzeugeZeilenAusRectListe(1);  // the page's rectangles become its lines first
       HandleAsSeitenChanger(delta);
       // FindeZeilenVonHand();  (stage entries of the canvas views)
-      // TRect::LeseRectsAusZeilen(ArbeitsBild, "") after it.
+      LeseRectsAusZeilen(ArbeitsBild, "");
       break;
     case 5:
       HandleAsZeilenChanger(delta);
