@@ -25,6 +25,7 @@
 #include "ui/maus.h"
 #include "ui/mdi.h"
 #include "ui/menue.h"
+#include "ui/tools.h"
 #include "ui/zeichnen.h"
 
 namespace {
@@ -108,9 +109,10 @@ void ProgrammStart() {
   MDI::InstalliereMenues();
   MDI::Start();
   MDI::SetInfoText(65, {"0.9.16", ""});
-  // The PDF settings window (hidden) and the project assistant (hidden) are built here as
-  // they arrive: Document::Start before the info window, Tools::Start after it.
+  // The PDF settings window (hidden) is built here as it arrives: Document::Start before
+  // the info window.
   InfoFenster::Start();
+  Tools::Start();
 
   LadeMainIni();
 
