@@ -29,6 +29,7 @@
 #include "ui/hauptprogramm.h"
 #include "ui/infofenster.h"
 #include "ui/mdi.h"
+#include "ui/tools.h"
 #include "ui/zeichnen.h"
 #include "ui/zeilen_rects.h"
 
@@ -192,10 +193,10 @@ void OhneProjektAblehnen() { NotifyUser("Zuerst Projekt neu erstellen oder ein P
 bool FuehreAus(int tag) {
   switch (tag) {
     case MENU_NEU:
-      // Tools::Show(1): the project assistant, to create a project.
+      Tools::Show(1);
       break;
     case MENU_OPEN:
-      // Tools::Show(4): the project assistant, to open a project.
+      Tools::Show(4);
       break;
     case MENU_LAST1:
     case MENU_LAST2:
@@ -272,7 +273,7 @@ bool FuehreAus(int tag) {
         OhneProjektAblehnen();
         return false;
       }
-      // Tools::Show(2) / Tools::Show(3): the batch tools of the project assistant.
+      Tools::Show(tag == MENU_PIXELF ? 2 : 3);
       break;
     case MENU_ABOUT:
       InfoFenster::Show();

@@ -1,3 +1,5 @@
+#include "ui/menue.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -23,7 +25,7 @@
 #include "ui/hauptprogramm.h"
 #include "ui/infofenster.h"
 #include "ui/mdi.h"
-#include "ui/menue.h"
+#include "ui/tools.h"
 
 namespace {
 
@@ -174,13 +176,15 @@ TEST_F(Hauptfenster, InfoWindowGreetsUntilTheFourthTickAndClosesByItsButton) {
 TEST_F(Hauptfenster, EveryMenuCommandRunsThePreludeFirst) {
   const struct {
     int tag;
-    bool titel;  // the item's text becomes the stage panel's title
+    bool titel;     // the item's text becomes the stage panel's title
+    int assistent;  // the project assistant's mode afterwards (0: not shown)
   } faelle[] = {
-      {MDI::MENU_NEU, true},      {MDI::MENU_OPEN, true},   {MDI::MENU_PIXELF, true},
-      {MDI::MENU_SCRUMPF, true},  {MDI::MENU_ABOUT, false}, {MDI::MENU_ANLEITUNG, false},
+      {MDI::MENU_NEU, true, 1},     {MDI::MENU_OPEN, true, 4},   {MDI::MENU_PIXELF, true, 0},
+      {MDI::MENU_SCRUMPF, true, 0}, {MDI::MENU_ABOUT, false, 0}, {MDI::MENU_ANLEITUNG, false, 0},
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.tag);
+    Tools::ToolMode = 0;
     SetGadgetText(Gadget[MDI::LABEL_SWITCH], "vorher");
     Texte::t[10] = "verändert";
     MainIni->Set("General", "Probe", std::to_string(f.tag));
@@ -202,7 +206,9 @@ TEST_F(Hauptfenster, EveryMenuCommandRunsThePreludeFirst) {
     EXPECT_EQ(GadgetY(MDI::Canvas), 0);
     EXPECT_EQ(GadgetHeight(MDI::Canvas), 1800);
     EXPECT_EQ(Text(MDI::LABEL_SWITCH), f.titel ? MenuText(Gadget[size_t(f.tag)]) : "vorher");
+    EXPECT_EQ(Tools::ToolMode, f.assistent);
     InfoFenster::Close();
+    Tools::Close();
   }
   // Without a project the batch tools refuse; the manual opens from the data folder.
   const auto& calls = DefaultScriptedServices().calls;
@@ -211,13 +217,21 @@ TEST_F(Hauptfenster, EveryMenuCommandRunsThePreludeFirst) {
             2);
   EXPECT_NE(std::find(calls.begin(), calls.end(), "Open:" + AppDataDir + "Anleitung.pdf"),
             calls.end());
+
+  // With a project open the batch tools show the assistant.
+  Oeffne("Werkzeug", 1);
+  Menue(MDI::MENU_SCRUMPF);
+  EXPECT_EQ(Tools::ToolMode, 3);
+  Menue(MDI::MENU_PIXELF);
+  EXPECT_EQ(Tools::ToolMode, 2);
+  EXPECT_TRUE(GadgetVisible(Tools::Window));
+  Tools::Close();
 }
 
 TEST_F(Hauptfenster, MenuItemsFollowTheProjectAndTheStage) {
-  const std::vector<int> projektItems = {MDI::MENU_SAVE_BLATT,  MDI::MENU_HAND_REIN,
-                                         MDI::MENU_HAND_WINKEL, MDI::MENU_H_ZEIL_FIND,
-                                         MDI::MENU_HAND_VOR,    MDI::MENU_RECHNEN,
-                                         MDI::MENU_DOCUM};
+  const std::vector<int> projektItems = {
+      MDI::MENU_SAVE_BLATT, MDI::MENU_HAND_REIN, MDI::MENU_HAND_WINKEL, MDI::MENU_H_ZEIL_FIND,
+      MDI::MENU_HAND_VOR,   MDI::MENU_RECHNEN,   MDI::MENU_DOCUM};
   const std::vector<int> immer = {MDI::MENU_PIXELF, MDI::MENU_SCRUMPF, MDI::MENU_LAST1};
   MDI::EnableMenus();
   for (int id : projektItems) EXPECT_FALSE(Aktiv(id)) << id;
@@ -319,7 +333,7 @@ TEST_F(Hauptfenster, CompactionSliderAndItsStoredValue) {
   } setzen[] = {{"0", 11, "Konzentration: AUS"},
                 {"", 11, "Konzentration: AUS"},
                 {"90", 8, "Konzentration: 90%"},
-                {"72", 4, "Konzentration: 72%"},   // its own value, the slider clamped
+                {"72", 4, "Konzentration: 72%"},  // its own value, the slider clamped
                 {"300", 11, "Konzentration: 300%"},
                 {"-2147483648", 0, "Konzentration: -2147483648%"}};
   for (const auto& f : setzen) {
@@ -384,8 +398,8 @@ TEST_F(Hauptfenster, StageCommandsSetUpThePanelAndStepInARing) {
       {MDI::MENU_HAND_REIN, {MDI::KONTRAST_PANEL, MDI::SLID_VERTIKAL}, 15},
       {MDI::MENU_H_ZEIL_FIND, {MDI::SLID_VERTIKAL, MDI::BUTTON_PARTITUR}, 20},
   };
-  const std::vector<int> alle = {MDI::BUTTON_DREH,      MDI::BUTTON_90,     MDI::BUTTON_ZOOM_OUT,
-                                 MDI::KONTRAST_PANEL,   MDI::SLID_VERTIKAL, MDI::BUTTON_PARTITUR,
+  const std::vector<int> alle = {MDI::BUTTON_DREH,    MDI::BUTTON_90,     MDI::BUTTON_ZOOM_OUT,
+                                 MDI::KONTRAST_PANEL, MDI::SLID_VERTIKAL, MDI::BUTTON_PARTITUR,
                                  MDI::PANEL_KONZENT};
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.tag);
