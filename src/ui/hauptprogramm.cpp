@@ -26,6 +26,7 @@
 #include "ui/mdi.h"
 #include "ui/menue.h"
 #include "ui/tools.h"
+#include "ui/zeichnen.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ void HaengeEin() {
     PDFDialogOffen = 0;
     HideGadget(MDI::Gadget[MDI::SLID_MOVE]);
     VorschauScroll = 0;
-    // VorschauOffset goes back to 0 here with the canvas views.
+    VorschauOffset = 0;
   };
   Document::InstallModelHooks();
   VorschauHooks::CanvasPanelBreite = [] { return GadgetWidth(MDI::CanvasPanel); };
