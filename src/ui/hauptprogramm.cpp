@@ -22,9 +22,12 @@
 #include "ui/bilder.h"
 #include "ui/ereignisse.h"
 #include "ui/infofenster.h"
+#include "ui/maus.h"
 #include "ui/mdi.h"
 #include "ui/menue.h"
 #include "ui/pdf_fenster.h"
+#include "ui/tools.h"
+#include "ui/zeichnen.h"
 
 namespace {
 
@@ -72,12 +75,13 @@ void HaengeEin() {
     PDFDialogOffen = 0;
     HideGadget(MDI::Gadget[MDI::SLID_MOVE]);
     VorschauScroll = 0;
-    // VorschauOffset goes back to 0 here with the canvas views.
+    VorschauOffset = 0;
   };
   Document::InstallModelHooks();
   VorschauHooks::CanvasPanelBreite = [] { return GadgetWidth(MDI::CanvasPanel); };
   VorschauHooks::SeiteFertig = [] { HideGadget(MDI::Gadget[MDI::SLID_VERTIKAL]); };
   VorschauHooks::ZeigeMoveSlider = [] { ShowGadget(MDI::Gadget[MDI::SLID_MOVE]); };
+  InstalliereMaus();
 }
 
 }  // namespace
@@ -107,9 +111,8 @@ void ProgrammStart() {
   MDI::Start();
   MDI::SetInfoText(65, {"0.9.16", ""});
   Document::Start();  // the PDF settings window, hidden
-  // The project assistant (hidden) is built here as it arrives: Tools::Start after the
-  // info window.
   InfoFenster::Start();
+  Tools::Start();
 
   LadeMainIni();
 
