@@ -13,6 +13,8 @@ inline int PartiturModus = 0;    // score mode
 inline int Stufe = 0;            // 0 idle view, 1..5 the editing stages
 inline int MausModus = 0;        // canvas mouse: 0 no button, 1 left held, 3 left released
 inline int ZoomStufe = 1;        // stage 3: 1 edge strips at full size, 2 zoomed out
+inline int VorschauScroll = 0;   // -1, 0, 1: where the thumbnail strip glides next
+inline uint32_t KontrastZeit = 0;  // ticks of the last contrast change (stage 2 redraws after it)
 
 inline std::string ProjektPfad;  // project folder with a trailing "/"
 inline std::string ProjektName;

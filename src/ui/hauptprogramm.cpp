@@ -22,6 +22,7 @@
 #include "ui/bilder.h"
 #include "ui/ereignisse.h"
 #include "ui/mdi.h"
+#include "ui/zeichnen.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ void HaengeEin() {
     Zoom = 0;
     PDFDialogOffen = 0;
     HideGadget(MDI::Gadget[MDI::SLID_MOVE]);
-    // VorschauScroll and VorschauOffset go back to 0 here with the canvas views.
+    VorschauScroll = 0;
+    VorschauOffset = 0;
   };
   Document::InstallModelHooks();
   VorschauHooks::CanvasPanelBreite = [] { return GadgetWidth(MDI::CanvasPanel); };
@@ -100,6 +102,7 @@ void ProgrammStart() {
   HaengeEin();
 
   MDI::Start();
+  InstalliereZeichnen();
   MDI::SetInfoText(65, {"0.9.16", ""});
   // The PDF settings window (hidden), the info window (shown as a greeting) and the project
   // assistant (hidden) are built here as they arrive: Document::Start, InfoFenster::Start,
