@@ -59,8 +59,14 @@ class Projekt : public ::testing::Test {
     ASSERT_EQ(OeffneProjekt("Probe"), 1);
     ASSERT_EQ(TSeitenInfo::MaxSeiten, 4);
     AktSeite = 1;
+    Fortschritt = 0;  // the thumbnail run that opening starts shows its progress
     services().calls.clear();
     services().confirmAnswers.clear();
+  }
+  // The state of a program without a project (the page count is what the views look at).
+  static void OhneProjekt() {
+    ProjektReset();
+    TSeitenInfo::MaxSeiten = 0;
   }
   void TearDown() override {
     Fortschritt = 0;
@@ -70,6 +76,8 @@ class Projekt : public ::testing::Test {
     PartiturModus = 0;
   }
 
+
+ public:
   static ScriptedServices& services() { return DefaultScriptedServices(); }
   static TSeitenInfo& Seite(int n) { return *TSeitenInfo::Seite[size_t(n)]; }
   // The canvas's back buffer as last drawn (opaque 0xRRGGBB).

@@ -290,8 +290,12 @@ TEST_F(Zeilen, Stage5ResetInScoreMode) {
 }
 
 TEST_F(Projekt, AnUnreadableScanKeepsTheStageAndSaysSo) {
+  const std::string pfad = ProjektPfad + "Seite2.png";
+  std::string heil;
   {
-    std::ofstream kaputt(ProjektPfad + "Seite2.png", std::ios::binary | std::ios::trunc);
+    std::ifstream f(pfad, std::ios::binary);
+    heil.assign(std::istreambuf_iterator<char>(f), {});
+    std::ofstream kaputt(pfad, std::ios::binary | std::ios::trunc);
     kaputt << "\x89PNG\r\n\x1a\n kein Bild";
   }
   AktSeite = 2;
@@ -308,6 +312,7 @@ TEST_F(Projekt, AnUnreadableScanKeepsTheStageAndSaysSo) {
         << services().calls.back();
     ZeichneAlles();
   }
+  std::ofstream(pfad, std::ios::binary | std::ios::trunc) << heil;
 }
 
 }  // namespace
