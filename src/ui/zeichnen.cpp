@@ -60,6 +60,15 @@ void KontrastNachholen() {
   if (PixmapPtr klein = SmoothResize(ArbeitsBild, std::max(Zoom, 1))) CanvasBild = klein;
 }
 
+// A page or line picture on white: its paper is transparent white after the contrast step and
+// the skew correction, and must not let the canvas's background show through the page.
+void BildAufWeiss(const PixmapPtr& bild, int x, int y) {
+  if (!bild) return;
+  SetColor(255, 255, 255);
+  DrawRect(x, y, bild->width, bild->height);
+  DrawPixmap(bild, x, y);
+}
+
 // The picture shown with its shadow, at (10, 10).
 void BildMitSchatten() {
   if (!CanvasBild) return;
@@ -70,8 +79,7 @@ void BildMitSchatten() {
     DrawRect(15, 15, w + i - 5, h + i - 5);
   }
   SetAlpha(1.0);
-  SetColor(255, 255, 255);
-  DrawPixmap(CanvasBild, 10, 10);
+  BildAufWeiss(CanvasBild, 10, 10);
 }
 
 }  // namespace
@@ -124,7 +132,7 @@ void ZeichneSeite() {
 
 void ZeichneZeilenSeite() {
   BildMitSchatten();
-  if (KleinBild) DrawPixmap(KleinBild, 10, GadgetHeight(MDI::CanvasPanel) - 350);
+  BildAufWeiss(KleinBild, 10, GadgetHeight(MDI::CanvasPanel) - 350);
   DrawAll();
 }
 
@@ -134,13 +142,14 @@ void ZeichneRandZoom() {
   SetColor(255, 255, 255);
   if (CanvasBild) {
     const int w = CanvasBild->width;
-    DrawPixmap(CanvasBild, c - w / 2, 0);
+    BildAufWeiss(CanvasBild, c - w / 2, 0);
+    SetColor(255, 255, 255);
     SetAlpha(0.7);
     DrawRect(c - w / 2, 0, w, 1111);
     SetAlpha(1.0);
   }
-  if (RandStreifenLinks) DrawPixmap(RandStreifenLinks, 0, 0);
-  if (RandStreifenRechts) DrawPixmap(RandStreifenRechts, cw - 300, 0);
+  BildAufWeiss(RandStreifenLinks, 0, 0);
+  BildAufWeiss(RandStreifenRechts, cw - 300, 0);
   ZeichneRahmenBox(30, 10, 250, 80);
   ZeichneRahmenBox(cw - 280, 10, 250, 80);
   SetColor(111, 131, 151);

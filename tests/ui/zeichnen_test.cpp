@@ -188,6 +188,11 @@ TEST_F(Projekt, AfterTheTrimMaskTheThumbnailsAreNotFaded) {
 
 TEST_F(Projekt, Stage4DividersAndTheHoverHidesBandAndCrosshair) {
   FindeZeilenVonHand();
+  ASSERT_EQ(Zoom, 1);
+  ZeichneAlles();
+  ASSERT_EQ(ArbeitsBild->ReadPixel(0, 0), 0x00FFFFFFu);
+  EXPECT_EQ(Pixel(10, 10), 0xFFFFFFu);  // transparent paper shows white, not the background
+
   TRect::Liste.clear();
   auto r = std::make_shared<TRect>();
   r->Set(15, 100, 300, 50);  // no divider above: halfway to the top, at 50
