@@ -1,3 +1,5 @@
+#include "pdf/pdf.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -9,7 +11,6 @@
 #include "model/globals.h"
 #include "model/records.h"
 #include "pdf/document.h"
-#include "pdf/pdf.h"
 #include "pdf/pdf_testprojekt.h"
 #include "pdf/sequenz.h"
 #include "platform/core/files.h"

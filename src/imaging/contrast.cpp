@@ -164,7 +164,7 @@ void ReinigeSWBild(TPixmap& picture) {
 PixmapPtr ClearPixmapFrom(const TPixmap& source, int grauStufen, int schwarzPunkt, int weissPunkt) {
   const PixmapPtr converted = source.format == PF_RGBA8888 ? nullptr : source.Convert(PF_RGBA8888);
   const TPixmap& src = converted ? *converted : source;
-  auto out = TPixmap::Make(src.width, src.height, PF_RGBA8888);
+  auto out = TPixmap::MakeUncleared(src.width, src.height, PF_RGBA8888);  // all written below
   if (!out) return nullptr;
   const int w = src.width, h = src.height;
 

@@ -118,19 +118,18 @@ PixmapPtr Konzentriere(const TPixmap& picture, int percent, int schmalsteSeite) 
   std::vector<const uint32_t*> rows;
   if (picture.BytesPerPixel() == 4)
     for (int y = 0; y < picture.height; ++y) rows.push_back(picture.Row32(y));
-  else
-    NehmeDieseZeile.assign(size_t(std::max(picture.width, 0)), 0);
+  Von = 1;
+  Bis = picture.height - 1;
   return KonzentriereZeilen(rows, rows.empty() ? 0 : picture.width, percent, schmalsteSeite,
-                            picture.height, false);
+                            picture.height, false, NehmeDieseZeile);
 }
 
 PixmapPtr KonzentriereZeilen(const std::vector<const uint32_t*>& rows, int w, int percent,
-                             int schmalsteSeite, int hoehe, bool breiteVier) {
+                             int schmalsteSeite, int hoehe, bool breiteVier,
+                             std::vector<uint8_t>& marks) {
   const int h = int(rows.size());
   hoehe = std::clamp(hoehe, 0, h);
-  NehmeDieseZeile.assign(size_t(std::max(w, 0)), 0);
-  Von = 1;
-  Bis = h - 1;
+  marks.assign(size_t(std::max(w, 0)), 0);
   if (w < 1) return TPixmap::Make(0, hoehe);
 
   // A page whose width is not known yet (0) would ask for no column at all and wipe the line
@@ -140,7 +139,7 @@ PixmapPtr KonzentriereZeilen(const std::vector<const uint32_t*>& rows, int w, in
 
   // Ink counts of rows 1 .. h - 1, taken once, row by row.
   std::vector<int> counts(size_t(w), 0);
-  for (int y = Von; y < h; ++y) ZaehleTinte(rows[size_t(y)], counts.data(), w);
+  for (int y = 1; y < h; ++y) ZaehleTinte(rows[size_t(y)], counts.data(), w);
 
   // Binary search for the ink threshold whose widened marks come nearest the target.
   std::vector<int> delta(size_t(w) + 1);
@@ -162,17 +161,17 @@ PixmapPtr KonzentriereZeilen(const std::vector<const uint32_t*>& rows, int w, in
   }
   const int threshold = n <= c ? t : best;
 
-  for (int x = 0; x < w; ++x) NehmeDieseZeile[x] = counts[x] > threshold;
-  Wachse(NehmeDieseZeile, c);
+  for (int x = 0; x < w; ++x) marks[x] = counts[x] > threshold;
+  Wachse(marks, c);
 
   // The kept columns among 1 .. w - 3, closed up (only the first multiple of 4 when asked),
   // copied as runs of neighbouring columns.
   int breite = 0;
-  for (int x = 1; x <= w - 3; ++x) breite += NehmeDieseZeile[x];
+  for (int x = 1; x <= w - 3; ++x) breite += marks[x];
   if (breiteVier) breite &= ~3;
   std::vector<std::pair<int, int>> runs;  // (first column, length)
   for (int x = 1, left = breite; x <= w - 3 && left > 0; ++x) {
-    if (!NehmeDieseZeile[x]) continue;
+    if (!marks[x]) continue;
     if (!runs.empty() && runs.back().first + runs.back().second == x)
       ++runs.back().second;
     else

@@ -26,11 +26,14 @@ PixmapPtr Konzentriere(const TPixmap& picture, int percent);
 // The same with the narrowest page's width given (the pure form used by the above).
 PixmapPtr Konzentriere(const TPixmap& picture, int percent, int schmalsteSeite);
 
-// The compaction over rows given by their cells (w each): the ink counts run over rows 1 ..
-// end; the result holds the first `hoehe` rows, and with `breiteVier` only the first multiple
-// of 4 of the kept columns. The shortening compacts its moved rows this way without copying.
+// The compaction over rows given by their cells (w each), with its own column marks (so
+// several lines can be compacted at once; Konzentriere uses NehmeDieseZeile): the ink counts
+// run over rows 1 .. end; the result holds the first `hoehe` rows, and with `breiteVier` only
+// the first multiple of 4 of the kept columns. The shortening compacts its moved rows this
+// way without copying them.
 PixmapPtr KonzentriereZeilen(const std::vector<const uint32_t*>& rows, int w, int percent,
-                             int schmalsteSeite, int hoehe, bool breiteVier);
+                             int schmalsteSeite, int hoehe, bool breiteVier,
+                             std::vector<uint8_t>& marks);
 
 // The compacted picture from NehmeDieseZeile: columns 1 .. width - 3 that are marked,
 // closed up, at full height.

@@ -69,16 +69,18 @@ TGekuerzt KuerzeBild(int hoehe, int offsetY, const std::array<TRectPtr, 4>& feld
 
 PixmapPtr KuerzeUndVerdichte(const TPixmap& picture, int offsetY,
                              const std::array<TRectPtr, 4>& felder, int konzentration,
-                             int schmalsteSeite, int& offsetKurz) {
+                             int schmalsteSeite, int& offsetKurz, std::vector<uint8_t>* marks) {
   const TGekuerzt g = KuerzeBild(picture.height, offsetY, felder);
   offsetKurz = g.OffsetKurz;
   if (picture.BytesPerPixel() != 4) return nullptr;
   std::vector<const uint32_t*> rows(g.Zeilen.size());
   for (size_t y = 0; y < rows.size(); ++y) rows[y] = picture.Row32(g.Zeilen[y]);
   // The compaction sees every row of the moved picture; the result keeps the kept height.
-  if (konzentration >= 50 && konzentration <= 100)
+  if (konzentration >= 50 && konzentration <= 100) {
+    std::vector<uint8_t> eigene;
     return Konzentration::KonzentriereZeilen(rows, picture.width, konzentration, schmalsteSeite,
-                                             g.Hoehe, true);
+                                             g.Hoehe, true, marks ? *marks : eigene);
+  }
   const int w = picture.width & ~3;
   PixmapPtr out = TPixmap::Make(w, g.Hoehe, PF_RGBA8888);
   if (!out || w == 0) return out;
@@ -86,12 +88,18 @@ PixmapPtr KuerzeUndVerdichte(const TPixmap& picture, int offsetY,
   return out;
 }
 
-PixmapPtr BeschneideZeileJetzt(TZeile& zeile, const PixmapPtr& picture) {
+PixmapPtr BeschneideZeileJetzt(TZeile& zeile, const PixmapPtr& source) {
+  // A line picture read back from a file may come in another format.
+  const PixmapPtr picture =
+      source && source->format != PF_RGBA8888 ? source->Convert(PF_RGBA8888) : source;
   if (!picture) return nullptr;
   const auto& felder = zeile.PartiturAn == 1 ? TSeitenInfo::KuerzenFeld : zeile.KuerzenFeld;
   const int k = IniToInt(ProjektIni->Get("General", "Konzentration"));
   const int schmal = k > 50 && k <= 100 ? TSeitenInfo::SmallOderBiggestWeit(1) : 0;
-  PixmapPtr r = KuerzeUndVerdichte(*picture, zeile.OffsetY, felder, k, schmal, zeile.OffsetKurz);
+  PixmapPtr r = KuerzeUndVerdichte(*picture, zeile.OffsetY, felder, k, schmal, zeile.OffsetKurz,
+                                   &Konzentration::NehmeDieseZeile);
+  Konzentration::Von = 1;
+  Konzentration::Bis = picture->height - 1;
   if (r) SpeichereImHintergrund(r, ProjektPfad + "part/kurz" + zeile.ID + ".png");
   return r;
 }

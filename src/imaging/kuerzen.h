@@ -24,10 +24,12 @@ TGekuerzt KuerzeBild(int hoehe, int offsetY, const std::array<TRectPtr, 4>& feld
 
 // The whole shortening with the compaction percentage given (0: none; 50..100 of the
 // narrowest page width `schmalsteSeite`): the result has the kept height and a width rounded
-// down to a multiple of 4.
+// down to a multiple of 4. `marks` receives the compaction's column marks (none: kept
+// locally), so lines can be shortened on several threads at once.
 PixmapPtr KuerzeUndVerdichte(const TPixmap& picture, int offsetY,
                              const std::array<TRectPtr, 4>& felder, int konzentration,
-                             int schmalsteSeite, int& offsetKurz);
+                             int schmalsteSeite, int& offsetKurz,
+                             std::vector<uint8_t>* marks = nullptr);
 
 // The line's shortened picture from its cut picture (which is not changed): the bands are the
 // shared ones (TSeitenInfo::KuerzenFeld) when the line follows score mode, else its own; the

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 namespace imaging {
 
 // Runs fn(begin, end) over [0, count) split into contiguous ranges, on several threads when
-// the work is large enough. fn must only touch what its range owns, so the result is the
-// same as one call fn(0, count).
+// the work is large enough (when the system gives no more threads, the remaining ranges run
+// on the calling thread). fn must only touch what its range owns, so the result is the same
+// as one call fn(0, count).
 template <class Fn>
 void ParallelRanges(int count, long long workPerItem, Fn&& fn) {
   constexpr long long kMinWorkPerThread = 1 << 18;
@@ -23,11 +25,19 @@ void ParallelRanges(int count, long long workPerItem, Fn&& fn) {
   std::vector<std::thread> threads;
   threads.reserve(static_cast<size_t>(parts - 1));
   const int chunk = (count + parts - 1) / parts;
+  int rest = count;  // from here on the ranges got no thread: they run on this one
   for (int p = 1; p < parts; ++p) {
     const int b = p * chunk, e = std::min(count, b + chunk);
-    if (b < e) threads.emplace_back([&fn, b, e] { fn(b, e); });
+    if (b >= e) break;
+    try {
+      threads.emplace_back([&fn, b, e] { fn(b, e); });
+    } catch (const std::system_error&) {
+      rest = b;
+      break;
+    }
   }
   fn(0, std::min(count, chunk));
+  if (rest < count) fn(rest, count);
   for (auto& t : threads) t.join();
 }
 

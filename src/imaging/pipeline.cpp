@@ -1,6 +1,7 @@
 #include "imaging/pipeline.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "imaging/contrast.h"
 #include "imaging/parallel.h"
@@ -24,6 +25,17 @@ PixmapPtr AsPagePicture(PixmapPtr picture) {
   if (!picture || picture->width < 1 || picture->height < 1) return nullptr;
   if (picture->format == PF_RGBA8888 && picture->pitch == picture->width * 4) return picture;
   return picture->Convert(PF_RGBA8888);
+}
+
+// An independent copy, its rows copied on several threads.
+PixmapPtr CopyPicture(const TPixmap& picture) {
+  auto out = TPixmap::MakeUncleared(picture.width, picture.height, picture.format);
+  if (!out) return nullptr;
+  const size_t rowBytes = size_t(picture.width) * size_t(picture.BytesPerPixel());
+  imaging::ParallelRanges(picture.height, picture.width, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) std::memcpy(out->Row(y), picture.Row(y), rowBytes);
+  });
+  return out;
 }
 
 }  // namespace
@@ -64,7 +76,7 @@ PixmapPtr TurnHalf(const TPixmap& picture) {
       picture.format == PF_RGBA8888 ? nullptr : picture.Convert(PF_RGBA8888);
   const TPixmap& src = converted ? *converted : picture;
   const int w = src.width, h = src.height;
-  auto out = TPixmap::Make(w, h, PF_RGBA8888);
+  auto out = TPixmap::MakeUncleared(w, h, PF_RGBA8888);
   if (!out) return nullptr;
   // Row y reversed becomes row h - 1 - y: the whole pixel buffer read backwards.
   imaging::ParallelRanges(h, w, [&](int y0, int y1) {
@@ -130,7 +142,8 @@ void RealVerkleinerung(int x, int y, int w, int h) {
   if (!ArbeitsBild) return;
   const auto t = ComputeTrim(ArbeitsBild->width, ArbeitsBild->height, x, y, w, h);
   if (!t) return;
-  if (auto trimmed = ArbeitsBild->Window(t->x, t->y, t->w, t->h)->Copy()) ArbeitsBild = trimmed;
+  if (auto trimmed = CopyPicture(*ArbeitsBild->Window(t->x, t->y, t->w, t->h)))
+    ArbeitsBild = trimmed;
 }
 
 std::string ScanPfad(int seite) {
@@ -150,8 +163,9 @@ bool DoTheSteps(int preview, int until) {
     if (preview >= step) AnzeigeBild = ArbeitsBild;
   };
   const auto separate = [] {
-    if (AnzeigeBild && AnzeigeBild == ArbeitsBild) AnzeigeBild = ArbeitsBild->Copy();
-    return AnzeigeBild != nullptr || ArbeitsBild == nullptr;
+    if (!AnzeigeBild || AnzeigeBild != ArbeitsBild) return true;
+    AnzeigeBild = CopyPicture(*ArbeitsBild);
+    return AnzeigeBild != nullptr;
   };
   const auto finish = [&] { return separate() ? true : fail(); };
 

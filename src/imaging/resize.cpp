@@ -18,10 +18,10 @@ PixmapPtr BoxReduce(const TPixmap& source, int n) {
   const TPixmap& src = converted ? *converted : source;
   if (converted == nullptr && source.format != PF_RGBA8888) return nullptr;
   const int W = src.width / n, H = src.height / n;
-  auto out = TPixmap::Make(W, H, PF_RGB888);
+  auto out = TPixmap::MakeUncleared(W, H, PF_RGB888);  // every pixel written below
   if (!out) return nullptr;
   imaging::ParallelRanges(H, static_cast<long long>(W) * n * n, [&](int y0, int y1) {
-    std::vector<uint32_t> sums(static_cast<size_t>(W));
+    std::vector<uint64_t> sums(static_cast<size_t>(W));  // n * n * 255 may pass 32 bits
     for (int Y = y0; Y < y1; ++Y) {
       std::fill(sums.begin(), sums.end(), 0u);
       for (int j = 0; j < n; ++j) {
@@ -36,7 +36,7 @@ PixmapPtr BoxReduce(const TPixmap& source, int n) {
       }
       uint8_t* d = out->Row(Y);
       for (int X = 0; X < W; ++X) {
-        const auto g = static_cast<uint8_t>(sums[size_t(X)] / uint32_t(n) / uint32_t(n));
+        const auto g = static_cast<uint8_t>(sums[size_t(X)] / uint64_t(n) / uint64_t(n));
         d[0] = d[1] = d[2] = g;
         d += 3;
       }

@@ -77,7 +77,7 @@ PixmapPtr SkewCorrect(int offset, const PixmapPtr& picture) {
   const PixmapPtr source = picture->format == PF_RGBA8888 ? picture : picture->Convert(PF_RGBA8888);
   if (!source) return nullptr;
   const TPixmap& in = *source;
-  auto out = TPixmap::Make(g.width, g.height, PF_RGBA8888);
+  auto out = TPixmap::MakeUncleared(g.width, g.height, PF_RGBA8888);  // every row is filled
   if (!out) return nullptr;
   const VerticalShear pass1(g, in);
   const int W = g.width;

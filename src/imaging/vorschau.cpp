@@ -98,9 +98,10 @@ std::vector<int> LabelVersatz(const std::vector<int>& ys) {
 }
 
 void ZeichneVorschauBild(int p, const PixmapPtr& picture) {
-  ImagePtr* slot = Slot(p);
+  ImagePtr* slot = Slot(p);  // nullptr for a page outside the page table
+  if (!slot || !picture) return;
   const TSeitenInfoPtr seite = TSeitenInfo::Seite[size_t(p)];
-  if (!slot || !picture || !seite) return;
+  if (!seite) return;
   VorschauBreite = VorschauHooks::CanvasPanelBreite() > 1200 ? 360 : 252;
   const int n = picture->width / 358 + 1;
   ImagePtr image;

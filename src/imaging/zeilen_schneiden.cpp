@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "imaging/fenster.h"
+#include "imaging/konzentration.h"
 #include "imaging/kuerzen.h"
+#include "imaging/parallel.h"
 #include "imaging/pipeline.h"
 #include "imaging/resize.h"
 #include "imaging/saving.h"
@@ -11,6 +13,7 @@
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/progress.h"
+#include "model/settings.h"
 #include "platform/core/services.h"
 #include "platform/core/system.h"
 
@@ -106,34 +109,99 @@ TZeilenSchnitt SchneideZeile(const TPixmap& page, const TZeile& z, int mainRectY
   return s;
 }
 
+namespace {
+
+// What the shortening needs to know of the project, read once on the main thread.
+struct TKurzVorgaben {
+  bool kuerzen = false;  // outside stage 4
+  int konzentration = 0;
+  int schmalsteSeite = 0;
+};
+
+TKurzVorgaben LeseKurzVorgaben() {
+  TKurzVorgaben v;
+  v.kuerzen = Stufe != 4;
+  v.konzentration = IniToInt(ProjektIni->Get("General", "Konzentration"));
+  if (v.konzentration > 50 && v.konzentration <= 100)
+    v.schmalsteSeite = TSeitenInfo::SmallOderBiggestWeit(1);
+  return v;
+}
+
+// The pictures of one line, made without touching any shared state, so that the lines of a
+// page can be made at once on several threads.
+struct TZeilenBilder {
+  TZeilenSchnitt schnitt;
+  PixmapPtr kurz, klein;
+  int offsetKurz = 0;
+  std::vector<uint8_t> marks;
+};
+
+TZeilenBilder MacheZeilenBilder(const TPixmap& page, const TZeile& z, int mainRectY,
+                                const TKurzVorgaben& v) {
+  TZeilenBilder b;
+  b.schnitt = SchneideZeile(page, z, mainRectY);
+  const PixmapPtr& bild = b.schnitt.Bild;
+  if (!bild) return b;
+  if (v.kuerzen) {
+    const auto& felder = z.PartiturAn == 1 ? TSeitenInfo::KuerzenFeld : z.KuerzenFeld;
+    b.kurz = KuerzeUndVerdichte(*bild, b.schnitt.OffsetY, felder, v.konzentration, v.schmalsteSeite,
+                                b.offsetKurz, &b.marks);
+  }
+  // Lines narrower than 400 pixels keep their size in the small copy.
+  b.klein = BoxReduce(*bild, std::max(bild->width / 400, 1));
+  return b;
+}
+
+// Stores what was made into the line and queues its pictures: zeile, kurz, klein.
+void Uebernimm(TZeile& z, TZeilenBilder& b) {
+  const PixmapPtr& bild = b.schnitt.Bild;
+  if (!bild) return;
+  SpeichereImHintergrund(bild, ProjektPfad + "part/zeile" + z.ID + ".png");
+  z.OffsetY = b.schnitt.OffsetY;
+  if (b.kurz) {
+    z.OffsetKurz = b.offsetKurz;
+    SpeichereImHintergrund(b.kurz, ProjektPfad + "part/kurz" + z.ID + ".png");
+    Konzentration::NehmeDieseZeile = std::move(b.marks);
+    Konzentration::Von = 1;
+    Konzentration::Bis = bild->height - 1;
+  }
+  z.FileBreit = bild->width & ~3;
+  if (b.klein) SpeichereImHintergrund(b.klein, ProjektPfad + "part/klein" + z.ID + ".png");
+}
+
+}  // namespace
+
 void AddOneContent(TZeile& zeile, const PixmapPtr& picture) {
   const TSeitenInfoPtr seite = AktuelleSeite();
   if (!picture || !seite) return;
-  const int w = picture->width & ~3;
-  zeile.FileBreit = w;
-  seite->Weit = w;
-  TZeilenSchnitt s = SchneideZeile(*picture, zeile, seite->MainRect ? seite->MainRect->Y : 0);
-  if (!s.Bild) return;
-  SpeichereImHintergrund(s.Bild, ProjektPfad + "part/zeile" + zeile.ID + ".png");
-  zeile.OffsetY = s.OffsetY;
-  if (Stufe != 4) BeschneideZeileJetzt(zeile, s.Bild);
-  zeile.FileBreit = s.Bild->width & ~3;
-  // Lines narrower than 400 pixels keep their size in the small copy.
-  if (PixmapPtr klein = SmoothResize(s.Bild, std::max(s.Bild->width / 400, 1)))
-    SpeichereImHintergrund(klein, ProjektPfad + "part/klein" + zeile.ID + ".png");
+  zeile.FileBreit = seite->Weit = picture->width & ~3;
+  TZeilenBilder b = MacheZeilenBilder(*picture, zeile, seite->MainRect ? seite->MainRect->Y : 0,
+                                      LeseKurzVorgaben());
+  Uebernimm(zeile, b);
 }
 
 void AddContents(const PixmapPtr& picture) {
   const TSeitenInfoPtr seite = AktuelleSeite();
   if (!seite) return;
   SetPointer(3);
-  int n = 0;
-  for (const TZeilePtr& z : TZeile::GesamtListe) {
-    if (!z || SeiteAusZeilenID(z->ID) != AktSeite) continue;
-    ++n;
-    AddOneContent(*z, picture);
+  std::vector<TZeile*> zeilen;
+  for (const TZeilePtr& z : TZeile::GesamtListe)
+    if (z && SeiteAusZeilenID(z->ID) == AktSeite) zeilen.push_back(z.get());
+  if (picture && !zeilen.empty()) {
+    seite->Weit = picture->width & ~3;
+    for (TZeile* z : zeilen) z->FileBreit = seite->Weit;
+    // The lines are made at once, then stored and queued in their order.
+    const TKurzVorgaben v = LeseKurzVorgaben();
+    const int y0 = seite->MainRect ? seite->MainRect->Y : 0;
+    std::vector<TZeilenBilder> bilder(zeilen.size());
+    const long long proZeile = 4LL * picture->width * picture->height / int(zeilen.size());
+    imaging::ParallelRanges(int(zeilen.size()), proZeile, [&](int von, int bis) {
+      for (int i = von; i < bis; ++i)
+        bilder[size_t(i)] = MacheZeilenBilder(*picture, *zeilen[size_t(i)], y0, v);
+    });
+    for (size_t i = 0; i < zeilen.size(); ++i) Uebernimm(*zeilen[i], bilder[i]);
   }
-  seite->AnzahlZeilen = n;
+  seite->AnzahlZeilen = int(zeilen.size());
   RuheBis = MillisecondTicks() + 1000;
   ModelHooks::EnableMenus();
 }

@@ -36,8 +36,7 @@ PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
   const int quality = std::clamp(Document::Quality, Document::kMinQuality, Document::kMaxQuality);
   const int platzierung = std::clamp(TSeitenInfo::PDF_Orientation, Document::kMinOrientation,
                                      Document::kMaxOrientation);
-  float massstab =
-      SeitenMassstab(m, quality, TSeitenInfo::SmallOderBiggestWeit(0), BiggestHoch());
+  float massstab = SeitenMassstab(m, quality, TSeitenInfo::SmallOderBiggestWeit(0), BiggestHoch());
 
   const std::vector<std::string> sequenz = TSeitenInfo::PDF_Sequenz;
   const float schritt = 90.0f / float(TSeitenInfo::MaxSeiten + 1);
@@ -52,8 +51,10 @@ PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
     const bool abgeleitet = DoTheSteps(3, 3);
     SetPointer(3);
 
-    PixmapPtr bild = abgeleitet ? AnzeigeBild : nullptr;
-    if (bild && quality > 1) bild = SmoothResize(bild, quality);
+    // The picture is read again while the next page is derived: it must be one of its own.
+    PixmapPtr bild = abgeleitet && AnzeigeBild
+                         ? (quality > 1 ? SmoothResize(AnzeigeBild, quality) : AnzeigeBild->Copy())
+                         : nullptr;
     HPDF_Image pdfBild = nullptr;
     int breite = 0, hoehe = 0;
     if (bild) {

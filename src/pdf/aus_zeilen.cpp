@@ -44,8 +44,7 @@ PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
 
   // The narrowest page, compacted, fills the space between the margins. Pages never
   // measured leave it to the widest line named, or else to the first line drawn.
-  int teiler =
-      int(double(TSeitenInfo::SmallOderBiggestWeit(1)) * double(kompaktierung));
+  int teiler = int(double(TSeitenInfo::SmallOderBiggestWeit(1)) * double(kompaktierung));
   if (teiler <= 0) teiler = xxBiggestWeit(1);
   TMassstab mass;
   if (teiler > 0) mass = Massstab(zwischenRaendern, quality, teiler);
@@ -54,8 +53,8 @@ PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
   const float schritt = 90.0f / float(sequenz.size() + 1);
   int blatt = -1;
   HPDF_Page seite = nullptr;
-  int plaetze = 0, platz = 0;          // slots of the current sheet, the slot of the entry
-  int abstand = 0, bezug = 0;          // spacing of the slots, offset of the first line
+  int plaetze = 0, platz = 0;  // slots of the current sheet, the slot of the entry
+  int abstand = 0, bezug = 0;  // spacing of the slots, offset of the first line
   bool bezugDa = false;
   for (const std::string& eintrag : sequenz) {
     if (blatt < 0 || platz >= plaetze) {

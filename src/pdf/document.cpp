@@ -103,8 +103,8 @@ void SaveToIni() {
   TIniSection& general = ProjektIni->FindOrAddSection("general");
   SetzeIniWert(general, "ZeilenProPDFSeite", AlleZeilenProSeite());
   SetzeIniWert(general, "Rand",
-               std::to_string(PDF_L) + "," + std::to_string(PDF_T) + "," +
-                   std::to_string(PDF_R) + "," + std::to_string(PDF_B));
+               std::to_string(PDF_L) + "," + std::to_string(PDF_T) + "," + std::to_string(PDF_R) +
+                   "," + std::to_string(PDF_B));
   SetzeIniWert(general, "PDFSize", std::to_string(PDF_W) + "," + std::to_string(PDF_H));
   SetzeIniWert(general, "Quality", std::to_string(Quality));
   SetzeIniWert(general, "PDF_Orientation", std::to_string(TSeitenInfo::PDF_Orientation));

@@ -122,28 +122,26 @@ HPDF_Image TPdfDatei::Bild(const PixmapPtr& picture, int breite, int hoehe) {
     return nullptr;
   }
   HPDF_MemStream_FreeData(bild->stream);
-  if (HPDF_Image_SetColorMask(bild, 254, 255, 254, 255, 254, 255) != HPDF_OK)
-    HPDF_ResetError(doc_);
+  if (HPDF_Image_SetColorMask(bild, 254, 255, 254, 255, 254, 255) != HPDF_OK) HPDF_ResetError(doc_);
 
   // libharu writes the deflated stream as it is; the filter is written with the dictionary.
   // An image whose dictionary writes something of its own is left to libharu's deflate.
-  const bool umgeleitet =
-      !bild->write_fn && bild->filter == HPDF_STREAM_FILTER_FLATE_DECODE;
+  const bool umgeleitet = !bild->write_fn && bild->filter == HPDF_STREAM_FILTER_FLATE_DECODE;
   if (umgeleitet) {
     bild->filter = HPDF_STREAM_FILTER_NONE;
     bild->write_fn = &SchreibeFlateFilter;
   }
   // At most one picture per worker waits for its turn.
   if (auftraege_.size() >= Arbeiter()) auftraege_[auftraege_.size() - Arbeiter()].daten.wait();
-  auftraege_.push_back({bild, umgeleitet,
-                        std::async(std::launch::async, [picture, breite, hoehe, umgeleitet] {
-                          TGepackt g;
-                          const std::vector<HPDF_BYTE> rgb = RgbZeilen(*picture, breite, hoehe);
-                          g.ok = !rgb.empty();
-                          g.komprimiert = umgeleitet && g.ok && Deflate(rgb, g.daten);
-                          if (g.ok && !g.komprimiert) g.daten.assign(rgb.begin(), rgb.end());
-                          return g;
-                        })});
+  auftraege_.push_back(
+      {bild, umgeleitet, std::async(std::launch::async, [picture, breite, hoehe, umgeleitet] {
+         TGepackt g;
+         const std::vector<HPDF_BYTE> rgb = RgbZeilen(*picture, breite, hoehe);
+         g.ok = !rgb.empty();
+         g.komprimiert = umgeleitet && g.ok && Deflate(rgb, g.daten);
+         if (g.ok && !g.komprimiert) g.daten.assign(rgb.begin(), rgb.end());
+         return g;
+       })});
   return bild;
 }
 
@@ -156,9 +154,9 @@ bool TPdfDatei::FuelleBilder() {
       a.bild->filter = HPDF_STREAM_FILTER_FLATE_DECODE;
       a.bild->write_fn = nullptr;
     }
-    if (!g.ok || HPDF_Stream_Write(a.bild->stream,
-                                   reinterpret_cast<const HPDF_BYTE*>(g.daten.data()),
-                                   HPDF_UINT(g.daten.size())) != HPDF_OK) {
+    if (!g.ok ||
+        HPDF_Stream_Write(a.bild->stream, reinterpret_cast<const HPDF_BYTE*>(g.daten.data()),
+                          HPDF_UINT(g.daten.size())) != HPDF_OK) {
       HPDF_ResetError(doc_);
       ok = false;
     }
@@ -167,12 +165,10 @@ bool TPdfDatei::FuelleBilder() {
   return ok;
 }
 
-void TPdfDatei::Zeichne(HPDF_Page blatt, HPDF_Image bild, double x, double y, double w,
-                        double h) {
+void TPdfDatei::Zeichne(HPDF_Page blatt, HPDF_Image bild, double x, double y, double w, double h) {
   if (!blatt || !bild) return;
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h)) return;
-  if (HPDF_Page_DrawImage(blatt, bild, PdfZahl(x), PdfZahl(y), PdfZahl(w), PdfZahl(h)) ==
-      HPDF_OK)
+  if (HPDF_Page_DrawImage(blatt, bild, PdfZahl(x), PdfZahl(y), PdfZahl(w), PdfZahl(h)) == HPDF_OK)
     ++bilder_;
   else
     HPDF_ResetError(doc_);
@@ -221,8 +217,9 @@ PdfErgebnis SchliessePdfAb(TPdfDatei& pdf, const std::string& datei) {
     NotifyUser("Das PDF konnte nicht angelegt werden (zu wenig Speicher).");
     ergebnis = PdfErgebnis::Fehler;
   } else if (pdf.Bilder() == 0) {
-    NotifyUser("Es wurde kein PDF erstellt: In der Reihenfolge steht nichts, was gezeichnet "
-               "werden kann.");
+    NotifyUser(
+        "Es wurde kein PDF erstellt: In der Reihenfolge steht nichts, was gezeichnet "
+        "werden kann.");
     ergebnis = PdfErgebnis::Leer;
   } else if (!ZielIstFrei(datei)) {
     ergebnis = PdfErgebnis::Abgelehnt;

@@ -28,9 +28,9 @@ struct TVorschauText {
   double X, Y;  // top left corner
 };
 struct TVorschau {
-  bool Seiten = false;     // the pages preview: boxes 20 pixels high
+  bool Seiten = false;         // the pages preview: boxes 20 pixels high
   bool KleineSchrift = false;  // Font11 instead of Font12 (12 or more slots)
-  double BlattHoch = 0;    // height of the outlines
+  double BlattHoch = 0;        // height of the outlines
   std::vector<TVorschauText> Texte;
 };
 // The outline of sheet k starts at x = 1 + 41 k, y = 1 and is 26 pixels wide.
@@ -38,7 +38,8 @@ constexpr int BlattX(int k) { return 1 + 41 * k; }
 
 // The layouts of the two previews from TSeitenInfo::PDF_Sequenz and the line counts;
 // textBreite measures a text in the font the layout chooses.
-TVorschau ZeilenvorschauLayout(const std::function<int(const std::string&, bool klein)>& textBreite);
+TVorschau ZeilenvorschauLayout(
+    const std::function<int(const std::string&, bool klein)>& textBreite);
 TVorschau SeitenvorschauLayout();
 
 // Draws the preview of the kind the window was shown in (pages kind: the pages preview).

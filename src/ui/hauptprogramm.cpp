@@ -21,7 +21,10 @@
 #include "platform/gui/gui.h"
 #include "ui/bilder.h"
 #include "ui/ereignisse.h"
+#include "ui/infofenster.h"
+#include "ui/maus.h"
 #include "ui/mdi.h"
+#include "ui/menue.h"
 #include "ui/zeichnen.h"
 
 namespace {
@@ -76,6 +79,7 @@ void HaengeEin() {
   VorschauHooks::CanvasPanelBreite = [] { return GadgetWidth(MDI::CanvasPanel); };
   VorschauHooks::SeiteFertig = [] { HideGadget(MDI::Gadget[MDI::SLID_VERTIKAL]); };
   VorschauHooks::ZeigeMoveSlider = [] { ShowGadget(MDI::Gadget[MDI::SLID_MOVE]); };
+  InstalliereMaus();
 }
 
 }  // namespace
@@ -101,12 +105,13 @@ void ProgrammStart() {
   LeereRenderImages();
   HaengeEin();
 
+  MDI::InstalliereMenues();
   MDI::Start();
   InstalliereZeichnen();
   MDI::SetInfoText(65, {"0.9.16", ""});
-  // The PDF settings window (hidden), the info window (shown as a greeting) and the project
-  // assistant (hidden) are built here as they arrive: Document::Start, InfoFenster::Start,
-  // Tools::Start.
+  // The PDF settings window (hidden) and the project assistant (hidden) are built here as
+  // they arrive: Document::Start before the info window, Tools::Start after it.
+  InfoFenster::Start();
 
   LadeMainIni();
 

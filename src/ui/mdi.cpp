@@ -5,6 +5,7 @@
 #include "model/globals.h"
 #include "model/records.h"
 #include "model/texte.h"
+#include "ui/menue.h"
 
 namespace MDI {
 namespace {
@@ -171,9 +172,8 @@ void Start() {
   InfoTextSink = [](const std::string& text) { SetGadgetText(Gadget[LABEL_INFO], text); };
   HelpTextSink = [](const std::string& text) { SetGadgetText(Gadget[LABEL_HELP], text); };
 
-  // The contrast controls to black point 5 and white point 250 (MDI::ChangeKontrastSlider)
-  // and the menu items that need a project disabled (MDI::EnableMenus) come with the menu
-  // commands.
+  ChangeKontrastSlider(1, 5, 250);
+  EnableMenus();
   SetHelpText(Texte::t[0]);
   UpdateWindowMenu(Window);
 }

@@ -123,6 +123,20 @@ TEST_F(Pipeline, DisplayCopyAfterTheChosenStep) {
   }
 }
 
+TEST_F(Pipeline, PreviewMinusOneLeavesTheDisplayCopyAlone) {
+  page->HandWinkel = 3;
+  const PixmapPtr earlier = Scan(6, 4);
+  for (const PixmapPtr& before : {PixmapPtr(), earlier})
+    for (int until : {0, 1, 2}) {
+      SCOPED_TRACE(::testing::Message() << "until " << until << (before ? " with" : " without"));
+      AnzeigeBild = before;
+      ASSERT_TRUE(DoTheSteps(-1, until));
+      EXPECT_EQ(AnzeigeBild, before);
+      ASSERT_TRUE(ArbeitsBild);
+      EXPECT_EQ(ArbeitsBild->width, 40);
+    }
+}
+
 TEST_F(Pipeline, SmallTrimsAreNotApplied) {
   page->MainRect->Set(5, 5, 9, 20);
   ASSERT_TRUE(DoTheSteps(1, 1));

@@ -172,6 +172,9 @@ TEST_F(Vorschau, PagesPastTheNineteenthGetThumbnailsToo) {
   EXPECT_FALSE(VorschauBild(0));
   EXPECT_FALSE(VorschauBild(22));
   EXPECT_FALSE(VorschauBild(500));
+  ZeichneVorschauBild(0, ArbeitsBild);  // outside the table: nothing happens
+  ZeichneVorschauBild(99, ArbeitsBild);
+  ZeichneVorschauBild(-3, ArbeitsBild);
 }
 
 TEST(VorschauLabels, CrowdedLabelsAlternate) {

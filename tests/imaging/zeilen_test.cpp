@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
+#include "fixtures/synthetic_page.h"
 #include "helpers.h"
 #include "imaging/saving.h"
 #include "imaging/state.h"
@@ -205,4 +208,56 @@ TEST_F(Nachbereitung_, OutsideStage4TheLinesAreShortenedToo) {
   EXPECT_EQ(seite->AnzahlZeilen, 0);
   EXPECT_EQ(TSaving::Liste.Count(), 0);
   EXPECT_EQ(TZeile::GesamtListe.size(), 1u);
+}
+
+TEST_F(Nachbereitung_, StoredLimitsOffThePageAreClippedWhenCut) {
+  // Lines read back from the settings after the page was trimmed again: one reaching above
+  // the page, one below its end, one wholly below it.
+  TZeile::GesamtListe.clear();
+  for (auto [id, top, start, bottom] :
+       {std::tuple{"1A", -400, 120, 200}, std::tuple{"1B", 200, 320, 9000},
+        std::tuple{"1C", 5000, 5040, 9000}}) {
+    auto z = std::make_shared<TZeile>();
+    z->ID = id;
+    z->Top = top, z->Start = start, z->Ende = start + 40, z->Bottom = bottom;
+    z->KuerzenFeld[3]->Set(15, 200, 100, 5000);
+    TZeile::GesamtListe.push_back(z);
+  }
+  AddContents(ArbeitsBild);
+  EXPECT_EQ(seite->AnzahlZeilen, 3);
+  EXPECT_EQ(TSaving::Liste.Count(), 9);
+  EXPECT_EQ(TZeile::Element("1A")->OffsetY, 2) << "window clipped at row 0";
+  EXPECT_EQ(TZeile::Element("1B")->OffsetY, 2) << "window clipped at the end";
+  EXPECT_EQ(TZeile::Element("1C")->OffsetKurz, TZeile::Element("1C")->OffsetY);
+}
+
+TEST(SchneideZeile, GeneratedPageStaffSystemsLandOnTheirRows) {
+  fixtures::PageSpec spec;
+  spec.dpi = 100;
+  spec.blackWhite = true;
+  spec.greyPaper = false;
+  spec.specks = 0;
+  const fixtures::SyntheticPage page = fixtures::MakeSyntheticPage(spec);
+  const auto& sys = page.systems;
+  ASSERT_EQ(sys.size(), 6u);
+  // The share of black in a row of a picture.
+  const auto schwarz = [](const TPixmap& p, int y) {
+    int n = 0;
+    for (int x = 0; x < p.width; ++x) n += p.Row32(y)[x] == kSchwarz;
+    return double(n) / p.width;
+  };
+  for (size_t i = 0; i < sys.size(); ++i) {
+    TZeile z;
+    z.Start = sys[i].top;
+    z.Ende = sys[i].bottom;
+    z.Top = i == 0 ? sys[i].top / 2 : (sys[i - 1].bottom + sys[i].top) / 2;
+    z.Bottom = i + 1 < sys.size() ? (sys[i].bottom + sys[i + 1].top) / 2 : page.pixmap->height;
+    const TZeilenSchnitt s = SchneideZeile(*page.pixmap, z, 0);
+    ASSERT_GT(s.Bild->height, sys[i].bottom - sys[i].top) << i;
+    EXPECT_LE(s.Bild->height, z.Bottom - z.Top) << i;
+    EXPECT_GE(s.OffsetY, 2) << i;
+    EXPECT_GT(schwarz(*s.Bild, s.OffsetY), 0.5) << "first staff line of system " << i;
+    EXPECT_GT(schwarz(*s.Bild, s.OffsetY + sys[i].bottom - sys[i].top), 0.5) << i;
+    EXPECT_LT(schwarz(*s.Bild, s.OffsetY - 1), 0.5) << i;
+  }
 }

@@ -38,10 +38,10 @@ Aufruf Starte(const std::string& befehl) {
 // What outside readers say about a PDF.
 struct PdfBefund {
   int blaetter = 0;
-  std::string format;                    // "595 x 841"
-  std::vector<std::string> bilder;       // "132x20 rgb 8" per image
-  std::vector<std::vector<double>> cm;   // the matrix of every image drawn, in order
-  int farbschluessel = 0;                // images with the mask 254..255
+  std::string format;                   // "595 x 841"
+  std::vector<std::string> bilder;      // "132x20 rgb 8" per image
+  std::vector<std::vector<double>> cm;  // the matrix of every image drawn, in order
+  int farbschluessel = 0;               // images with the mask 254..255
 };
 
 PdfBefund Pruefe(const std::string& datei) {
@@ -69,16 +69,23 @@ PdfBefund Pruefe(const std::string& datei) {
   Starte("qpdf --qdf --object-streams=disable '" + datei + "' '" + qdf + "'");
   std::ifstream in(qdf, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::regex cm(R"(([-\d.]+) ([-\d.]+) ([-\d.]+) ([-\d.]+) ([-\d.]+) ([-\d.]+) cm)");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), cm); it != std::sregex_iterator();
-       ++it) {
-    std::vector<double> v;
-    for (int i = 1; i <= 6; ++i) v.push_back(std::stod((*it)[i]));
-    b.cm.push_back(v);
+  // Short lines only: the images' own bytes stand in the file as well.
+  std::istringstream zeilen(text);
+  for (std::string z; std::getline(zeilen, z);) {
+    if (z.size() > 200 || z.size() < 3 || z.compare(z.size() - 3, 3, " cm") != 0) continue;
+    std::istringstream zahlen(z);
+    std::vector<double> v(6);
+    for (double& d : v) zahlen >> d;
+    if (zahlen) b.cm.push_back(v);
   }
-  const std::regex maske(R"(/Mask\s*\[\s*254\s+255\s+254\s+255\s+254\s+255\s*\])");
-  b.farbschluessel = int(std::distance(std::sregex_iterator(text.begin(), text.end(), maske),
-                                       std::sregex_iterator()));
+  for (size_t pos = text.find("/Mask"); pos != std::string::npos;
+       pos = text.find("/Mask", pos + 1)) {
+    const size_t ende = text.find(']', pos);
+    std::istringstream werte(text.substr(pos + 5, ende == std::string::npos ? 0 : ende - pos - 5));
+    std::string w, alle;
+    while (werte >> w) alle += w + " ";
+    b.farbschluessel += alle == "[ 254 255 254 255 254 255 " || alle == "[254 255 254 255 254 255 ";
+  }
   std::filesystem::remove(qdf);
   return b;
 }
@@ -328,7 +335,8 @@ TEST_F(PdfTest, CommandInTwoCalls) {
   // A page still waiting for its lines: refused, the window stays closed.
   TSeitenInfo::Seite[1]->AktBisZeilenNoetig = 1;
   PDFDokumentSpeichern();
-  EXPECT_EQ(Aufrufe("Notify"), std::vector<std::string>{"Bitte zuerst Projekt durchrechnen lassen."});
+  EXPECT_EQ(Aufrufe("Notify"),
+            std::vector<std::string>{"Bitte zuerst Projekt durchrechnen lassen."});
   EXPECT_EQ(PDFDialogOffen, 0);
   EXPECT_EQ(LetzterHilfeText, "T52");
   TSeitenInfo::Seite[1]->AktBisZeilenNoetig = 0;

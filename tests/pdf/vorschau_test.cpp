@@ -126,11 +126,11 @@ TEST(Vorschau, DrawsSunkenSheetsAndEntries) {
   ASSERT_EQ(Temp->height, kVorschauHoch);
   auto grau = [&](int x, int y) { return Temp->ReadPixel(x, y) & 0xFF; };
   for (int k = 0; k < kBlaetter; ++k) {
-    EXPECT_EQ(grau(BlattX(k), 50), 160u) << k;       // left edge
-    EXPECT_EQ(grau(BlattX(k) + 10, 1), 160u) << k;   // top edge
-    EXPECT_EQ(grau(BlattX(k) + 25, 50), 255u) << k;  // right edge
-    EXPECT_EQ(grau(BlattX(k) + 10, 103), 255u) << k; // bottom edge
-    EXPECT_EQ(grau(BlattX(k) + 10, 120), 222u) << k; // below the sheet
+    EXPECT_EQ(grau(BlattX(k), 50), 160u) << k;        // left edge
+    EXPECT_EQ(grau(BlattX(k) + 10, 1), 160u) << k;    // top edge
+    EXPECT_EQ(grau(BlattX(k) + 25, 50), 255u) << k;   // right edge
+    EXPECT_EQ(grau(BlattX(k) + 10, 103), 255u) << k;  // bottom edge
+    EXPECT_EQ(grau(BlattX(k) + 10, 120), 222u) << k;  // below the sheet
   }
   // Dark text pixels in every slot of sheet 1, none on the empty sheet 2.
   auto dunkel = [&](int x0, int x1, int y0, int y1) {

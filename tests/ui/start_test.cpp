@@ -126,7 +126,7 @@ TEST_F(Programm, SampleOfGadgets) {
       {MDI::BUTTON_90, "Querformat ", 10, 120, 80, 30, true},
       {MDI::BUTTON_PARTITUR, "Partitur-Mode", 10, 95, 160, 30, true},
       {MDI::KONTRAST_PANEL, nullptr, 0, 80, 180, 120, false},
-      {MDI::GRAU_BEREICH, "", 10, 55, 159, 20, true},
+      {MDI::GRAU_BEREICH, "", 13, 55, 156, 20, true},  // black point 5 from the start
       {MDI::SLID_SCHWARZ, nullptr, 5, 75, 170, 20, true},
       {MDI::PANEL_KONZENT, nullptr, 0, 130, 210, 80, true},
       {MDI::LABEL_KONZENT, "Verdichten: AUS", 5, 0, 180, 20, true},

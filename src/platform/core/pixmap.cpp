@@ -80,7 +80,7 @@ bool Clip(int& x, int& y, int& w, int& h, int W, int H) {
 
 }  // namespace
 
-PixmapPtr TPixmap::Make(int width, int height, int format, int align) {
+PixmapPtr TPixmap::Allocate(int width, int height, int format, int align, bool clear) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (align < 1) align = 1;
@@ -90,8 +90,13 @@ PixmapPtr TPixmap::Make(int width, int height, int format, int align) {
   if (pitch > INT32_MAX || bytes > (int64_t(1) << 36)) return nullptr;
   auto pm = std::make_shared<TPixmap>();
   if (bytes > 0) {
-    pm->storage_ = std::shared_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size_t(bytes)]());
-    if (!pm->storage_) return nullptr;
+    uint8_t* memory = clear ? new (std::nothrow) uint8_t[size_t(bytes)]()
+                            : new (std::nothrow) uint8_t[size_t(bytes)];
+    if (!memory) return nullptr;
+    pm->storage_ = std::shared_ptr<uint8_t[]>(memory);
+    if (!clear && pitch > rowBytes)
+      for (int64_t y = 0; y < height; ++y)
+        std::memset(memory + y * pitch + rowBytes, 0, size_t(pitch - rowBytes));
   }
   pm->pixels = pm->storage_.get();
   pm->width = width;
@@ -102,18 +107,26 @@ PixmapPtr TPixmap::Make(int width, int height, int format, int align) {
   return pm;
 }
 
+PixmapPtr TPixmap::Make(int width, int height, int format, int align) {
+  return Allocate(width, height, format, align, true);
+}
+
+PixmapPtr TPixmap::MakeUncleared(int width, int height, int format, int align) {
+  return Allocate(width, height, format, align, false);
+}
+
 PixmapPtr MakePixmap(int width, int height, int format, int align) {
   return TPixmap::Make(width, height, format, align);
 }
 
 PixmapPtr TPixmap::Convert(int newFormat) const {
-  auto out = Make(width, height, newFormat);
+  auto out = MakeUncleared(width, height, newFormat);  // the paste covers every pixel
   if (out) out->Paste(*this, 0, 0);
   return out;
 }
 
 PixmapPtr TPixmap::Copy() const {
-  auto out = Make(width, height, format);
+  auto out = MakeUncleared(width, height, format);
   if (!out) return nullptr;
   const size_t rowBytes = size_t(width) * size_t(BytesPerPixel());
   for (int y = 0; y < height; ++y) std::memcpy(out->Row(y), Row(y), rowBytes);

@@ -41,6 +41,10 @@ class TPixmap {
   // A new picture with rows aligned to `align` bytes; its contents are zero.
   // Negative sizes count as 0. Returns nullptr when the memory cannot be had.
   static PixmapPtr Make(int width, int height, int format = PF_RGBA8888, int align = 4);
+  // The same without clearing: the pixels hold whatever the memory held (only the spare
+  // bytes at the end of each row are zero). For callers that write every pixel at once;
+  // saves a pass over the whole picture.
+  static PixmapPtr MakeUncleared(int width, int height, int format = PF_RGBA8888, int align = 4);
 
   int BytesPerPixel() const { return ::BytesPerPixel(format); }
   bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
@@ -65,6 +69,8 @@ class TPixmap {
   const uint32_t* Row32(int y) const { return reinterpret_cast<const uint32_t*>(Row(y)); }
 
  private:
+  static PixmapPtr Allocate(int width, int height, int format, int align, bool clear);
+
   std::shared_ptr<uint8_t[]> storage_;  // shared by windows
 };
 

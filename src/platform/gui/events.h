@@ -88,6 +88,8 @@ class EventQueue {
   static constexpr int kQueuePriority = -10000;  // the queue's own place in the chain
 
   EventQueue();
+  EventQueue(const EventQueue&) = delete;  // its own hook function refers to it
+  EventQueue& operator=(const EventQueue&) = delete;
 
   // Runs the event through the hook chain of EmitEventHook; the queue's own function
   // queues it there.

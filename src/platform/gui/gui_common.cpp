@@ -26,6 +26,8 @@ Gadget* GadgetOfWidget(const QWidget* w) {
 }
 
 void Emit(int id, TEventSource* source, int data, int x, int y) {
+  // A widget going away (focus-out while hidden, say) reports nothing for its freed gadget.
+  if (auto* g = dynamic_cast<Gadget*>(source); g && g->dead) return;
   TEvent e;
   e.id = id;
   e.source = source;

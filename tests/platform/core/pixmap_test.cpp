@@ -23,6 +23,15 @@ TEST(Pixmap, MakeSizesAndPitch) {
   EXPECT_EQ(negative->width, 0);
   EXPECT_EQ(negative->height, 0);
   EXPECT_FALSE(MakePixmap(1 << 30, 1 << 30));  // memory that cannot be had
+
+  // Uncleared: same layout; the spare bytes at the row ends are still zero.
+  auto u = TPixmap::MakeUncleared(3, 5, PF_RGB888);
+  ASSERT_TRUE(u);
+  EXPECT_EQ(u->pitch, 12);
+  EXPECT_EQ(u->capacity, 60);
+  for (int y = 0; y < 5; ++y)
+    for (int i = 9; i < 12; ++i) EXPECT_EQ(u->Row(y)[i], 0) << y << "," << i;
+  EXPECT_FALSE(TPixmap::MakeUncleared(1 << 30, 1 << 30));
 }
 
 TEST(Pixmap, PixelAccessIsClipped) {

@@ -520,10 +520,17 @@ namespace {
 TEST_F(GuiTest, FreedGadgetIsInertAndItsWidgetGoes) {
   TGadget* panel = CreatePanel(0, 0, 100, 100, window_);
   TGadget* button = CreateButton("OK", 0, 0, 50, 20, panel);
+  TGadget* field = CreateTextField("", 0, 30, 50, 20, panel);
+  CreateTextField("", 200, 30, 50, 20, window_);  // where the focus goes next
+  Activate();
+  ActivateGadget(field);
+  ASSERT_EQ(ActiveGadget(), field);
   QPointer<QWidget> widget = W(button);
-  QTest::mouseClick(widget, Qt::LeftButton);
-  ASSERT_EQ(Events().Count(), 1);
-  FreeGadget(panel);
+  QTest::mouseClick(widget, Qt::LeftButton);  // the field loses the focus to the button
+  ASSERT_EQ(Events().Count(), 2);
+  ActivateGadget(field);
+  Drain();
+  FreeGadget(panel);  // hiding the focused field reports no lost focus for it
   EXPECT_EQ(Events().Count(), 0) << "events of freed gadgets are dropped";
   SetGadgetText(button, "x");
   EXPECT_EQ(GadgetText(button), "");
