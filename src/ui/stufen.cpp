@@ -62,10 +62,10 @@ void BaenderLeeren(std::array<TRectPtr, 4>& felder) {
 }  // namespace
 
 int BerechneZoom(int w, int h, int panelBreite, int hoehe) {
-  // A panel not laid out yet (or squeezed to nothing) counts as one pixel.
-  panelBreite = std::max(panelBreite, 1);
-  hoehe = std::max(hoehe, 1);
-  return std::max({h / hoehe + 1, w / panelBreite + 1, 1});
+  // A side of the panel that has no size yet (no window laid out) sets no limit.
+  const int nachHoehe = hoehe > 0 ? h / hoehe + 1 : 1;
+  const int nachBreite = panelBreite > 0 ? w / panelBreite + 1 : 1;
+  return std::max({nachHoehe, nachBreite, 1});
 }
 
 int BerechneZoom(const TPixmap& picture, int mode) {

@@ -103,13 +103,22 @@ void ZeichneAlles() {
   Cls();
 
   switch (Stufe) {
-    case 0: ZeichneVorschauLeiste(); break;
+    case 0:
+      ZeichneVorschauLeiste();
+      break;
     case 1:
     case 2:
-    case 4: ZeichneSeite(); break;
-    case 3: ZeichneRandZoom(); break;
-    case 5: ZeichneZeilenSeite(); break;
-    default: break;
+    case 4:
+      ZeichneSeite();
+      break;
+    case 3:
+      ZeichneRandZoom();
+      break;
+    case 5:
+      ZeichneZeilenSeite();
+      break;
+    default:
+      break;
   }
   ZeichneFadenkreuz();
   if (Fortschritt >= 1.0) ZeichneFortschritt();
@@ -216,7 +225,8 @@ void ZeichneFadenkreuz() {
       SetColor(0, 255, 0);
       zeigen = Hoover() == 0;
       break;
-    default: break;
+    default:
+      break;
   }
   if (zeigen) {
     DrawRect(TRect::MausX, 0, 1, CanvasHoehe());
@@ -246,7 +256,8 @@ void DrawAll() {
       SetColor(255, 255, 0);
       if (maus && Hoover() != 1) Draw(*maus);
       break;
-    default: break;
+    default:
+      break;
   }
   if (Stufe != 4 && Stufe != 5) return;
   int vorher = 0;
@@ -287,8 +298,11 @@ void Draw(TRect& r) {
       DrawRect(r.X, r.Y, r.B, r.H);
       SetAlpha(1.0);
       break;
-    case 4: SetColor(255, 255, 0); break;
-    default: break;
+    case 4:
+      SetColor(255, 255, 0);
+      break;
+    default:
+      break;
   }
 }
 

@@ -19,10 +19,10 @@ void ZeichneAlles();
 void InstalliereZeichnen();
 
 // The views of the stages and the crosshair.
-void ZeichneSeite();          // stages 1, 2, 4
-void ZeichneZeilenSeite();    // stage 5
-void ZeichneRandZoom();       // stage 3
-void ZeichneVorschauLeiste(); // stage 0: the thumbnails
+void ZeichneSeite();           // stages 1, 2, 4
+void ZeichneZeilenSeite();     // stage 5
+void ZeichneRandZoom();        // stage 3
+void ZeichneVorschauLeiste();  // stage 0: the thumbnails
 void ZeichneFadenkreuz();
 
 // The editing marks of the stage: the rubber band, the trim mask, the skew line, the line

@@ -76,7 +76,6 @@ class Projekt : public ::testing::Test {
     PartiturModus = 0;
   }
 
-
  public:
   static ScriptedServices& services() { return DefaultScriptedServices(); }
   static TSeitenInfo& Seite(int n) { return *TSeitenInfo::Seite[size_t(n)]; }

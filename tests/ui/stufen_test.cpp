@@ -32,8 +32,8 @@ TEST(BerechneZoom, WholeNumberDivisionsAtLeastOne) {
       {2480, 3508, 895, 700, 6},   // stage 1 on a panel 720 high: the height decides
       {620, 877, 895, 1800, 1},    // smaller than the panel: unreduced
       {895, 100, 895, 1800, 2},    // exactly the panel's width is already too wide
-      {620, 877, 0, 0, 878},       // a panel without size divides by one, never by zero
-      {620, 877, -30, -20, 878},
+      {620, 877, 0, 1800, 1},      // a panel without size sets no limit (and no division)
+      {2480, 3508, 0, 1800, 2},   {2480, 3508, 895, -20, 3},
   };
   for (const Fall& f : faelle)
     EXPECT_EQ(BerechneZoom(f.w, f.h, f.panel, f.hoehe), f.zoom) << f.w << "x" << f.h;
@@ -160,9 +160,9 @@ TEST_F(Projekt, Stage3EdgeStripsFollowPageHeightAndZoom) {
     int seite, zoomStufe;
     int streifenBreite, zeilen, ersteZeile;
   } faelle[] = {
-      {1, 1, 300, 876, 0},            // 877 rows: all but the last
+      {1, 1, 300, 876, 0},                // 877 rows: all but the last
       {4, 1, 300, 1199, 1754 / 2 - 600},  // taller than 1200: the middle 1199 rows
-      {4, 2, 300, 1753 / 2, 0},       // zoomed out: 600 wide, halved
+      {4, 2, 300, 1753 / 2, 0},           // zoomed out: 600 wide, halved
   };
   for (const Fall& f : faelle) {
     AktSeite = f.seite;
@@ -300,8 +300,8 @@ TEST_F(Projekt, AnUnreadableScanKeepsTheStageAndSaysSo) {
   }
   AktSeite = 2;
   using Eintritt = void (*)();
-  for (Eintritt eintritt : {&VorbereitenVonHand, &ReinigeSeiteVonHand, &FindeWinkelVonHand,
-                            &FindeZeilenVonHand}) {
+  for (Eintritt eintritt :
+       {&VorbereitenVonHand, &ReinigeSeiteVonHand, &FindeWinkelVonHand, &FindeZeilenVonHand}) {
     services().calls.clear();
     eintritt();
     EXPECT_GE(Stufe, 1);

@@ -23,16 +23,19 @@ bool RotNahe(int x, int y) {
   return false;
 }
 
-// Redraws in the idle view until the thumbnails of pages 1 to n exist (one page per redraw).
+// Redraws in the idle view until the thumbnails of pages 1 to n exist (one page per redraw),
+// then lets the run end, so that no progress box and no nested redraw follow.
 void ZeichneBisVorschauFertig(int n) {
   ErzeugeVorschau(3);
   for (int i = 0; i < 40; ++i) {
     bool fertig = true;
     for (int p = 1; p <= n; ++p) fertig = fertig && VorschauBild(p);
-    if (fertig) return;
+    if (fertig) break;
     ZeichneAlles();
   }
-  FAIL() << "the thumbnails were not made";
+  for (int p = 1; p <= n; ++p) ASSERT_TRUE(VorschauBild(p)) << "no thumbnail of page " << p;
+  for (int i = 0; i < 10 && Fortschritt > 0; ++i) ErzeugeVorschau(0);
+  ASSERT_EQ(Fortschritt, 0);
 }
 
 TEST_F(Projekt, IdleViewWithoutProjectShowsOnlyTheBackground) {
@@ -42,7 +45,7 @@ TEST_F(Projekt, IdleViewWithoutProjectShowsOnlyTheBackground) {
   for (const auto& [x, y] : {std::pair{5, 5}, {15, 15}, {300, 200}, {880, 690}})
     EXPECT_EQ(Pixel(x, y), kHintergrund) << x << "," << y;
   EXPECT_EQ(Vorne(300, 200), kHintergrund);  // presented
-  EXPECT_EQ(VorschauBild(1), nullptr);        // the driver was not called
+  EXPECT_EQ(VorschauBild(1), nullptr);       // the driver was not called
 }
 
 TEST_F(Projekt, IdleViewDrawsThumbnailsThatStandStillWhenTheyFit) {
@@ -55,7 +58,7 @@ TEST_F(Projekt, IdleViewDrawsThumbnailsThatStandStillWhenTheyFit) {
   EXPECT_EQ(VorschauScroll, 0);
   EXPECT_EQ(VorschauOffset, 0);
   for (const int x : {10, 262, 514}) {
-    EXPECT_TRUE(IstGrau(Pixel(x + 20, 30))) << x;  // a page, in grey
+    EXPECT_TRUE(IstGrau(Pixel(x + 20, 30))) << x;    // a page, in grey
     EXPECT_EQ(Pixel(x - 3, 30), kHintergrund) << x;  // the gap before it
   }
   EXPECT_EQ(Pixel(780, 30), kHintergrund);  // no fourth column
@@ -129,8 +132,8 @@ TEST_F(Projekt, TheWaitPointerGoesOnceItsTimeHasPassed) {
 TEST_F(Projekt, ContrastRefreshWaitsForTheSliderToRest) {
   ReinigeSeiteVonHand();
   struct Fall {
-    uint32_t alter;     // ms since the slider moved
-    int aufgeschoben;   // redraws that show the old picture
+    uint32_t alter;    // ms since the slider moved
+    int aufgeschoben;  // redraws that show the old picture
   } faelle[] = {{0, 10}, {5000, 0}};
   for (const Fall& f : faelle) {
     Seite(1).SchwarzPunkt = 120;
