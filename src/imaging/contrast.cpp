@@ -5,6 +5,10 @@
 #include <climits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "imaging/parallel.h"
 #include "imaging/state.h"
 #include "model/progress.h"
@@ -36,20 +40,44 @@ ContrastPoints ClampContrastPoints(int schwarzPunkt, int weissPunkt) {
 
 namespace {
 
+// Adds the cells p[0 .. n) to the range.
+void AddToRange(const uint32_t* p, int n, GreyRange& r) {
+  int i = 0;
+#if defined(__SSE2__)
+  // Four cells at a time, byte by byte: only the low byte of each cell is kept (the others
+  // become 0); bytes 0 and 1 count as 255 for the darkest, 254 and 255 as 0 for the lightest.
+  const __m128i low = _mm_set1_epi32(0xFF);
+  const __m128i one = _mm_set1_epi8(1), zero = _mm_setzero_si128(), full = _mm_set1_epi8(-1);
+  __m128i dark = full, light = zero;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), low);
+    const __m128i belowTwo = _mm_cmpeq_epi8(_mm_subs_epu8(v, one), zero);
+    dark = _mm_min_epu8(dark, _mm_or_si128(v, belowTwo));
+    const __m128i aboveLight = _mm_cmpeq_epi8(_mm_adds_epu8(v, one), full);
+    light = _mm_max_epu8(light, _mm_andnot_si128(aboveLight, v));
+  }
+  alignas(16) uint8_t d[16], l[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(d), dark);
+  _mm_store_si128(reinterpret_cast<__m128i*>(l), light);
+  for (int k = 0; k < 16; k += 4) {
+    r.darkest = std::min(r.darkest, int(d[k]));
+    r.lightest = std::max(r.lightest, int(l[k]));
+  }
+#endif
+  for (; i < n; ++i) {
+    const int v = Grey(p[i]);
+    if (v < r.darkest && v >= 2) r.darkest = v;
+    if (v > r.lightest && v <= 253) r.lightest = v;
+  }
+}
+
 // The range of the pixels in columns x0 .. x1 - 1 of rows y0 .. y1 - 1.
 GreyRange ScanRange(const TPixmap& picture, int x0, int y0, int x1, int y1) {
   const int h = std::max(y1 - y0, 0);
   std::vector<GreyRange> parts(static_cast<size_t>(h));
   imaging::ParallelRanges(h, x1 - x0, [&](int r0, int r1) {
     GreyRange r;
-    for (int y = y0 + r0; y < y0 + r1; ++y) {
-      const uint32_t* row = picture.Row32(y);
-      for (int x = x0; x < x1; ++x) {
-        const int v = Grey(row[x]);
-        if (v < r.darkest && v >= 2) r.darkest = v;
-        if (v > r.lightest && v <= 253) r.lightest = v;
-      }
-    }
+    for (int y = y0 + r0; y < y0 + r1; ++y) AddToRange(picture.Row32(y) + x0, x1 - x0, r);
     parts[static_cast<size_t>(r0)] = r;
   });
   GreyRange all;

@@ -1,16 +1,21 @@
 #pragma once
 
 #include <algorithm>
-#include <system_error>
+#include <functional>
 #include <thread>
-#include <vector>
 
 namespace imaging {
 
+// Runs chunk(i) for every i in [0, n) on the calling thread and on the idle helper threads
+// (a few, made at the first call and kept). The chunks are handed out one at a time, so
+// helpers that start late take fewer of them and the calling thread never waits for a
+// helper that has not begun. A call made while another one runs (from a helper, or from a
+// second thread) runs all its chunks on its own thread.
+void RunChunks(int n, const std::function<void(int)>& chunk);
+
 // Runs fn(begin, end) over [0, count) split into contiguous ranges, on several threads when
-// the work is large enough (when the system gives no more threads, the remaining ranges run
-// on the calling thread). fn must only touch what its range owns, so the result is the same
-// as one call fn(0, count).
+// the work is large enough. fn must only touch what its range owns, so the result is the
+// same as one call fn(0, count).
 template <class Fn>
 void ParallelRanges(int count, long long workPerItem, Fn&& fn) {
   constexpr long long kMinWorkPerThread = 1 << 18;
@@ -22,23 +27,11 @@ void ParallelRanges(int count, long long workPerItem, Fn&& fn) {
     if (count > 0) fn(0, count);
     return;
   }
-  std::vector<std::thread> threads;
-  threads.reserve(static_cast<size_t>(parts - 1));
-  const int chunk = (count + parts - 1) / parts;
-  int rest = count;  // from here on the ranges got no thread: they run on this one
-  for (int p = 1; p < parts; ++p) {
-    const int b = p * chunk, e = std::min(count, b + chunk);
-    if (b >= e) break;
-    try {
-      threads.emplace_back([&fn, b, e] { fn(b, e); });
-    } catch (const std::system_error&) {
-      rest = b;
-      break;
-    }
-  }
-  fn(0, std::min(count, chunk));
-  if (rest < count) fn(rest, count);
-  for (auto& t : threads) t.join();
+  // Several chunks per thread, so that the work evens out when a helper is held up.
+  const int chunks = std::min(count, parts * 4);
+  const int size = (count + chunks - 1) / chunks;
+  RunChunks((count + size - 1) / size,
+            [&](int i) { fn(i * size, std::min(count, (i + 1) * size)); });
 }
 
 }  // namespace imaging

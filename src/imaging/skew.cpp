@@ -1,6 +1,7 @@
 #include "imaging/skew.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -78,7 +79,10 @@ PixmapPtr SkewCorrect(int offset, const PixmapPtr& picture) {
   if (!source) return nullptr;
   const TPixmap& in = *source;
   auto out = TPixmap::MakeUncleared(g.width, g.height, PF_RGBA8888);  // every row is filled
-  if (!out) return nullptr;
+  if (!out) {
+    std::fprintf(stderr, "no target pix\n");
+    return nullptr;
+  }
   const VerticalShear pass1(g, in);
   const int W = g.width;
 

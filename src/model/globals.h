@@ -7,14 +7,12 @@
 // (Pictures of the current page live in imaging/state.h; the settings documents
 // ProjektIni and MainIni in model/settings.h.)
 
-inline int AktSeite = 0;           // the page the pipeline and the stage views work on
-inline std::string AktZeilenID;    // the line shown in stage 5
-inline int PartiturModus = 0;      // score mode
-inline int Stufe = 0;              // 0 idle view, 1..5 the editing stages
-inline int MausModus = 0;          // canvas mouse: 0 no button, 1 left held, 3 left released
-inline int ZoomStufe = 1;          // stage 3: 1 edge strips at full size, 2 zoomed out
-inline int VorschauScroll = 0;     // -1, 0, 1: where the thumbnail strip glides next
-inline uint32_t KontrastZeit = 0;  // ticks of the last contrast change (stage 2 redraws after it)
+inline int AktSeite = 0;         // the page the pipeline and the stage views work on
+inline std::string AktZeilenID;  // the line shown in stage 5
+inline int PartiturModus = 0;    // score mode
+inline int Stufe = 0;            // 0 idle view, 1..5 the editing stages
+inline int MausModus = 0;        // canvas mouse: 0 no button, 1 left held, 3 left released
+inline int ZoomStufe = 1;        // stage 3: 1 edge strips at full size, 2 zoomed out
 
 inline std::string ProjektPfad;  // project folder with a trailing "/"
 inline std::string ProjektName;

@@ -25,6 +25,7 @@
 #include "ui/maus.h"
 #include "ui/mdi.h"
 #include "ui/menue.h"
+#include "ui/tools.h"
 #include "ui/zeichnen.h"
 
 namespace {
@@ -109,9 +110,10 @@ void ProgrammStart() {
   MDI::Start();
   InstalliereZeichnen();
   MDI::SetInfoText(65, {"0.9.16", ""});
-  // The PDF settings window (hidden) and the project assistant (hidden) are built here as
-  // they arrive: Document::Start before the info window, Tools::Start after it.
+  // The PDF settings window (hidden) is built here as it arrives: Document::Start before
+  // the info window.
   InfoFenster::Start();
+  Tools::Start();
 
   LadeMainIni();
 

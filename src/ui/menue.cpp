@@ -30,6 +30,9 @@
 #include "ui/infofenster.h"
 #include "ui/mdi.h"
 #include "ui/stufen.h"
+#include "ui/tools.h"
+#include "ui/zeichnen.h"
+#include "ui/zeilen_rects.h"
 
 void WechslePanels() {
   if (Stufe == StufeVorher) return;
@@ -108,10 +111,7 @@ void Partitur() {
     return;
   }
   PartiturModus = 1;
-  if (Stufe == 4) {
-    // TRect::KopiereZeilenAusVorherigerSeite: a page without lines takes the previous
-    // page's rectangles.
-  }
+  if (Stufe == 4) KopiereZeilenAusVorherigerSeite();
   if (Stufe == 5) {
     ShowGadget(G(LABEL_PARTI_RESET));
     if (const TZeilePtr zeile = TZeile::Element(AktZeilenID)) zeile->PartiturAn = 1;
@@ -124,9 +124,7 @@ void Fertig() {
   HideGadget(G(SLID_VERTIKAL));
   SetGadgetShape(Canvas, 0, 0, GadgetWidth(Canvas), GadgetHeight(Canvas));
   PartiturAus();
-  if (Stufe == 4) {
-    // TRect::ErzeugeZeilenAusRectListe(1): the rectangles become the page's lines.
-  }
+  if (Stufe == 4) ErzeugeZeilenAusRectListe(1);  // the rectangles become the page's lines
   Stufe = 0;
   EnableMenus();
   SetColor(255, 255, 255);
@@ -184,10 +182,10 @@ void Blaettern(int delta) {
       break;
     case 4:
       PartiturModus = 0;
-      // TRect::ErzeugeZeilenAusRectListe(1) before the page changes.
+      ErzeugeZeilenAusRectListe(1);  // the page's rectangles become its lines first
       HandleAsSeitenChanger(delta);
       FindeZeilenVonHand();
-      // TRect::LeseRectsAusZeilen(ArbeitsBild, "") after it.
+      LeseRectsAusZeilen(ArbeitsBild, "");
       break;
     case 5:
       HandleAsZeilenChanger(delta);
@@ -203,10 +201,10 @@ void OhneProjektAblehnen() { NotifyUser("Zuerst Projekt neu erstellen oder ein P
 bool FuehreAus(int tag) {
   switch (tag) {
     case MENU_NEU:
-      // Tools::Show(1): the project assistant, to create a project.
+      Tools::Show(1);
       break;
     case MENU_OPEN:
-      // Tools::Show(4): the project assistant, to open a project.
+      Tools::Show(4);
       break;
     case MENU_LAST1:
     case MENU_LAST2:
@@ -283,7 +281,7 @@ bool FuehreAus(int tag) {
         OhneProjektAblehnen();
         return false;
       }
-      // Tools::Show(2) / Tools::Show(3): the batch tools of the project assistant.
+      Tools::Show(tag == MENU_PIXELF ? 2 : 3);
       break;
     case MENU_ABOUT:
       InfoFenster::Show();

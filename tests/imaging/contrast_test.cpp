@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "helpers.h"
 #include "imaging/state.h"
@@ -48,6 +50,29 @@ TEST(Contrast, StretchesBetweenDarkestAndLightest) {
   EXPECT_EQ(testimg::At(p, 3, 0), kSchwarz);      // below the range
   EXPECT_EQ(testimg::At(p, 4, 0), kTransparent);  // above the range
   EXPECT_EQ(testimg::At(p, 5, 0), kSchwarz);      // t = 1 < S
+}
+
+// Darkest >= 2 and lightest <= 253 of the low bytes, whatever the other bytes hold and
+// wherever in a row the values sit.
+TEST(Contrast, RangeCountsOnlyTheLowByteBetweenTheLimits) {
+  std::mt19937 rng(11);
+  const int values[] = {0, 1, 2, 3, 128, 252, 253, 254, 255};
+  for (int w : {1, 3, 4, 5, 8, 13, 37}) {
+    for (int trial = 0; trial < 40; ++trial) {
+      auto p = TPixmap::Make(w, 3);
+      int darkest = 255, lightest = 0;
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < w; ++x) {
+          const int v = trial % 2 ? values[rng() % 9] : int(rng() % 256);
+          p->Row32(y)[x] = (rng() & 0xFFFFFF00u) | uint32_t(v);
+          if (v >= 2) darkest = std::min(darkest, v);
+          if (v <= 253) lightest = std::max(lightest, v);
+        }
+      const GreyRange r = ScanGreyRange(*p);
+      ASSERT_EQ(r.darkest, darkest) << w << " trial " << trial;
+      ASSERT_EQ(r.lightest, lightest) << w << " trial " << trial;
+    }
+  }
 }
 
 TEST(Contrast, WithoutARangeThePictureStays) {

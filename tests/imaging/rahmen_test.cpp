@@ -158,3 +158,45 @@ TEST_F(Umschreiben, FailuresLeaveTheScanAsItWas) {
   EXPECT_EQ(r.Wert, 0);
   EXPECT_EQ(std::filesystem::last_write_time(Pfad("leer.png")), leer);
 }
+
+TEST(RahmenEchteSeiten, FrameHoldsEveryHeavyRowAndColumn) {
+  const std::string dir = VELMORA_SCANS_DIR;
+  if (!std::filesystem::exists(dir + "/bach-invention1-1853.png")) GTEST_SKIP() << "no scans";
+  for (const char* name : {"bach-invention1-1853.png", "elise-page1-bw.tif"}) {
+    PixmapPtr p = LoadPixmapFromUrl(dir + "/" + name);
+    ASSERT_TRUE(p) << name;
+    p = p->Convert(PF_RGBA8888);
+    ASSERT_EQ(p->pitch, 4 * p->width);
+    const auto* px = reinterpret_cast<const uint32_t*>(p->pixels);
+    const auto [x, y, w, h] = Tools::FindeRahmen(px, p->width, p->height);
+    ASSERT_GT(w, p->width / 2) << name;
+    ASSERT_GT(h, p->height / 2) << name;
+    int unused = 0;
+    for (int row = 2; row < p->height - 2; ++row)
+      if (Tools::CheckeEineZeile(px, row, p->width, unused) > 100) {
+        EXPECT_GE(row, y) << name;
+        EXPECT_LT(row, y + h) << name;
+      }
+    for (int col = 2; col < p->width - 2; ++col)
+      if (Tools::CheckeEineSpalte(px, col, p->width, p->height, unused) > 100) {
+        EXPECT_GE(col, x) << name;
+        EXPECT_LT(col, x + w) << name;
+      }
+  }
+}
+
+TEST(RahmenEchteSeiten, SaltAndPepperScanIsCleanedAndRewrittenAsPng) {
+  const std::string scan = std::string(VELMORA_SCANS_DIR) + "/elise-page1-bw.tif";
+  if (!std::filesystem::exists(scan)) GTEST_SKIP() << "no scans";
+  testimg::TempDir dir;
+  std::filesystem::copy_file(scan, dir.Path() / "Seite1.tif");
+  const Tools::TScanErgebnis r = Tools::Bearbeite(dir.Str() + "Seite1.tif");
+  EXPECT_TRUE(r.Geschrieben);
+  EXPECT_GT(r.Wert, 100) << "the noise of the degraded scan";
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "Seite1.tif"));
+  PixmapPtr neu = LoadPixmapFromUrl(dir.Str() + "Seite1.png");
+  PixmapPtr alt = LoadPixmapFromUrl(scan);
+  ASSERT_TRUE(neu && alt);
+  EXPECT_EQ(neu->width, alt->width);
+  EXPECT_EQ(neu->height, alt->height);
+}

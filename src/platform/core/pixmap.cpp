@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <new>
+#include <vector>
 
 int BytesPerPixel(int format) {
   switch (format) {
@@ -78,6 +80,84 @@ bool Clip(int& x, int& y, int& w, int& h, int W, int H) {
   return true;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_KEEP_PICTURE_MEMORY 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_KEEP_PICTURE_MEMORY 0
+#endif
+#endif
+#ifndef VELMORA_KEEP_PICTURE_MEMORY
+#define VELMORA_KEEP_PICTURE_MEMORY 1
+#endif
+
+// Page-sized pictures come and go at a high rate: every derivation of a page makes three or
+// four of them. Handing their memory back to the system and faulting it in again costs more
+// than the work on the pixels, so the memory of the last few large pictures is kept for the
+// next ones. (Not under the address sanitizer, which should see every release.)
+class PictureMemory {
+ public:
+  static constexpr size_t kLarge = size_t(4) << 20;  // smaller blocks go straight to the heap
+  static constexpr size_t kKept = VELMORA_KEEP_PICTURE_MEMORY ? 3 : 0;
+
+  // A block of at least `bytes` bytes (and at most a quarter more), its size in `size`;
+  // nullptr when the system has no memory left.
+  uint8_t* Take(size_t bytes, size_t& size) {
+    if (bytes >= kLarge) {
+      std::lock_guard lock(mutex_);
+      auto best = kept_.end();
+      for (auto it = kept_.begin(); it != kept_.end(); ++it)
+        if (it->size >= bytes && it->size - bytes <= bytes / 4 &&
+            (best == kept_.end() || it->size < best->size))
+          best = it;
+      if (best != kept_.end()) {
+        uint8_t* block = best->block;
+        size = best->size;
+        kept_.erase(best);
+        return block;
+      }
+    }
+    size = bytes;
+    if (uint8_t* block = new (std::nothrow) uint8_t[bytes]) return block;
+    ReleaseAll();  // what is kept may be just what is missing
+    return new (std::nothrow) uint8_t[bytes];
+  }
+
+  void Give(uint8_t* block, size_t size) {
+    Block dropped{block, size};
+    if (size >= kLarge && kKept > 0) {
+      std::lock_guard lock(mutex_);
+      kept_.push_back(dropped);
+      if (kept_.size() <= kKept) return;
+      dropped = kept_.front();  // the oldest goes back to the system
+      kept_.erase(kept_.begin());
+    }
+    delete[] dropped.block;
+  }
+
+  void ReleaseAll() {
+    std::vector<Block> all;
+    {
+      std::lock_guard lock(mutex_);
+      all.swap(kept_);
+    }
+    for (const Block& b : all) delete[] b.block;
+  }
+
+  static PictureMemory& Instance() {
+    static auto* memory = new PictureMemory;  // lives until the process ends
+    return *memory;
+  }
+
+ private:
+  struct Block {
+    uint8_t* block;
+    size_t size;
+  };
+  std::mutex mutex_;
+  std::vector<Block> kept_;  // oldest first
+};
+
 }  // namespace
 
 PixmapPtr TPixmap::Allocate(int width, int height, int format, int align, bool clear) {
@@ -90,11 +170,14 @@ PixmapPtr TPixmap::Allocate(int width, int height, int format, int align, bool c
   if (pitch > INT32_MAX || bytes > (int64_t(1) << 36)) return nullptr;
   auto pm = std::make_shared<TPixmap>();
   if (bytes > 0) {
-    uint8_t* memory = clear ? new (std::nothrow) uint8_t[size_t(bytes)]()
-                            : new (std::nothrow) uint8_t[size_t(bytes)];
+    size_t size = 0;
+    uint8_t* memory = PictureMemory::Instance().Take(size_t(bytes), size);
     if (!memory) return nullptr;
-    pm->storage_ = std::shared_ptr<uint8_t[]>(memory);
-    if (!clear && pitch > rowBytes)
+    pm->storage_ = std::shared_ptr<uint8_t[]>(
+        memory, [size](uint8_t* block) { PictureMemory::Instance().Give(block, size); });
+    if (clear)
+      std::memset(memory, 0, size_t(bytes));
+    else if (pitch > rowBytes)
       for (int64_t y = 0; y < height; ++y)
         std::memset(memory + y * pitch + rowBytes, 0, size_t(pitch - rowBytes));
   }

@@ -34,6 +34,24 @@ TEST(Pixmap, MakeSizesAndPitch) {
   EXPECT_FALSE(TPixmap::MakeUncleared(1 << 30, 1 << 30));
 }
 
+// Large pictures may get the memory of earlier ones: Make still gives zeros, and a window
+// keeps its memory alive after the picture itself is gone.
+TEST(Pixmap, LargePicturesReuseMemoryCleanly) {
+  const int w = 1200, h = 1000;  // page-sized memory
+  for (int round = 0; round < 3; ++round) {
+    auto used = TPixmap::MakeUncleared(w, h);
+    ASSERT_TRUE(used);
+    used->ClearPixels(0xFF123456u);
+    auto win = used->Window(10, 10, 5, 5);
+    used.reset();
+    auto other = TPixmap::Make(w, h);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(win->ReadPixel(4, 4), 0xFF123456u) << "the window's memory is still its own";
+    for (int y = 0; y < h; y += 37)
+      for (int x = 0; x < w; x += 13) ASSERT_EQ(other->Row32(y)[x], 0u) << x << "," << y;
+  }
+}
+
 TEST(Pixmap, PixelAccessIsClipped) {
   auto p = MakePixmap(4, 3);
   p->WritePixel(3, 2, 0x80112233);

@@ -1,0 +1,385 @@
+#include "ui/tools.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "imaging/pipeline.h"
+#include "imaging/rahmen.h"
+#include "imaging/resize.h"
+#include "model/globals.h"
+#include "model/hooks.h"
+#include "model/projekt.h"
+#include "model/scans.h"
+#include "model/texte.h"
+#include "platform/core/files.h"
+#include "platform/core/services.h"
+#include "ui/bilder.h"
+#include "ui/ereignisse.h"
+#include "ui/handler.h"
+#include "ui/mdi.h"
+
+namespace Tools {
+
+namespace {
+
+constexpr int kVorschauBreite = 290;
+constexpr int kVorschauHoehe = 330;
+
+std::string Klein(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+bool IstZip(const std::string& ort) { return Klein(ort.substr(0, 5)) == "zip::"; }
+
+void Zeige(std::initializer_list<TGadget*> gadgets) {
+  for (TGadget* g : gadgets) ShowGadget(g);
+}
+void Verstecke(std::initializer_list<TGadget*> gadgets) {
+  for (TGadget* g : gadgets) HideGadget(g);
+}
+
+TGadget* BildKnopf(int x, int y, int size, const PixmapPtr& bild) {
+  TGadget* b = CreateButton("", x, y, size, size, Window, ButtonPlain);
+  SetGadgetPixmap(b, bild, PixmapButtonIcon);
+  return b;
+}
+
+// Fills the left list with the projects of the data folder.
+void ZeigeProjekte(int nachDatum) {
+  ClearGadgetItems(ComboFolder);
+  for (const TFolder& f : ListeProjekte(AppDataDir, nachDatum)) AddGadgetItem(ComboFolder, f.Name);
+}
+
+// Fills the left list with scans; 0 when the user cancelled.
+int ZeigeScans(int kind) {
+  std::vector<TScanEintrag> liste;
+  ClearGadgetItems(ComboFolder);
+  const int ok = ScanneVerzeichnis(kind, liste);
+  for (const TScanEintrag& e : liste) AddGadgetItem(ComboFolder, e.Text, e.Ort);
+  return ok;
+}
+
+// The name of the folder that holds the first scan of the left list.
+std::string VorgeschlagenerName() {
+  if (CountGadgetItems(ComboFolder) == 0) return GadgetText(InputFeld);
+  std::string ort = GadgetItemExtra(ComboFolder, 0);
+  const size_t schnitt = ort.find_last_of("/\\");
+  ort = schnitt == std::string::npos ? std::string() : ort.substr(0, schnitt);
+  // "zip::archive" alone: the entry lies at the archive's top level.
+  if (ort.size() >= 2 && ort.compare(ort.size() - 1, 1, "/") == 0) return "";
+  return PathFileName(ort);
+}
+
+void VerschiebeRechts(int richtung) {
+  const int s = SelectedGadgetItem(ComboTarget);
+  const int ziel = s + richtung;
+  if (s < 0 || ziel < 0 || ziel >= CountGadgetItems(ComboTarget)) return;
+  const std::string text = GadgetItemText(ComboTarget, s);
+  const std::string ort = GadgetItemExtra(ComboTarget, s);
+  RemoveGadgetItem(ComboTarget, s);
+  InsertGadgetItem(ComboTarget, ziel, text, ort);
+  SelectGadgetItem(ComboTarget, ziel);
+}
+
+void OeffneGewaehltes() {
+  const int s = SelectedGadgetItem(ComboFolder);
+  if (s < 0) return;
+  HideGadget(Window);
+  OeffneProjekt(GadgetItemText(ComboFolder, s));
+}
+
+void LoescheProjekt() {
+  const int s = SelectedGadgetItem(ComboFolder);
+  if (s < 0) return;
+  const std::string name = GadgetItemText(ComboFolder, s);
+  if (name.empty() || name.find('.') != std::string::npos || !IstGueltigerProjektName(name)) return;
+  if (!ConfirmUser("Dieses Projekt...\r" + name + "\r...endgültig löschen")) return;
+  RemoveDirectory(AppDataDir + name, 1);
+  ZeigeProjekte(1);
+  ModelHooks::UpdateLetzteProjekte(name);
+}
+
+// The text of a batch tool's result line for a scan that was not rewritten.
+std::string NichtGeaendert(const std::string& ort) {
+  return IstZip(ort) ? "   (nicht geändert: Seite liegt in einem ZIP-Archiv)"
+                     : "   (nicht geändert)";
+}
+
+template <typename Werkzeug, typename Zeile>
+void AlleScans(Werkzeug werkzeug, Zeile ergebnisZeile) {
+  if (!GrauStufenTest()) return;
+  for (int i = CountGadgetItems(ComboFolder) - 1; i >= 0; --i) {
+    SelectGadgetItem(ComboFolder, i);
+    const std::string text = GadgetItemText(ComboFolder, i);
+    const std::string ort = GadgetItemExtra(ComboFolder, i);
+    const TScanErgebnis r = werkzeug(ort);
+    AddGadgetItem(ComboTarget, text + (r.Geschrieben ? ergebnisZeile(r.Wert) : NichtGeaendert(ort)),
+                  ort);
+    ModifyGadgetItem(ComboFolder, i, "");
+    SetGadgetItemExtra(ComboFolder, i, "");
+    WaitSystemEvent();
+  }
+  SetGadgetText(ButtonOK, "Ende");
+}
+
+}  // namespace
+
+void Start() {
+  Window = CreateWindow("Tools", 800, 500, 600, 410, MDI::Window, 97);
+  SetGadgetColor(Window, 222, 222, 222);
+  ButtonOK = CreateButton("Erstellen", 450, 360, 120, 30, Window, ButtonDefault);
+  ButtonWEG = CreateButton("Entfernen", 300, 350, 80, 30, Window, ButtonPlain);
+  ButtonDown = BildKnopf(380, 350, 30, PixDown);
+  ButtonUp = BildKnopf(410, 350, 30, PixUp);
+  ButtonRechts = BildKnopf(280, 200, 30, PixRechts);
+  ButtonOrdner = BildKnopf(20, 20, 30, PixOrdner);
+  ButtonMuell = BildKnopf(20, 360, 40, PixMuell);
+  ButtonABC = CreateButton("alphabetisch", 160, 10, 90, 20, Window, ButtonRadio);
+  ButtonDatum = CreateButton("nach Datum", 160, 30, 90, 20, Window, ButtonRadio);
+  SetButtonState(ButtonDatum, 1);
+  PANEL_PROJEKT = CreatePanel(300, 0, 300, 350, Window, PanelPlain);
+  labelVorlagen = CreateLabel("Seiten-Vorlagen:", 60, 30, 180, 20, Window, LabelLeft);
+  labelProjektName = CreateLabel("ProjektName:", 20, 30, 80, 20, PANEL_PROJEKT, LabelLeft);
+  labelReihenfolge = CreateLabel("Seiten-Reihenfolge:", 20, 90, 180, 20, PANEL_PROJEKT, LabelLeft);
+  InputFeld = CreateTextField("", 20, 50, 260, 30, PANEL_PROJEKT);
+  ComboFolder = CreateListBox(10, 50, 270, 300, Window);
+  ComboTarget = CreateListBox(10, 120, 270, 230, PANEL_PROJEKT);
+  PicturePanel = CreatePanel(300, 30, 290, 330, Window, PanelSunken);
+
+  Fenster::Tools = Window;
+  Handler::ToolsEvent = Event;
+  Handler::ToolsEventGadgetSelect = Event_GadgetSelect;
+  Handler::ToolsLostFocus = LostFocus;
+  Handler::ToolsClose = Close;
+}
+
+void Show(int kind) {
+  if (!Window) return;
+  ToolMode = kind;
+  Verstecke({PANEL_PROJEKT, PicturePanel, ButtonMuell});
+  SetGadgetText(InputFeld, "");
+  ClearGadgetItems(ComboFolder);
+  ClearGadgetItems(ComboTarget);
+  SetGadgetTextColor(ComboTarget, 0, 0, 0);  // the guard's red refusal does not outlive a run
+  SetGadgetPixmap(PicturePanel, nullptr, 8);
+  DisableGadget(InputFeld);
+
+  struct Modus {
+    int hilfe;
+    const char *titel, *vorlagen, *reihenfolge, *ok;
+  };
+  static const Modus modi[] = {
+      {4, "Projekt Ordner zusammenstellen",
+       "Seiten-Vorlagen:", "Seiten-Reihenfolge:", "Projekt erstellen"},
+      {6, "Pixelfehler entfernen",
+       "zu untersuchende Seiten:", "gereinigte Seiten:", "Pixel jetzt entfernen"},
+      {7, "Vorlage Bider grob beschneiden",
+       "zu untersuchende Seiten:", "beschnittene Seiten:", "Jetzt beschneiden"},
+      {5, "Projekt öffnen", "Liste der Projekte", "Vorschau Seite 1:", "Öffnen"},
+  };
+  if (kind >= 1 && kind <= 4) {
+    const Modus& m = modi[kind - 1];
+    SetHelpText(Texte::t[m.hilfe]);
+    SetGadgetText(Window, m.titel);
+    SetGadgetText(labelVorlagen, m.vorlagen);
+    SetGadgetText(labelProjektName, "ProjektName:");
+    SetGadgetText(labelReihenfolge, m.reihenfolge);
+    SetGadgetText(ButtonOK, m.ok);
+    // The project order buttons fill the left list with projects: only opening uses them.
+    if (kind == 4)
+      Zeige({ButtonABC, ButtonDatum});
+    else
+      Verstecke({ButtonABC, ButtonDatum});
+  }
+  switch (kind) {
+    case 1:
+      Zeige({ButtonWEG, ButtonUp, ButtonDown, ButtonRechts, ButtonOrdner, PANEL_PROJEKT});
+      EnableGadget(InputFeld);
+      break;
+    case 2:
+    case 3:
+      Zeige({PANEL_PROJEKT, ButtonOrdner});
+      Verstecke({ButtonWEG, ButtonUp, ButtonDown, ButtonRechts});
+      SetGadgetText(InputFeld, ProjektName);
+      ZeigeScans(2);
+      break;
+    case 4:
+      Zeige({ButtonMuell, PicturePanel});
+      Verstecke({ButtonOrdner, ButtonWEG, ButtonUp, ButtonDown, ButtonRechts});
+      ZeigeProjekte(1);
+      break;
+    default:
+      break;
+  }
+  ShowGadget(Window);
+}
+
+void Close() {
+  EnableGadget(MDI::Window);
+  HideGadget(Window);
+}
+
+void Event(TEventSource* source) {
+  TGadget* g = AsGadget(source);
+  if (!g) return;
+  if (g == ButtonOK) {
+    const std::string text = GadgetText(ButtonOK);
+    if (text == "Ende" || text == "Abbruch") {
+      HideGadget(Window);
+      return;
+    }
+    switch (ToolMode) {
+      case 1:
+        ProjektErstellen();
+        break;
+      case 2:
+        AllePixelEntfernen();
+        OeffneProjekt(ProjektName);
+        break;
+      case 3:
+        AlleBilderBeschneiden();
+        OeffneProjekt(ProjektName);
+        break;
+      case 4:
+        OeffneGewaehltes();
+        break;
+      default:
+        break;
+    }
+  } else if (g == ButtonWEG) {
+    const int s = SelectedGadgetItem(ComboTarget);
+    if (s >= 0) RemoveGadgetItem(ComboTarget, s);
+  } else if (g == ButtonUp) {
+    VerschiebeRechts(-1);
+  } else if (g == ButtonDown) {
+    VerschiebeRechts(1);
+  } else if (g == ButtonRechts || g == ComboFolder) {
+    if (ToolMode == 4)
+      OeffneGewaehltes();
+    else
+      Transfer(SelectedGadgetItem(ComboFolder));
+  } else if (g == ButtonOrdner) {
+    if (!ZeigeScans(ToolMode)) return;
+    if (ToolMode == 2 || ToolMode == 3) SetGadgetText(InputFeld, VorgeschlagenerName());
+  } else if (g == ButtonABC) {
+    ZeigeProjekte(0);
+  } else if (g == ButtonDatum) {
+    ZeigeProjekte(1);
+  } else if (g == ButtonMuell) {
+    LoescheProjekt();
+  }
+}
+
+void Event_GadgetSelect(TEventSource* source) {
+  if (ToolMode <= 3 || AsGadget(source) != ComboFolder) return;
+  const int s = SelectedGadgetItem(ComboFolder);
+  if (s < 0) return;
+  const std::string name = GadgetItemText(ComboFolder, s);
+  // Page 1 of a project is "Seite1" with the project's page extension.
+  PixmapPtr vorschau;
+  for (const char* ext : {".png", ".tif", ".tiff"}) {
+    const std::string seite = AppDataDir + name + "/Seite1" + ext;
+    if (FileKind(seite) == 1) {
+      vorschau = LoadPreViewPage(seite);
+      break;
+    }
+  }
+  SetGadgetPixmap(PicturePanel, vorschau, 8);
+  SetGadgetText(InputFeld, name);
+}
+
+PixmapPtr LoadPreViewPage(const std::string& path) {
+  PixmapPtr seite = LadeScan(path);
+  if (!seite || seite->width < 1 || seite->height < 1) return nullptr;
+  const int n = seite->width / kVorschauBreite + 1;
+  PixmapPtr klein = SmoothResize(seite, n);
+  if (!klein) return nullptr;
+  SetGadgetShape(PicturePanel, 300, 20, std::min(klein->width, kVorschauBreite),
+                 std::min(klein->height, kVorschauHoehe));
+  return klein;
+}
+
+void Transfer(int index) {
+  if (index < 0 || index >= CountGadgetItems(ComboFolder)) return;
+  AddGadgetItem(ComboTarget, GadgetItemText(ComboFolder, index),
+                GadgetItemExtra(ComboFolder, index));
+  if (index < CountGadgetItems(ComboFolder) - 1) SelectGadgetItem(ComboFolder, index + 1);
+  SelectGadgetItem(ComboTarget, CountGadgetItems(ComboTarget) - 1);
+  RemoveGadgetItem(ComboFolder, index);
+}
+
+void LostFocus(TEventSource* source) {
+  if (AsGadget(source) != InputFeld || !InputFeld) return;
+  SetGadgetText(InputFeld, PathBaseName(GadgetText(InputFeld)));
+}
+
+int ProjektErstellen() {
+  const std::string name = PathBaseName(GadgetText(InputFeld));
+  if (name.empty()) {
+    NotifyUser("Bitte Projektname festlegen!");
+    return 0;
+  }
+  if (!IstGueltigerProjektName(name)) {
+    NotifyUser("\"" + name +
+               "\" kann kein Projektname sein.\rBitte einen Namen ohne \"/\", \"\\\" und "
+               "\"..\" wählen.");
+    return 0;
+  }
+  const std::string ordner = AppDataDir + name;
+  if (FileKind(ordner) > 0) {
+    NotifyUser("Ein Projekt mit diesem Namen exisitiert schon!");
+    return 0;
+  }
+  if (!MakeDirectory(ordner + "/part", 1)) {
+    RemoveDirectory(ordner, 1);
+    NotifyUser("Der Projektordner kann nicht angelegt werden:\r" + ordner);
+    return 0;
+  }
+  const int anzahl = CountGadgetItems(ComboTarget);
+  for (int k = 0; k < anzahl; ++k) {
+    const std::string ort = GadgetItemExtra(ComboTarget, k);
+    const std::string ziel =
+        ordner + "/Seite" + std::to_string(k + 1) + "." + Klein(PathExtension(ort));
+    if (ort.empty() || CopyFileContents(ort, ziel) != 1) {
+      // A project that lacks a page would open as if it ended before it.
+      RemoveDirectory(ordner, 1);
+      NotifyUser("Die Vorlage für Seite " + std::to_string(k + 1) +
+                 " kann nicht kopiert werden:\r" + GadgetItemText(ComboTarget, k) +
+                 "\rDas Projekt wurde nicht erstellt.");
+      return 0;
+    }
+  }
+  OeffneProjekt(name);
+  HideGadget(Window);
+  return 1;
+}
+
+int GrauStufenTest() {
+  if (CountGadgetItems(ComboFolder) == 0) return 0;
+  const std::string ort = GadgetItemExtra(ComboFolder, 0);
+  PixmapPtr scan = LadeScan(ort);
+  if (scan && IstGraustufenBild(*scan) != 255) return 1;
+  SetGadgetText(ButtonOK, "Abbruch");
+  if (!scan) {
+    NotifyUser("Die Vorlage kann nicht gelesen werden:\r" + GadgetItemText(ComboFolder, 0));
+    return 0;
+  }
+  AddGadgetItem(ComboTarget, "ABRUCH");
+  AddGadgetItem(ComboTarget, "Bilder sind keine 2bit Schwarz-Weiß-Bilder");
+  SetGadgetTextColor(ComboTarget, 255, 0, 0);
+  return 0;
+}
+
+void AllePixelEntfernen() {
+  AlleScans(Bearbeite,
+            [](int n) { return "   (ca " + std::to_string(n / 1000) + ".000 Fehler entfernt)"; });
+}
+
+void AlleBilderBeschneiden() {
+  AlleScans(Beschneide, [](int p) { return "   (ca " + std::to_string(p) + "% verkleinert)"; });
+}
+
+}  // namespace Tools

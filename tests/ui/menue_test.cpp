@@ -1,0 +1,535 @@
+#include "ui/menue.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fixtures/synthetic_page.h"
+#include "imaging/saving.h"
+#include "imaging/state.h"
+#include "model/globals.h"
+#include "model/hooks.h"
+#include "model/projekt.h"
+#include "model/records.h"
+#include "model/settings.h"
+#include "model/texte.h"
+#include "platform/core/files.h"
+#include "platform/core/services.h"
+#include "ui/ereignisse.h"
+#include "ui/hauptprogramm.h"
+#include "ui/infofenster.h"
+#include "ui/mdi.h"
+#include "ui/tools.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using MDI::Gadget;
+
+std::string Lies(const std::string& pfad) {
+  std::ifstream f(pfad, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+TEvent Ereignis(int id, TEventSource* quelle, int daten) {
+  TEvent e;
+  e.id = id;
+  e.source = quelle;
+  e.data = daten;
+  return e;
+}
+
+std::string AlsLabelText(std::string s) {
+  for (char& c : s)
+    if (c == '\r') c = '\n';
+  return s;
+}
+
+// The program started once per suite in an empty home folder, with small projects made in
+// its data folder.
+class Hauptfenster : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char vorlage[] = "/tmp/velmora-menue-XXXXXX";
+    home_ = mkdtemp(vorlage);
+    setenv("HOME", home_.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home_ + "/.config").c_str(), 1);
+    unsetenv("XDG_DOCUMENTS_DIR");
+    ProgrammStart();
+  }
+  static void TearDownTestSuite() {
+    StoppeSpeicherThread();
+    std::error_code fehler;
+    fs::remove_all(home_, fehler);
+  }
+  void SetUp() override {
+    DefaultScriptedServices().calls.clear();
+    Schliesse();
+    MDI::SwitchMenus(1, {MDI::MENU_NEU, MDI::MENU_OPEN, MDI::MENU_LAST});
+  }
+  void TearDown() override {
+    Schliesse();
+    DatenPfad = "ZIP::Incbin::Daten.zip//";
+  }
+
+  // Back to no open project in the idle view.
+  static void Schliesse() {
+    ProjektReset();
+    ProjektPfad.clear();
+    ProjektName.clear();
+    SeitenPrefix.clear();
+    TSeitenInfo::MaxSeiten = 0;
+    TSeitenInfo::Seite.fill(nullptr);
+    AktSeite = 0;
+    Stufe = 0;
+    PartiturModus = 0;
+    TRect::Liste.clear();
+  }
+
+  // A project folder with `seiten` small synthetic scans.
+  static void BaueProjekt(const std::string& name, int seiten) {
+    const std::string ordner = AppDataDir + name + "/";
+    MakeDirectory(ordner, 1);
+    for (int p = 1; p <= seiten; ++p) {
+      fixtures::PageSpec spec;
+      spec.dpi = 20;
+      spec.systems = 3;
+      spec.seed = uint32_t(p);
+      ASSERT_EQ(SavePixmapPng(*fixtures::MakeSyntheticPage(spec).pixmap,
+                              ordner + "Seite" + std::to_string(p) + ".png"),
+                1);
+    }
+  }
+
+  static void Oeffne(const std::string& name, int seiten) {
+    BaueProjekt(name, seiten);
+    ASSERT_EQ(OeffneProjekt(name), 1);
+  }
+
+  static void Menue(int tag) {
+    SetCurrentEvent(Ereignis(MenuAction, Gadget[size_t(tag)], tag));
+    BearbeiteEreignis(CurrentEvent());
+  }
+  static void Klick(int id) { MDI::Event(Gadget[size_t(id)]); }
+
+  static bool Aktiv(int id) { return GadgetEnabled(Gadget[size_t(id)]); }
+  static bool Sichtbar(int id) { return GadgetVisible(Gadget[size_t(id)]); }
+  static std::string Text(int id) { return GadgetText(Gadget[size_t(id)]); }
+  static std::vector<std::string> Letzte() {
+    std::vector<std::string> texte;
+    for (int id = MDI::MENU_LAST1; id <= MDI::MENU_LAST4; ++id) texte.push_back(Text(id));
+    return texte;
+  }
+
+  static inline std::string home_;
+};
+
+using Texte4 = std::vector<std::string>;
+
+TEST_F(Hauptfenster, InfoWindowGreetsUntilTheFourthTickAndClosesByItsButton) {
+  ASSERT_NE(InfoFenster::Window, nullptr);
+  EXPECT_EQ(Fenster::InfoFenster, InfoFenster::Window);
+  EXPECT_EQ(GadgetText(InfoFenster::Window), "Information über...");
+  EXPECT_EQ(GadgetWidth(InfoFenster::Window), 640);
+  EXPECT_EQ(GadgetHeight(InfoFenster::Window), 466);
+  EXPECT_TRUE(GadgetVisible(InfoFenster::Window));
+  EXPECT_FALSE(GadgetVisible(InfoFenster::Button));
+  EXPECT_TRUE(GadgetEnabled(MDI::Window));  // the greeting leaves the main window usable
+
+  for (int tick = 1; tick <= 3; ++tick) {
+    BearbeiteEreignis(Ereignis(TimerTick, Timer1, tick));
+    EXPECT_TRUE(GadgetVisible(InfoFenster::Window)) << tick;
+  }
+  BearbeiteEreignis(Ereignis(TimerTick, Timer60, 4));  // another timer's fourth tick
+  EXPECT_TRUE(GadgetVisible(InfoFenster::Window));
+  BearbeiteEreignis(Ereignis(TimerTick, Timer1, 4));
+  EXPECT_FALSE(GadgetVisible(InfoFenster::Window));
+  EXPECT_TRUE(GadgetVisible(InfoFenster::Button));
+
+  Menue(MDI::MENU_ABOUT);
+  EXPECT_TRUE(GadgetVisible(InfoFenster::Window));
+  EXPECT_FALSE(GadgetEnabled(MDI::Window));
+  BearbeiteEreignis(Ereignis(TimerTick, Timer1, 5));  // later ticks leave it alone
+  EXPECT_TRUE(GadgetVisible(InfoFenster::Window));
+  InfoFenster::Event(InfoFenster::Panel);  // no action of the window
+  InfoFenster::Event(nullptr);
+  EXPECT_TRUE(GadgetVisible(InfoFenster::Window));
+  InfoFenster::Event(InfoFenster::Button);
+  EXPECT_FALSE(GadgetVisible(InfoFenster::Window));
+  EXPECT_TRUE(GadgetEnabled(MDI::Window));
+
+  Menue(MDI::MENU_ABOUT);
+  BearbeiteEreignis(Ereignis(WindowClose, InfoFenster::Window, 0));  // its close box
+  EXPECT_FALSE(GadgetVisible(InfoFenster::Window));
+  EXPECT_TRUE(GadgetEnabled(MDI::Window));
+}
+
+TEST_F(Hauptfenster, EveryMenuCommandRunsThePreludeFirst) {
+  const struct {
+    int tag;
+    bool titel;     // the item's text becomes the stage panel's title
+    int assistent;  // the project assistant's mode afterwards (0: not shown)
+  } faelle[] = {
+      {MDI::MENU_NEU, true, 1},     {MDI::MENU_OPEN, true, 4},   {MDI::MENU_PIXELF, true, 0},
+      {MDI::MENU_SCRUMPF, true, 0}, {MDI::MENU_ABOUT, false, 0}, {MDI::MENU_ANLEITUNG, false, 0},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.tag);
+    Tools::ToolMode = 0;
+    SetGadgetText(Gadget[MDI::LABEL_SWITCH], "vorher");
+    Texte::t[10] = "verändert";
+    MainIni->Set("General", "Probe", std::to_string(f.tag));
+    TRect::Liste.push_back(std::make_shared<TRect>());
+    PartiturModus = 1;
+    ShowGadget(Gadget[MDI::LABEL_PARTI_RESET]);
+    SetSliderValue(Gadget[MDI::SLID_VERTIKAL], 300);
+    SetGadgetShape(MDI::Canvas, 0, -300, GadgetWidth(MDI::Canvas), GadgetHeight(MDI::Canvas));
+
+    Menue(f.tag);
+
+    EXPECT_NE(Texte::t[10], "verändert");  // reloaded from the data archive
+    EXPECT_NE(Lies(AppDataDir + "main.ini").find("Probe=" + std::to_string(f.tag)),
+              std::string::npos);
+    EXPECT_TRUE(TRect::Liste.empty());
+    EXPECT_EQ(PartiturModus, 0);
+    EXPECT_FALSE(Sichtbar(MDI::LABEL_PARTI_RESET));
+    EXPECT_EQ(SliderValue(Gadget[MDI::SLID_VERTIKAL]), 0);
+    EXPECT_EQ(GadgetY(MDI::Canvas), 0);
+    EXPECT_EQ(GadgetHeight(MDI::Canvas), 1800);
+    EXPECT_EQ(Text(MDI::LABEL_SWITCH), f.titel ? MenuText(Gadget[size_t(f.tag)]) : "vorher");
+    EXPECT_EQ(Tools::ToolMode, f.assistent);
+    InfoFenster::Close();
+    Tools::Close();
+  }
+  // Without a project the batch tools refuse; the manual opens from the data folder.
+  const auto& calls = DefaultScriptedServices().calls;
+  EXPECT_EQ(std::count(calls.begin(), calls.end(),
+                       "Notify:Zuerst Projekt neu erstellen oder ein Projekt öffnen"),
+            2);
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "Open:" + AppDataDir + "Anleitung.pdf"),
+            calls.end());
+
+  // With a project open the batch tools show the assistant.
+  Oeffne("Werkzeug", 1);
+  Menue(MDI::MENU_SCRUMPF);
+  EXPECT_EQ(Tools::ToolMode, 3);
+  Menue(MDI::MENU_PIXELF);
+  EXPECT_EQ(Tools::ToolMode, 2);
+  EXPECT_TRUE(GadgetVisible(Tools::Window));
+  Tools::Close();
+}
+
+TEST_F(Hauptfenster, MenuItemsFollowTheProjectAndTheStage) {
+  const std::vector<int> projektItems = {
+      MDI::MENU_SAVE_BLATT, MDI::MENU_HAND_REIN, MDI::MENU_HAND_WINKEL, MDI::MENU_H_ZEIL_FIND,
+      MDI::MENU_HAND_VOR,   MDI::MENU_RECHNEN,   MDI::MENU_DOCUM};
+  const std::vector<int> immer = {MDI::MENU_PIXELF, MDI::MENU_SCRUMPF, MDI::MENU_LAST1};
+  MDI::EnableMenus();
+  for (int id : projektItems) EXPECT_FALSE(Aktiv(id)) << id;
+  for (int id : {MDI::MENU_SAVE, MDI::MENU_H_ZEIL_BEARB}) EXPECT_FALSE(Aktiv(id)) << id;
+  for (int id : {MDI::MENU_NEU, MDI::MENU_OPEN, MDI::MENU_LAST}) EXPECT_TRUE(Aktiv(id)) << id;
+
+  // Data files from a plain folder: a second project may be opened.
+  DatenPfad = home_ + "/daten/";
+  Oeffne("Plain", 1);
+  for (int id : projektItems) EXPECT_TRUE(Aktiv(id)) << id;
+  for (int id : {MDI::MENU_NEU, MDI::MENU_OPEN, MDI::MENU_LAST}) EXPECT_TRUE(Aktiv(id)) << id;
+  DatenPfad = "ZIP::Incbin::Daten.zip//";
+
+  Oeffne("Drei", 3);
+  for (int id : projektItems) EXPECT_TRUE(Aktiv(id)) << id;
+  // Lines need the first line of page 1 cut.
+  for (int id : {MDI::MENU_SAVE, MDI::MENU_H_ZEIL_BEARB}) EXPECT_FALSE(Aktiv(id)) << id;
+  for (int id : {MDI::MENU_NEU, MDI::MENU_OPEN, MDI::MENU_LAST}) EXPECT_FALSE(Aktiv(id)) << id;
+  std::ofstream(ProjektPfad + "part/zeile1A.png") << "x";
+
+  for (int stufe : {1, 2, 3, 4, 5, 0}) {
+    SCOPED_TRACE(stufe);
+    Stufe = stufe;
+    MDI::EnableMenus();
+    const bool frei = stufe < 4;
+    for (int id : projektItems) EXPECT_EQ(Aktiv(id), frei) << id;
+    EXPECT_EQ(Aktiv(MDI::MENU_SAVE), frei);
+    EXPECT_EQ(Aktiv(MDI::MENU_H_ZEIL_BEARB), frei);
+    for (int id : immer) EXPECT_TRUE(Aktiv(id)) << id;
+    // One project per run: nothing enables them again.
+    for (int id : {MDI::MENU_NEU, MDI::MENU_OPEN, MDI::MENU_LAST}) EXPECT_FALSE(Aktiv(id)) << id;
+  }
+}
+
+TEST_F(Hauptfenster, RecentProjectsComeFromMainIniAndFollowEveryOpening) {
+  for (const char* name : {"Alpha", "Beta", "Gamma", "Delta", "Epsilon"}) BaueProjekt(name, 1);
+  MakeDirectory(home_ + "/draussen", 1);
+  // A hand-edited list: a deleted project, a name outside the data folder, a duplicate.
+  std::ofstream(AppDataDir + "main.ini", std::ios::trunc)
+      << "[General]\nProjekt1=Alpha\nProjekt2=Weg\nProjekt3=../../../draussen\n"
+         "Projekt4=ALPHA\n";
+  LadeMainIni();
+  EXPECT_EQ(Letzte(), (Texte4{"Alpha", "", "", ""}));
+  EXPECT_EQ(MainIni->Get("General", "Projekt2"), "");
+
+  for (const char* name : {"Beta", "Gamma", "Delta", "Epsilon"}) ASSERT_EQ(OeffneProjekt(name), 1);
+  EXPECT_EQ(Letzte(), (Texte4{"Epsilon", "Delta", "Gamma", "Beta"}));  // at most four
+  ASSERT_EQ(OeffneProjekt("Gamma"), 1);
+  EXPECT_EQ(Letzte(), (Texte4{"Gamma", "Epsilon", "Delta", "Beta"}));  // no duplicates
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_EQ(MainIni->Get("General", "Projekt" + std::to_string(i)), Letzte()[size_t(i - 1)]);
+
+  // A name differing only in the case of its letters takes the old entry's place.
+  for (int id = MDI::MENU_LAST1; id <= MDI::MENU_LAST4; ++id) SetMenuText(Gadget[size_t(id)], "");
+  SetMenuText(Gadget[MDI::MENU_LAST1], "Alpha");
+  SetMenuText(Gadget[MDI::MENU_LAST2], "Beta");
+  BaueProjekt("ALPHA", 1);
+  ASSERT_EQ(OeffneProjekt("ALPHA"), 1);
+  EXPECT_EQ(Letzte(), (Texte4{"ALPHA", "Beta", "", ""}));
+
+  // Choosing an item opens its project; a deleted one disappears at the next opening.
+  fs::remove_all(AppDataDir + "Beta");
+  Menue(MDI::MENU_LAST1);
+  EXPECT_EQ(ProjektName, "ALPHA");
+  EXPECT_EQ(Letzte(), (Texte4{"ALPHA", "", "", ""}));
+
+  // An item that names something outside the data folder never opens it.
+  Schliesse();
+  SetMenuText(Gadget[MDI::MENU_LAST2], "../../../draussen");
+  Menue(MDI::MENU_LAST2);
+  EXPECT_EQ(ProjektName, "");
+  EXPECT_EQ(SeitenPrefix, "");
+}
+
+TEST_F(Hauptfenster, CompactionSliderAndItsStoredValue) {
+  Oeffne("Verdichtet", 2);
+  const struct {
+    int s;
+    const char* gespeichert;
+    const char* label;
+  } lesen[] = {{11, "0", "Konzentration: AUS"},
+               {0, "50", "Konzentration: 50%"},
+               {5, "75", "Konzentration: 75%"},
+               {10, "100", "Konzentration: 100%"}};
+  for (const auto& f : lesen) {
+    TSeitenInfo::Seite[1]->AktBisZeilenNoetig = 0;
+    TSeitenInfo::Seite[2]->AktBisZeilenNoetig = 0;
+    SetSliderValue(Gadget[MDI::SLID_KONZENT], f.s);
+    Klick(MDI::SLID_KONZENT);
+    EXPECT_EQ(ProjektIni->Get("general", "Konzentration"), f.gespeichert) << f.s;
+    EXPECT_EQ(Text(MDI::LABEL_KONZENT), f.label) << f.s;
+    EXPECT_EQ(TSeitenInfo::Seite[1]->AktBisZeilenNoetig, 1);
+    EXPECT_EQ(TSeitenInfo::Seite[2]->AktBisZeilenNoetig, 1);
+  }
+  const struct {
+    const char* gespeichert;
+    int s;
+    const char* label;
+  } setzen[] = {{"0", 11, "Konzentration: AUS"},
+                {"", 11, "Konzentration: AUS"},
+                {"90", 8, "Konzentration: 90%"},
+                {"72", 4, "Konzentration: 72%"},  // its own value, the slider clamped
+                {"300", 11, "Konzentration: 300%"},
+                {"-2147483648", 0, "Konzentration: -2147483648%"}};
+  for (const auto& f : setzen) {
+    ProjektIni->Set("general", "Konzentration", f.gespeichert);
+    MDI::SetzeKonzentrationsSlider();
+    EXPECT_EQ(SliderValue(Gadget[MDI::SLID_KONZENT]), f.s) << f.gespeichert;
+    EXPECT_EQ(Text(MDI::LABEL_KONZENT), f.label) << f.gespeichert;
+  }
+}
+
+TEST_F(Hauptfenster, ContrastSlidersKeepBothPointsApartAndInRange) {
+  Oeffne("Kontrast", 1);
+  AktSeite = 1;
+  const struct {
+    int bewegt;  // the slider moved
+    int schwarz, weiss;
+    int erwSchwarz, erwWeiss;
+  } faelle[] = {
+      {MDI::SLID_SCHWARZ, 200, 203, 200, 205}, {MDI::SLID_WEISS, 50, 52, 47, 52},
+      {MDI::SLID_SCHWARZ, 250, 150, 200, 205}, {MDI::SLID_WEISS, 5, 250, 5, 250},
+      {MDI::SLID_WEISS, 100, 5, 45, 50},       {MDI::SLID_SCHWARZ, 100, 180, 100, 180},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(std::to_string(f.schwarz) + "/" + std::to_string(f.weiss));
+    TSeitenInfo::Seite[1]->AktualisierungNoetig = 0;
+    SetSliderValue(Gadget[MDI::SLID_SCHWARZ], f.schwarz);
+    SetSliderValue(Gadget[MDI::SLID_WEISS], f.weiss);
+    Klick(f.bewegt);
+    EXPECT_EQ(SliderValue(Gadget[MDI::SLID_SCHWARZ]), f.erwSchwarz);
+    EXPECT_EQ(SliderValue(Gadget[MDI::SLID_WEISS]), f.erwWeiss);
+    EXPECT_EQ(TSeitenInfo::Seite[1]->SchwarzPunkt, f.erwSchwarz);
+    EXPECT_EQ(TSeitenInfo::Seite[1]->WeissPunkt, f.erwWeiss);
+    EXPECT_EQ(TSeitenInfo::Seite[1]->AktualisierungNoetig, 1);
+    EXPECT_EQ(Text(MDI::LABEL_SCHWARZ), "Schwarz=" + std::to_string(f.erwSchwarz));
+    EXPECT_EQ(Text(MDI::LABEL_WEISS), "Weiß=" + std::to_string(f.erwWeiss));
+    const int s = f.erwSchwarz * 160 / 250, w = f.erwWeiss * 160 / 250;
+    TGadget* grau = Gadget[MDI::GRAU_BEREICH];
+    TGadget* weiss = Gadget[MDI::WEISS_BEREICH];
+    EXPECT_EQ(GadgetX(grau), s + 10);
+    EXPECT_EQ(GadgetWidth(grau), 159 - s);
+    EXPECT_EQ(GadgetX(weiss), w + 10);
+    EXPECT_EQ(GadgetWidth(weiss), 160 - w);
+  }
+  // Black 5 and white 250: the grey band spans 13 to 168, the white one is empty.
+  EXPECT_EQ(GadgetX(Gadget[MDI::GRAU_BEREICH]) + GadgetWidth(Gadget[MDI::GRAU_BEREICH]), 169);
+
+  // Without a page the sliders change no record.
+  AktSeite = 0;
+  MDI::ChangeKontrastSlider(1, 60, 70);
+  EXPECT_EQ(TSeitenInfo::Seite[1]->SchwarzPunkt, 100);
+}
+
+TEST_F(Hauptfenster, StageCommandsSetUpThePanelAndStepInARing) {
+  Oeffne("Stufen", 3);
+  const struct {
+    int tag;
+    std::vector<int> gezeigt;
+    int hilfe;
+  } faelle[] = {
+      {MDI::MENU_HAND_VOR, {MDI::BUTTON_DREH, MDI::BUTTON_90}, 10},
+      {MDI::MENU_HAND_WINKEL, {MDI::BUTTON_ZOOM_OUT}, 25},
+      {MDI::MENU_HAND_REIN, {MDI::KONTRAST_PANEL, MDI::SLID_VERTIKAL}, 15},
+      {MDI::MENU_H_ZEIL_FIND, {MDI::SLID_VERTIKAL, MDI::BUTTON_PARTITUR}, 20},
+  };
+  const std::vector<int> alle = {MDI::BUTTON_DREH,    MDI::BUTTON_90,     MDI::BUTTON_ZOOM_OUT,
+                                 MDI::KONTRAST_PANEL, MDI::SLID_VERTIKAL, MDI::BUTTON_PARTITUR,
+                                 MDI::PANEL_KONZENT};
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.tag);
+    AktSeite = 2;
+    ArbeitsBild = MakePixmap(4, 4);
+    ZoomStufe = 2;
+    Menue(f.tag);
+    for (int id : alle)
+      EXPECT_EQ(Sichtbar(id), std::count(f.gezeigt.begin(), f.gezeigt.end(), id) == 1) << id;
+    EXPECT_TRUE(Sichtbar(MDI::SWITCH_PANEL));
+    EXPECT_EQ(AktSeite, 2);  // entered at the current page
+    EXPECT_EQ(ArbeitsBild, nullptr);
+    EXPECT_EQ(Text(MDI::LABEL_ID), "Seite 2");
+    EXPECT_EQ(Text(MDI::LABEL_SWITCH), MenuText(Gadget[size_t(f.tag)]));
+    EXPECT_EQ(Text(MDI::LABEL_HELP), AlsLabelText(Texte::t[size_t(f.hilfe)]));
+    if (f.tag == MDI::MENU_HAND_WINKEL) {
+      EXPECT_EQ(ZoomStufe, 1);  // starts at full size
+    }
+  }
+
+  Stufe = 1;
+  AktSeite = 3;
+  Klick(MDI::BUTTON_UP);
+  EXPECT_EQ(AktSeite, 1);
+  EXPECT_EQ(TSeitenInfo::Seite[3]->AktualisierungNoetig, 1);
+  Klick(MDI::BUTTON_DOWN);
+  EXPECT_EQ(AktSeite, 3);
+  EXPECT_EQ(Text(MDI::LABEL_ID), "Seite 3");
+
+  // Stage 4's reset forgets the page's lines.
+  Stufe = 4;
+  PartiturModus = 1;
+  TSeitenInfo::Seite[3]->AnzahlZeilen = 4;
+  TRect::Liste.push_back(std::make_shared<TRect>());
+  Klick(MDI::BUTTON_RESET);
+  EXPECT_EQ(PartiturModus, 0);
+  EXPECT_EQ(TSeitenInfo::Seite[3]->AnzahlZeilen, 0);
+  EXPECT_TRUE(TRect::Liste.empty());
+  EXPECT_EQ(LetzterInfoText, Texte::Formatiere(63, {"0"}));
+}
+
+TEST_F(Hauptfenster, StageFiveStartsAtTheFirstLineAndStepsThroughAllLines) {
+  Oeffne("Zeilen", 2);
+  TSeitenInfo::Seite[1]->AnzahlZeilen = 2;  // written to the settings by every menu command
+  TSeitenInfo::Seite[2]->AnzahlZeilen = 1;
+  for (const char* id : {"1A", "1B", "2A"}) {
+    auto z = std::make_shared<TZeile>();
+    z->ID = id;
+    z->PartiturAn = std::string(id) == "1B" ? 1 : 0;
+    TZeile::GesamtListe.push_back(z);
+  }
+  ProjektIni->Set("general", "Konzentration", "60");
+  AktZeilenID = "2A";
+  Menue(MDI::MENU_H_ZEIL_BEARB);
+  EXPECT_EQ(AktZeilenID, "1A");
+  EXPECT_EQ(Text(MDI::LABEL_ID), "Zeile 1A");
+  EXPECT_EQ(Text(MDI::LABEL_KONZENT), "Konzentration: 60%");
+  EXPECT_TRUE(Sichtbar(MDI::PANEL_KONZENT));
+  EXPECT_TRUE(Sichtbar(MDI::BUTTON_PARTITUR));
+  EXPECT_FALSE(Sichtbar(MDI::SLID_VERTIKAL));
+
+  Stufe = 5;
+  Klick(MDI::BUTTON_UP);
+  EXPECT_EQ(AktZeilenID, "1B");
+  EXPECT_EQ(PartiturModus, 1);  // taken from the line shown
+  EXPECT_TRUE(Sichtbar(MDI::LABEL_PARTI_RESET));
+  Klick(MDI::BUTTON_DOWN);
+  Klick(MDI::BUTTON_DOWN);
+  EXPECT_EQ(AktZeilenID, "2A");  // "-" on the first line goes to the last
+  EXPECT_EQ(PartiturModus, 0);
+  EXPECT_FALSE(Sichtbar(MDI::LABEL_PARTI_RESET));
+
+  // Score mode switched on and off for the line shown.
+  Klick(MDI::BUTTON_PARTITUR);
+  EXPECT_EQ(PartiturModus, 1);
+  EXPECT_EQ(TZeile::Element("2A")->PartiturAn, 1);
+  EXPECT_TRUE(Sichtbar(MDI::LABEL_PARTI_RESET));
+  Klick(MDI::BUTTON_PARTITUR);
+  EXPECT_EQ(PartiturModus, 0);
+  EXPECT_EQ(TZeile::Element("2A")->PartiturAn, 0);
+  EXPECT_FALSE(Sichtbar(MDI::LABEL_PARTI_RESET));
+}
+
+TEST_F(Hauptfenster, VorschauLeavesTheStageForTheIdleView) {
+  Oeffne("Vorschau", 1);
+  Stufe = 3;
+  PartiturModus = 1;
+  ShowGadget(Gadget[MDI::SWITCH_PANEL]);
+  ShowGadget(Gadget[MDI::SLID_VERTIKAL]);
+  SetSliderValue(Gadget[MDI::SLID_VERTIKAL], 200);
+  TSeitenInfo::Seite[1]->GrauStufen = 255;
+  Klick(MDI::BUTTON_FERTIG);
+  EXPECT_EQ(Stufe, 0);
+  EXPECT_EQ(PartiturModus, 0);
+  EXPECT_FALSE(Sichtbar(MDI::SWITCH_PANEL));
+  EXPECT_FALSE(Sichtbar(MDI::SLID_VERTIKAL));
+  EXPECT_EQ(SliderValue(Gadget[MDI::SLID_VERTIKAL]), 0);
+  EXPECT_EQ(Text(MDI::LABEL_HELP), AlsLabelText(Texte::Get(2, 3)));
+  EXPECT_TRUE(Aktiv(MDI::MENU_HAND_VOR));
+
+  // The next redraw swaps the panels once per change of stage.
+  StufeVorher = 3;
+  WechslePanels();
+  EXPECT_TRUE(Sichtbar(MDI::MOVE_PANEL));
+  EXPECT_FALSE(Sichtbar(MDI::SWITCH_PANEL));
+  Stufe = 2;
+  WechslePanels();
+  EXPECT_FALSE(Sichtbar(MDI::MOVE_PANEL));
+  EXPECT_TRUE(Sichtbar(MDI::SWITCH_PANEL));
+}
+
+TEST_F(Hauptfenster, TurnButtonsDeriveThePageAgain) {
+  Oeffne("Drehen", 1);
+  Stufe = 1;
+  AktSeite = 1;
+  Zoom = 0;  // a project reset leaves it 0 until a stage view computes it
+  Klick(MDI::BUTTON_DREH);
+  EXPECT_EQ(TSeitenInfo::Seite[1]->Muss180Grad, 1);
+  ASSERT_NE(ArbeitsBild, nullptr);
+  ASSERT_NE(CanvasBild, nullptr);
+  EXPECT_EQ(CanvasBild->width, ArbeitsBild->width);
+  const int breit = ArbeitsBild->width, hoch = ArbeitsBild->height;
+  Zoom = 2;
+  Klick(MDI::BUTTON_90);
+  EXPECT_EQ(TSeitenInfo::Seite[1]->Muss90Grad, 1);
+  EXPECT_EQ(ArbeitsBild->width, hoch);
+  EXPECT_EQ(ArbeitsBild->height, breit);
+  EXPECT_EQ(CanvasBild->width, hoch / 2);
+  Klick(MDI::BUTTON_DREH);
+  EXPECT_EQ(TSeitenInfo::Seite[1]->Muss180Grad, 0);
+}
+
+}  // namespace
