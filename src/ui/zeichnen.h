@@ -8,10 +8,10 @@
 // The canvas: one function draws it whole from the program's state 60 times a second (and
 // inside long operations, through the event hook). Main thread only.
 
-// KontrastZeit and VorschauScroll, which the main window's controls set, are in
-// model/globals.h.
-inline int KontrastAufschub = 0;  // redraws that deferred the contrast refresh since then
-inline int VorschauOffset = 0;    // pixels the thumbnail strip is scrolled to the left
+inline uint32_t KontrastZeit = 0;  // ticks of the last contrast slider move; 0: no refresh due
+inline int VorschauScroll = 0;     // -1, 0 or 1: the thumbnail strip glides one column that way
+inline int KontrastAufschub = 0;   // redraws that deferred the contrast refresh since then
+inline int VorschauOffset = 0;     // pixels the thumbnail strip is scrolled to the left
 
 // One complete redraw, presented unless NoRedraw is 2; nothing while NoRedraw is 1.
 void ZeichneAlles();
