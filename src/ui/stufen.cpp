@@ -25,6 +25,7 @@
 #include "ui/maus.h"
 #include "ui/mdi.h"
 #include "ui/menue.h"
+#include "ui/zeichnen.h"
 #include "ui/zeilen_rects.h"
 
 namespace {
