@@ -47,8 +47,10 @@ TGadget* BildKnopf(int x, int y, int size, const PixmapPtr& bild) {
   return b;
 }
 
-// Fills the left list with the projects of the data folder.
+// Fills the left list with the projects of the data folder; the radio buttons show the order.
 void ZeigeProjekte(int nachDatum) {
+  SetButtonState(nachDatum ? ButtonDatum : ButtonABC, 1);
+  SetButtonState(nachDatum ? ButtonABC : ButtonDatum, 0);
   ClearGadgetItems(ComboFolder);
   for (const TFolder& f : ListeProjekte(AppDataDir, nachDatum)) AddGadgetItem(ComboFolder, f.Name);
 }

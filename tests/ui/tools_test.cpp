@@ -1,0 +1,516 @@
+#include "ui/tools.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+#include <utime.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../fixtures/synthetic_page.h"
+#include "model/globals.h"
+#include "model/projekt.h"
+#include "model/records.h"
+#include "model/texte.h"
+#include "platform/core/files.h"
+#include "platform/core/pixmap.h"
+#include "platform/core/services.h"
+#include "platform/gui/gui.h"
+#include "ui/ereignisse.h"
+#include "ui/handler.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Lies(const std::string& pfad) {
+  std::ifstream f(pfad, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+void Schreibe(const std::string& pfad, const std::string& bytes) {
+  fs::create_directories(fs::path(pfad).parent_path());
+  std::ofstream(pfad, std::ios::binary) << bytes;
+}
+
+// A small generated scan as PNG bytes.
+std::string Scan(uint32_t seed, bool schwarzWeiss = true, int dpi = 60) {
+  fixtures::PageSpec spec;
+  spec.dpi = dpi;
+  spec.blackWhite = schwarzWeiss;
+  spec.greyPaper = !schwarzWeiss;
+  spec.systems = 3;
+  spec.specks = 60;
+  spec.seed = seed;
+  const auto seite = fixtures::MakeSyntheticPage(spec);
+  const std::string pfad = fs::temp_directory_path() / ("velmora-scan-" + std::to_string(getpid()));
+  EXPECT_EQ(SavePixmapPng(*seite.pixmap, pfad), 1);
+  std::string bytes = Lies(pfad);
+  fs::remove(pfad);
+  return bytes;
+}
+
+void MacheZip(const std::string& pfad,
+              const std::vector<std::pair<std::string, std::string>>& eintraege) {
+  zipFile zf = zipOpen64(pfad.c_str(), 0);
+  ASSERT_NE(zf, nullptr);
+  for (const auto& [name, bytes] : eintraege) {
+    zip_fileinfo info{};
+    ASSERT_EQ(zipOpenNewFileInZip4(zf, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                   Z_DEFLATED, 6, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                   nullptr, 0, 0, 1 << 11),
+              ZIP_OK);
+    if (!bytes.empty()) zipWriteInFileInZip(zf, bytes.data(), unsigned(bytes.size()));
+    zipCloseFileInZip(zf);
+  }
+  zipClose(zf, nullptr);
+}
+
+std::vector<std::string> Eintraege(TGadget* liste) {
+  std::vector<std::string> t;
+  for (int i = 0; i < CountGadgetItems(liste); ++i) t.push_back(GadgetItemText(liste, i));
+  return t;
+}
+
+// The assistant window alone, with its data folder in a temporary home.
+class Assistent : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (home_.empty()) {
+      char vorlage[] = "/tmp/velmora-tools-XXXXXX";
+      home_ = mkdtemp(vorlage);
+      setenv("HOME", home_.c_str(), 1);
+      setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);
+      setenv("XDG_CONFIG_HOME", (home_ + "/.config").c_str(), 1);
+      unsetenv("XDG_DOCUMENTS_DIR");
+    }
+    if (!Tools::Window) Tools::Start();
+  }
+  void SetUp() override {
+    ErstelleGlobaleTabellen();
+    AppDataDir = home_ + "/daten/";
+    DocsDir = home_ + "/";
+    fs::remove_all(AppDataDir);
+    fs::remove_all(home_ + "/scans");
+    fs::create_directories(AppDataDir);
+    ProjektName.clear();
+    ProjektPfad.clear();
+    SeitenPrefix.clear();
+    Texte::t.fill("");
+    for (int k = 4; k <= 7; ++k) Texte::t[size_t(k)] = "Hilfe " + std::to_string(k);
+    dienste().calls.clear();
+    dienste().pathAnswers.clear();
+    dienste().confirmAnswers.clear();
+  }
+  static ScriptedServices& dienste() { return DefaultScriptedServices(); }
+  static std::string scans() { return home_ + "/scans/"; }
+  static void Klick(TGadget* g) { Handler::ToolsEvent(g); }
+  static void Waehle(TGadget* liste, const std::string& text) {
+    const auto t = Eintraege(liste);
+    const auto it = std::find(t.begin(), t.end(), text);
+    ASSERT_NE(it, t.end()) << text;
+    SelectGadgetItem(liste, int(it - t.begin()));
+  }
+  // Mode 1 with the scans of the folder (or ZIP) that `wahl` lies in.
+  static void ScansWaehlen(const std::string& wahl) {
+    Tools::Show(1);
+    dienste().pathAnswers = {wahl};
+    Klick(Tools::ButtonOrdner);
+  }
+  static std::vector<std::string> Meldungen() {
+    std::vector<std::string> m;
+    for (const auto& c : dienste().calls)
+      if (c.rfind("Notify:", 0) == 0) m.push_back(c.substr(7));
+    return m;
+  }
+  // A project folder made by hand, opened.
+  static void OffenesProjekt(const std::string& name, const std::vector<std::string>& seiten) {
+    fs::create_directories(AppDataDir + name + "/part");
+    for (size_t k = 0; k < seiten.size(); ++k)
+      Schreibe(AppDataDir + name + "/Seite" + std::to_string(k + 1) + ".png", seiten[k]);
+    ASSERT_EQ(OeffneProjekt(name), 1);
+  }
+  static inline std::string home_;
+};
+
+TEST_F(Assistent, ProjectFromAFolderTakesTheRightListsOrderAndOpens) {
+  const std::string a = Scan(1), b = Scan(2), c = Scan(3);
+  Schreibe(scans() + "a.png", a);
+  Schreibe(scans() + "b.PNG", b);
+  Schreibe(scans() + "c.png", c);
+  Schreibe(scans() + "notiz.txt", "x");
+  ScansWaehlen(scans() + "a.png");
+  ASSERT_EQ(CountGadgetItems(Tools::ComboFolder), 3);
+  EXPECT_EQ(GadgetText(Tools::InputFeld), "");  // mode 1 proposes no name
+
+  Waehle(Tools::ComboFolder, "b.PNG");
+  Klick(Tools::ButtonRechts);
+  Waehle(Tools::ComboFolder, "a.png");
+  Klick(Tools::ComboFolder);  // a double click moves it as the arrow does
+  EXPECT_EQ(Eintraege(Tools::ComboTarget), (std::vector<std::string>{"b.PNG", "a.png"}));
+  SetGadgetText(Tools::InputFeld, "Konzert.png");
+  Klick(Tools::ButtonOK);
+
+  const std::string ordner = AppDataDir + "Konzert/";
+  EXPECT_TRUE(Lies(ordner + "Seite1.png") == b);
+  EXPECT_TRUE(Lies(ordner + "Seite2.png") == a);
+  EXPECT_FALSE(fs::exists(ordner + "Seite3.png"));
+  EXPECT_TRUE(fs::is_directory(ordner + "part"));
+  EXPECT_EQ(ProjektName, "Konzert");
+  EXPECT_EQ(TSeitenInfo::MaxSeiten, 2);
+  EXPECT_FALSE(GadgetVisible(Tools::Window));
+  EXPECT_TRUE(Meldungen().empty());
+}
+
+TEST_F(Assistent, ProjectFromAZipCopiesEveryScanItLists) {
+  const std::string s1 = Scan(4), s2 = Scan(5), s3 = Scan(6);
+  const std::string zip = scans() + "Noten Ä.ZIP";
+  fs::create_directories(scans());
+  MacheZip(zip, {{"Mappe/", ""},
+                 {"Mappe/Seite 1.PNG", s1},
+                 {"liesmich.txt", "x"},
+                 {"\xC3\x84rger.png", s2},
+                 {"tief/unten/3.Png", s3}});
+  ScansWaehlen(zip);
+  ASSERT_EQ(
+      Eintraege(Tools::ComboFolder),
+      (std::vector<std::string>{"Mappe/Seite 1.PNG", "\xC3\x84rger.png", "tief/unten/3.Png"}));
+  SelectGadgetItem(Tools::ComboFolder, 0);
+  for (int rest = 2; rest >= 0; --rest) {
+    Klick(Tools::ButtonRechts);
+    EXPECT_EQ(SelectedGadgetItem(Tools::ComboFolder), rest > 0 ? 0 : -1);  // the next one waits
+  }
+  EXPECT_EQ(SelectedGadgetItem(Tools::ComboTarget), 2);
+  SetGadgetText(Tools::InputFeld, "Aus dem Archiv");
+  Klick(Tools::ButtonOK);
+
+  const std::string ordner = AppDataDir + "Aus dem Archiv/";
+  EXPECT_TRUE(Lies(ordner + "Seite1.png") == s1);
+  EXPECT_TRUE(Lies(ordner + "Seite2.png") == s2);
+  EXPECT_TRUE(Lies(ordner + "Seite3.png") == s3);
+  EXPECT_EQ(ProjektName, "Aus dem Archiv");
+  EXPECT_EQ(TSeitenInfo::MaxSeiten, 3);
+}
+
+TEST_F(Assistent, NamesThatCannotBeProjectsAreRefusedAndNothingIsTouched) {
+  Schreibe(scans() + "a.png", Scan(7));
+  Schreibe(AppDataDir + "Bach/Seite1.png", "alt");
+  Schreibe(AppDataDir + "Datei", "eine Datei");
+  const struct {
+    const char* feld;
+    const char* meldung;  // its beginning
+  } faelle[] = {
+      {"", "Bitte Projektname festlegen!"},
+      {"/", "Bitte Projektname festlegen!"},
+      {"\\", "Bitte Projektname festlegen!"},
+      {"..", "\".\" kann kein Projektname sein."},
+      {"...", "\"..\" kann kein Projektname sein."},
+      {"a..b.png", "\"a..b\" kann kein Projektname sein."},
+      {"Bach", "Ein Projekt mit diesem Namen exisitiert schon!"},
+      {"Noten/Bach.tif", "Ein Projekt mit diesem Namen exisitiert schon!"},
+      {"Datei", "Ein Projekt mit diesem Namen exisitiert schon!"},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.feld);
+    ScansWaehlen(scans() + "a.png");
+    Tools::Transfer(0);
+    dienste().calls.clear();
+    SetGadgetText(Tools::InputFeld, f.feld);
+    Klick(Tools::ButtonOK);
+    ASSERT_EQ(Meldungen().size(), 1u);
+    EXPECT_EQ(Meldungen()[0].rfind(f.meldung, 0), 0u) << Meldungen()[0];
+    EXPECT_TRUE(GadgetVisible(Tools::Window));
+    EXPECT_EQ(ProjektName, "");
+  }
+  EXPECT_EQ(Lies(AppDataDir + "Bach/Seite1.png"), "alt");
+  EXPECT_EQ(Lies(AppDataDir + "Datei"), "eine Datei");
+  std::vector<std::string> namen;
+  for (const auto& e : fs::directory_iterator(AppDataDir)) namen.push_back(e.path().filename());
+  std::sort(namen.begin(), namen.end());
+  EXPECT_EQ(namen, (std::vector<std::string>{"Bach", "Datei"}));
+}
+
+TEST_F(Assistent, AFailedCopyLeavesNoProjectBehind) {
+  Schreibe(scans() + "1.png", Scan(8));
+  Schreibe(scans() + "2.png", Scan(9));
+  ScansWaehlen(scans() + "1.png");
+  Tools::Transfer(0);
+  Tools::Transfer(0);
+  fs::remove(GadgetItemExtra(Tools::ComboTarget, 1));  // gone before the copy
+  SetGadgetText(Tools::InputFeld, "Halb");
+  Klick(Tools::ButtonOK);
+
+  ASSERT_EQ(Meldungen().size(), 1u);
+  EXPECT_NE(Meldungen()[0].find("Seite 2"), std::string::npos) << Meldungen()[0];
+  EXPECT_NE(Meldungen()[0].find("nicht erstellt"), std::string::npos) << Meldungen()[0];
+  EXPECT_FALSE(fs::exists(AppDataDir + "Halb"));
+  EXPECT_EQ(ProjektName, "");
+  EXPECT_TRUE(GadgetVisible(Tools::Window));  // the user may try again
+}
+
+TEST_F(Assistent, AnEmptyPageOrderMakesAnEmptyProject) {
+  Tools::Show(1);
+  SetGadgetText(Tools::InputFeld, "Leer");
+  Klick(Tools::ButtonOK);
+  EXPECT_TRUE(fs::is_directory(AppDataDir + "Leer/part"));
+  EXPECT_EQ(ProjektName, "Leer");
+  EXPECT_EQ(TSeitenInfo::MaxSeiten, 0);
+}
+
+TEST_F(Assistent, EachModeShowsItsListsTextsAndButtons) {
+  OffenesProjekt("Offen", {Scan(10), Scan(11)});
+  const struct {
+    int modus;
+    const char* titel;
+    const char* ok;
+    std::vector<std::string> links;
+    bool feldAn, panel, ordner, pfeile, muell, sortierung;
+    const char* feld;
+  } faelle[] = {
+      {1,
+       "Projekt Ordner zusammenstellen",
+       "Projekt erstellen",
+       {},
+       true,
+       true,
+       true,
+       true,
+       false,
+       false,
+       ""},
+      {2,
+       "Pixelfehler entfernen",
+       "Pixel jetzt entfernen",
+       {"Seite1.png", "Seite2.png"},
+       false,
+       true,
+       true,
+       false,
+       false,
+       false,
+       "Offen"},
+      {3,
+       "Vorlage Bider grob beschneiden",
+       "Jetzt beschneiden",
+       {"Seite1.png", "Seite2.png"},
+       false,
+       true,
+       true,
+       false,
+       false,
+       false,
+       "Offen"},
+      {4, "Projekt öffnen", "Öffnen", {"Offen"}, false, false, false, false, true, true, ""},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.modus);
+    Tools::Show(f.modus);
+    EXPECT_EQ(Tools::ToolMode, f.modus);
+    EXPECT_TRUE(GadgetVisible(Tools::Window));
+    EXPECT_EQ(GadgetText(Tools::Window), f.titel);
+    EXPECT_EQ(GadgetText(Tools::ButtonOK), f.ok);
+    EXPECT_EQ(LetzterHilfeText, Texte::t[size_t(std::vector<int>{0, 4, 6, 7, 5}[f.modus])]);
+    auto links = Eintraege(Tools::ComboFolder);
+    std::sort(links.begin(), links.end());
+    EXPECT_EQ(links, f.links);
+    EXPECT_EQ(CountGadgetItems(Tools::ComboTarget), 0);
+    EXPECT_EQ(GadgetEnabled(Tools::InputFeld), f.feldAn);
+    EXPECT_EQ(GadgetText(Tools::InputFeld), f.feld);
+    EXPECT_EQ(GadgetVisible(Tools::PANEL_PROJEKT), f.panel);
+    EXPECT_EQ(GadgetVisible(Tools::ButtonOrdner), f.ordner);
+    EXPECT_EQ(GadgetVisible(Tools::ButtonUp), f.pfeile);
+    EXPECT_EQ(GadgetVisible(Tools::ButtonRechts), f.pfeile);
+    EXPECT_EQ(GadgetVisible(Tools::ButtonMuell), f.muell);
+    EXPECT_EQ(GadgetVisible(Tools::PicturePanel), f.muell);
+    EXPECT_EQ(GadgetVisible(Tools::ButtonABC), f.sortierung);
+  }
+  EXPECT_EQ(Fenster::Tools, Tools::Window);
+}
+
+TEST_F(Assistent, ProjectsAreListedNewestFirstOrByName) {
+  const struct {
+    const char* name;
+    time_t zeit;
+  } projekte[] = {{"beta", 3000}, {"Zeta", 1000}, {"Alpha", 2000}, {"\xC3\xa4rger", 500}};
+  for (const auto& p : projekte) {
+    fs::create_directories(AppDataDir + p.name);
+    utimbuf t{p.zeit, p.zeit};
+    utime((AppDataDir + p.name).c_str(), &t);
+  }
+  Tools::Show(4);
+  EXPECT_EQ(Eintraege(Tools::ComboFolder),
+            (std::vector<std::string>{"beta", "Alpha", "Zeta", "\xC3\xa4rger"}));
+  Klick(Tools::ButtonABC);
+  EXPECT_EQ(Eintraege(Tools::ComboFolder),
+            (std::vector<std::string>{"Alpha", "beta", "Zeta", "\xC3\xa4rger"}));
+  Klick(Tools::ButtonDatum);
+  EXPECT_EQ(GadgetItemText(Tools::ComboFolder, 0), "beta");
+}
+
+TEST_F(Assistent, PageOrderButtonsMoveOneItemKeepingItsPath) {
+  Tools::Show(1);
+  for (const char* s : {"1", "2", "3"})
+    AddGadgetItem(Tools::ComboTarget, s, std::string("/p/") + s);
+  auto reihe = [] {
+    std::vector<std::string> r;
+    for (int i = 0; i < CountGadgetItems(Tools::ComboTarget); ++i)
+      r.push_back(GadgetItemText(Tools::ComboTarget, i) + "=" +
+                  GadgetItemExtra(Tools::ComboTarget, i));
+    return r;
+  };
+  Klick(Tools::ButtonUp);  // nothing selected
+  SelectGadgetItem(Tools::ComboTarget, 1);
+  Klick(Tools::ButtonUp);
+  EXPECT_EQ(reihe(), (std::vector<std::string>{"2=/p/2", "1=/p/1", "3=/p/3"}));
+  EXPECT_EQ(SelectedGadgetItem(Tools::ComboTarget), 0);
+  Klick(Tools::ButtonUp);  // the first stays first
+  SelectGadgetItem(Tools::ComboTarget, 2);
+  Klick(Tools::ButtonDown);  // the last stays last
+  EXPECT_EQ(reihe(), (std::vector<std::string>{"2=/p/2", "1=/p/1", "3=/p/3"}));
+  SelectGadgetItem(Tools::ComboTarget, 0);
+  Klick(Tools::ButtonDown);
+  EXPECT_EQ(reihe(), (std::vector<std::string>{"1=/p/1", "2=/p/2", "3=/p/3"}));
+  Klick(Tools::ButtonWEG);
+  EXPECT_EQ(reihe(), (std::vector<std::string>{"1=/p/1", "3=/p/3"}));
+  SelectGadgetItem(Tools::ComboTarget, -1);
+  Klick(Tools::ButtonWEG);
+  EXPECT_EQ(CountGadgetItems(Tools::ComboTarget), 2);
+}
+
+TEST_F(Assistent, TheNameFieldIsCutToItsBaseNameWhenItLosesTheFocus) {
+  Tools::Show(1);
+  SetGadgetText(Tools::InputFeld, "Neu/Projekt.tif");
+  Handler::ToolsLostFocus(Tools::ButtonOK);  // another gadget: nothing
+  EXPECT_EQ(GadgetText(Tools::InputFeld), "Neu/Projekt.tif");
+  Handler::ToolsLostFocus(Tools::InputFeld);
+  EXPECT_EQ(GadgetText(Tools::InputFeld), "Projekt");
+  SetGadgetText(Tools::InputFeld, "C:\\x\\Bach.png");
+  Handler::ToolsLostFocus(Tools::InputFeld);
+  EXPECT_EQ(GadgetText(Tools::InputFeld), "Bach");
+}
+
+TEST_F(Assistent, OpeningPreviewsPageOneAndDeletingAsksFirst) {
+  PixmapPtr breit = TPixmap::Make(2480, 400);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 2480; ++x) breit->Row32(y)[x] = 0xFFFFFFFF;
+  fs::create_directories(AppDataDir + "Bach");
+  ASSERT_EQ(SavePixmapPng(*breit, AppDataDir + "Bach/Seite1.png"), 1);
+  fs::create_directories(AppDataDir + "Mozart");
+  Tools::Show(4);
+  Waehle(Tools::ComboFolder, "Bach");
+  Handler::ToolsEventGadgetSelect(Tools::ComboFolder);
+  EXPECT_EQ(GadgetWidth(Tools::PicturePanel), 275);  // 2480 reduced by 9
+  EXPECT_EQ(GadgetHeight(Tools::PicturePanel), 44);
+  EXPECT_EQ(GadgetText(Tools::InputFeld), "Bach");
+
+  Klick(Tools::ButtonMuell);  // answered Cancel
+  EXPECT_EQ(dienste().calls.back(), "Confirm:Dieses Projekt...\rBach\r...endgültig löschen");
+  EXPECT_TRUE(fs::exists(AppDataDir + "Bach"));
+  dienste().confirmAnswers = {1};
+  Klick(Tools::ButtonMuell);
+  EXPECT_FALSE(fs::exists(AppDataDir + "Bach"));
+  EXPECT_EQ(Eintraege(Tools::ComboFolder), std::vector<std::string>{"Mozart"});
+
+  Klick(Tools::ButtonOK);  // nothing selected: nothing opens
+  EXPECT_EQ(ProjektName, "");
+  EXPECT_TRUE(GadgetVisible(Tools::Window));
+  SelectGadgetItem(Tools::ComboFolder, 0);
+  Klick(Tools::ComboFolder);  // a double click opens it
+  EXPECT_EQ(ProjektName, "Mozart");
+  EXPECT_FALSE(GadgetVisible(Tools::Window));
+}
+
+TEST_F(Assistent, BatchToolsRewriteTheProjectsScansButNotAnEntryOfAZip) {
+  const std::string s1 = Scan(12), s2 = Scan(13, true, 100);
+  OffenesProjekt("SW", {s1, s2});
+  const std::string zip = scans() + "mehr.zip";
+  fs::create_directories(scans());
+  MacheZip(zip, {{"z.png", Scan(14)}});
+  const std::string zipVorher = Lies(zip);
+
+  Tools::Show(2);
+  ASSERT_EQ(CountGadgetItems(Tools::ComboFolder), 2);
+  if (GadgetItemText(Tools::ComboFolder, 0) != "Seite1.png") {  // listing order of the system
+    RemoveGadgetItem(Tools::ComboFolder, 0);
+    AddGadgetItem(Tools::ComboFolder, "Seite2.png", AppDataDir + "SW/Seite2.png");
+  }
+  AddGadgetItem(Tools::ComboFolder, "z.png", "zip::" + zip + "//z.png");
+  Klick(Tools::ButtonOK);
+
+  const auto ergebnis = Eintraege(Tools::ComboTarget);
+  ASSERT_EQ(ergebnis.size(), 3u);
+  EXPECT_EQ(ergebnis[0], "z.png   (nicht geändert: Seite liegt in einem ZIP-Archiv)");
+  EXPECT_EQ(ergebnis[1].rfind("Seite2.png   (ca ", 0), 0u) << ergebnis[1];
+  EXPECT_NE(ergebnis[1].find(".000 Fehler entfernt)"), std::string::npos) << ergebnis[1];
+  EXPECT_EQ(ergebnis[2].rfind("Seite1.png   (ca ", 0), 0u) << ergebnis[2];
+  EXPECT_EQ(GadgetItemExtra(Tools::ComboTarget, 0), "zip::" + zip + "//z.png");
+  EXPECT_EQ(Eintraege(Tools::ComboFolder), (std::vector<std::string>{"", "", ""}));
+  EXPECT_EQ(GadgetText(Tools::ButtonOK), "Ende");
+  EXPECT_TRUE(Lies(zip) == zipVorher);
+  EXPECT_FALSE(Lies(AppDataDir + "SW/Seite1.png") == s1);  // specks removed, written again
+  EXPECT_FALSE(Lies(AppDataDir + "SW/Seite2.png") == s2);
+  EXPECT_EQ(ProjektName, "SW");  // opened again
+  EXPECT_EQ(TSeitenInfo::MaxSeiten, 2);
+  Klick(Tools::ButtonOK);  // "Ende" only closes
+  EXPECT_FALSE(GadgetVisible(Tools::Window));
+
+  const std::string vorCrop = Lies(AppDataDir + "SW/Seite2.png");
+  const PixmapPtr vorher = LoadPixmapFromUrl(AppDataDir + "SW/Seite2.png");
+  Tools::Show(3);
+  SelectGadgetItem(Tools::ComboFolder, -1);
+  Klick(Tools::ButtonOK);
+  EXPECT_EQ(GadgetText(Tools::ButtonOK), "Ende");
+  const PixmapPtr nachher = LoadPixmapFromUrl(AppDataDir + "SW/Seite2.png");
+  ASSERT_TRUE(vorher && nachher);
+  EXPECT_LT(int64_t(nachher->width) * nachher->height, int64_t(vorher->width) * vorher->height);
+  bool zeile = false;
+  for (const auto& t : Eintraege(Tools::ComboTarget))
+    zeile |= t.rfind("Seite2.png   (ca ", 0) == 0 && t.find("% verkleinert)") != std::string::npos;
+  EXPECT_TRUE(zeile);
+  EXPECT_EQ(ProjektName, "SW");
+}
+
+TEST_F(Assistent, GreyScansAreRefusedByTheGuard) {
+  const std::string grau = Scan(15, false), sw = Scan(16);
+  OffenesProjekt("Grau", {grau, sw});
+  Tools::Show(3);
+  // The guard tests the first scan of the list only.
+  ClearGadgetItems(Tools::ComboFolder);
+  AddGadgetItem(Tools::ComboFolder, "Seite1.png", AppDataDir + "Grau/Seite1.png");
+  AddGadgetItem(Tools::ComboFolder, "Seite2.png", AppDataDir + "Grau/Seite2.png");
+  Klick(Tools::ButtonOK);
+  EXPECT_EQ(Eintraege(Tools::ComboTarget),
+            (std::vector<std::string>{"ABRUCH", "Bilder sind keine 2bit Schwarz-Weiß-Bilder"}));
+  EXPECT_EQ(GadgetText(Tools::ButtonOK), "Abbruch");
+  EXPECT_TRUE(Lies(AppDataDir + "Grau/Seite1.png") == grau);
+  EXPECT_TRUE(Lies(AppDataDir + "Grau/Seite2.png") == sw);
+  EXPECT_EQ(CountGadgetItems(Tools::ComboFolder), 2);
+  Klick(Tools::ButtonOK);
+  EXPECT_FALSE(GadgetVisible(Tools::Window));
+  Tools::Show(2);
+  EXPECT_EQ(GadgetText(Tools::ButtonOK), "Pixel jetzt entfernen");
+}
+
+TEST_F(Assistent, TheFolderButtonProposesTheScansFolderAsName) {
+  OffenesProjekt("P", {Scan(17)});
+  Schreibe(scans() + "Mappe/Bach/1.png", Scan(18));
+  Tools::Show(3);
+  dienste().pathAnswers = {scans() + "Mappe/Bach/1.png"};
+  Klick(Tools::ButtonOrdner);
+  EXPECT_EQ(Eintraege(Tools::ComboFolder), std::vector<std::string>{"1.png"});
+  EXPECT_EQ(GadgetText(Tools::InputFeld), "Bach");
+  dienste().pathAnswers = {""};  // cancelled: the list is empty, the name stays
+  Klick(Tools::ButtonOrdner);
+  EXPECT_EQ(CountGadgetItems(Tools::ComboFolder), 0);
+  EXPECT_EQ(GadgetText(Tools::InputFeld), "Bach");
+}
+
+}  // namespace
