@@ -109,6 +109,7 @@ void ProgrammStart() {
 
   MDI::InstalliereMenues();
   MDI::Start();
+  InstalliereZeichnen();
   MDI::SetInfoText(65, {"0.9.16", ""});
   Document::Start();  // the PDF settings window, hidden
   InfoFenster::Start();
