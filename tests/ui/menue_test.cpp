@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fixtures/synthetic_page.h"
+#include "imaging/pipeline.h"
 #include "imaging/saving.h"
 #include "imaging/state.h"
 #include "model/globals.h"
@@ -530,6 +531,37 @@ TEST_F(Hauptfenster, TurnButtonsDeriveThePageAgain) {
   EXPECT_EQ(CanvasBild->width, hoch / 2);
   Klick(MDI::BUTTON_DREH);
   EXPECT_EQ(TSeitenInfo::Seite[1]->Muss180Grad, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Hauptfenster, StageFourTurnsTheRectanglesIntoLinesBeforeThePageChanges) {
+  Oeffne("Vierte", 2);
+  AktSeite = 1;
+  Stufe = 4;
+  ASSERT_TRUE(DoTheSteps(3, 3));
+  Zoom = 1;
+  auto rect = std::make_shared<TRect>();
+  rect->Set(15, 30, ArbeitsBild->width - 30, 60);
+  TRect::Liste = {rect};
+  Klick(MDI::BUTTON_UP);
+  EXPECT_EQ(AktSeite, 2);
+  EXPECT_EQ(TSeitenInfo::Seite[1]->AnzahlZeilen, 1);
+  EXPECT_NE(TZeile::Element("1A"), nullptr);
+  EXPECT_TRUE(TRect::Liste.empty());  // page 2 has no lines yet
+
+  // Score mode on a page without lines takes the previous page's rectangles; "Vorschau"
+  // stores them as this page's lines.
+  Klick(MDI::BUTTON_PARTITUR);
+  EXPECT_EQ(PartiturModus, 1);
+  EXPECT_EQ(TRect::Liste.size(), 1u);
+  Klick(MDI::BUTTON_FERTIG);
+  EXPECT_EQ(Stufe, 0);
+  EXPECT_EQ(PartiturModus, 0);
+  EXPECT_EQ(TSeitenInfo::Seite[2]->AnzahlZeilen, 1);
+  EXPECT_NE(TZeile::Element("2A"), nullptr);
 }
 
 }  // namespace
