@@ -162,6 +162,10 @@ PixmapPtr KonzentriereZeilen(const std::vector<const uint32_t*>& rows, int w, in
   const int threshold = n <= c ? t : best;
 
   for (int x = 0; x < w; ++x) marks[x] = counts[x] > threshold;
+  // Columns of equal ink (a bare staff without notes or bar lines) leave the search no
+  // threshold between them: rather than dropping the whole line, keep every inked column.
+  if (std::none_of(marks.begin(), marks.end(), [](uint8_t m) { return m != 0; }))
+    for (int x = 0; x < w; ++x) marks[x] = counts[x] > 0;
   Wachse(marks, c);
 
   // The kept columns among 1 .. w - 3, closed up (only the first multiple of 4 when asked),

@@ -85,5 +85,5 @@ void EntferneBeschneideRect(int y) {
   if (!zeile) return;
   const int k = GetBereich(*zeile, (y - 10) * AnzeigeZoom());
   if (const TRectPtr& band = Baender(*zeile)[static_cast<size_t>(k)]) band->H = 0;
-  // ZeigeZeilenBild() shows the line anew here once the stage views are in.
+  ZeigeZeilenBild();
 }

@@ -40,13 +40,13 @@ void SchraegeAusLinie(TRect& r, bool linieGezogen) {
   seite->AktualisierungNoetig = 1;
   seite->AktBisZeilenNoetig = 1;
   r.X = -1;
-  // WinkelNun() rebuilds the skew view here once the stage views are in.
+  WinkelNun();
 }
 
 void TrimmeAusBand(TRect& r) {
   TRect::TrimRect = r.Copy();
   MarkiereSeiteGeaendert();
-  // Verkleinerung(*RectAusMaus(r)) trims the page here once the stage views are in.
+  Verkleinerung(*RectAusMaus(r));
   r.X = -1;
 }
 

@@ -29,6 +29,7 @@
 #include "ui/hauptprogramm.h"
 #include "ui/infofenster.h"
 #include "ui/mdi.h"
+#include "ui/stufen.h"
 #include "ui/tools.h"
 #include "ui/zeichnen.h"
 #include "ui/zeilen_rects.h"
@@ -105,7 +106,7 @@ void Partitur() {
     PartiturAus();
     if (Stufe == 5) {
       if (const TZeilePtr zeile = TZeile::Element(AktZeilenID)) zeile->PartiturAn = 0;
-      // ZeileKuerzenReset: the line's own bands cleared and the line shown again.
+      ZeileKuerzenReset();  // the line's own bands cleared, the line shown again
     }
     return;
   }
@@ -114,7 +115,7 @@ void Partitur() {
   if (Stufe == 5) {
     ShowGadget(G(LABEL_PARTI_RESET));
     if (const TZeilePtr zeile = TZeile::Element(AktZeilenID)) zeile->PartiturAn = 1;
-    // ZeigeZeilenBild();  (stage entries of the canvas views)
+    ZeigeZeilenBild();
   }
 }
 
@@ -137,10 +138,17 @@ void Fertig() {
 void Zuruecksetzen() {
   AktuelleSeiteNoetig();
   switch (Stufe) {
-    case 1:  // VorbereitenReset
-    case 2:  // ReinigeReset
-    case 3:  // WinkelReset
-    case 5:  // ZeileKuerzenReset
+    case 1:
+      VorbereitenReset();
+      break;
+    case 2:
+      ReinigeReset();
+      break;
+    case 3:
+      WinkelReset();
+      break;
+    case 5:
+      ZeileKuerzenReset();
       break;
     case 4: {
       PartiturModus = 0;
@@ -161,22 +169,22 @@ void Blaettern(int delta) {
   switch (Stufe) {
     case 1:
       HandleAsSeitenChanger(delta);
-      // VorbereitenVonHand();  (stage entries of the canvas views)
+      VorbereitenVonHand();
       break;
     case 2:
       HandleAsSeitenChanger(delta);
-      // ReinigeSeiteVonHand();  (stage entries of the canvas views)
+      ReinigeSeiteVonHand();
       break;
     case 3:
       HandleAsSeitenChanger(delta);
       ActivateGadget(Canvas);
-      // FindeWinkelVonHand();  (stage entries of the canvas views)
+      FindeWinkelVonHand();
       break;
     case 4:
       PartiturModus = 0;
       ErzeugeZeilenAusRectListe(1);  // the page's rectangles become its lines first
       HandleAsSeitenChanger(delta);
-      // FindeZeilenVonHand();  (stage entries of the canvas views)
+      FindeZeilenVonHand();
       LeseRectsAusZeilen(ArbeitsBild, "");
       break;
     case 5:
@@ -220,7 +228,7 @@ bool FuehreAus(int tag) {
                                                  BUTTON_PARTITUR, PANEL_KONZENT});
       Hilfe(10);
       HandleAsSeitenChanger(0);
-      // VorbereitenVonHand();  (stage entries of the canvas views)
+      VorbereitenVonHand();
       break;
     case MENU_HAND_WINKEL:
       ZoomStufe = 1;
@@ -230,21 +238,21 @@ bool FuehreAus(int tag) {
       HandleAsSeitenChanger(0);
       ActivateGadget(Canvas);
       Hilfe(25);
-      // FindeWinkelVonHand();  (stage entries of the canvas views)
+      FindeWinkelVonHand();
       break;
     case MENU_HAND_REIN:
       Hilfe(15);
       ShowHideGadgets({KONTRAST_PANEL, SLID_VERTIKAL},
                       {BUTTON_ZOOM_OUT, BUTTON_DREH, BUTTON_90, BUTTON_PARTITUR, PANEL_KONZENT});
       HandleAsSeitenChanger(0);
-      // ReinigeSeiteVonHand();  (stage entries of the canvas views)
+      ReinigeSeiteVonHand();
       break;
     case MENU_H_ZEIL_FIND:
       ShowHideGadgets({SLID_VERTIKAL, BUTTON_PARTITUR},
                       {KONTRAST_PANEL, BUTTON_DREH, BUTTON_90, BUTTON_ZOOM_OUT, PANEL_KONZENT});
       HandleAsSeitenChanger(0);
       Hilfe(20);
-      // FindeZeilenVonHand();  (stage entries of the canvas views)
+      FindeZeilenVonHand();
       EnableMenus();
       break;
     case MENU_H_ZEIL_BEARB:
@@ -254,7 +262,7 @@ bool FuehreAus(int tag) {
       TSeitenInfo::ErstelleZeilenIDListe();
       HandleAsZeilenChanger(0);
       Hilfe(30);
-      // BearbeiteZeilenVonHand();  (stage entries of the canvas views)
+      BearbeiteZeilenVonHand();
       EnableMenus();
       break;
     case MENU_RECHNEN:
@@ -328,7 +336,7 @@ void Event(TEventSource* source) {
     DreheSeite(&TSeitenInfo::Muss90Grad);
   } else if (g == G(BUTTON_ZOOM_OUT)) {
     ZoomStufe = ZoomStufe == 2 ? 1 : 2;
-    // FindeWinkelVonHand();  (stage entries of the canvas views)
+    FindeWinkelVonHand();
   } else if (g == G(BUTTON_RESET)) {
     Zuruecksetzen();
   } else if (g == G(BUTTON_UP)) {
@@ -341,7 +349,7 @@ void Event(TEventSource* source) {
     AktuelleSeiteNoetig();
   } else if (g == G(SLID_KONZENT)) {
     LeseKonzentrationsSlider();
-    // BearbeiteZeilenVonHand();  (stage entries of the canvas views)
+    BearbeiteZeilenVonHand();
   }
   // SLID_VERTIKAL: the event hook has moved the canvas already.
   SetGadgetColors();
@@ -382,7 +390,7 @@ void HandleAsZeilenChanger(int delta) {
   else
     HideGadget(G(LABEL_PARTI_RESET));
   SetGadgetText(G(LABEL_ID), "Zeile " + AktZeilenID);
-  // ZeigeZeilenBild();  (stage entries of the canvas views)
+  ZeigeZeilenBild();
 }
 
 void ChangeKontrastSlider(int kind, int schwarz, int weiss) {

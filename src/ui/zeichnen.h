@@ -2,15 +2,16 @@
 
 #include <cstdint>
 
+#include "model/globals.h"
 #include "model/records.h"
 
 // The canvas: one function draws it whole from the program's state 60 times a second (and
 // inside long operations, through the event hook). Main thread only.
 
 inline uint32_t KontrastZeit = 0;  // ticks of the last contrast slider move; 0: no refresh due
-inline int KontrastAufschub = 0;   // redraws that deferred the refresh since then
+inline int VorschauScroll = 0;     // -1, 0 or 1: the thumbnail strip glides one column that way
+inline int KontrastAufschub = 0;   // redraws that deferred the contrast refresh since then
 inline int VorschauOffset = 0;     // pixels the thumbnail strip is scrolled to the left
-inline int VorschauScroll = 0;     // -1, 0 or 1: the strip glides one column that way
 
 // One complete redraw, presented unless NoRedraw is 2; nothing while NoRedraw is 1.
 void ZeichneAlles();
@@ -18,10 +19,10 @@ void ZeichneAlles();
 void InstalliereZeichnen();
 
 // The views of the stages and the crosshair.
-void ZeichneSeite();          // stages 1, 2, 4
-void ZeichneZeilenSeite();    // stage 5
-void ZeichneRandZoom();       // stage 3
-void ZeichneVorschauLeiste(); // stage 0: the thumbnails
+void ZeichneSeite();           // stages 1, 2, 4
+void ZeichneZeilenSeite();     // stage 5
+void ZeichneRandZoom();        // stage 3
+void ZeichneVorschauLeiste();  // stage 0: the thumbnails
 void ZeichneFadenkreuz();
 
 // The editing marks of the stage: the rubber band, the trim mask, the skew line, the line

@@ -119,6 +119,16 @@ TEST(Konzentration, UnknownPageWidthFallsBackToTheLinesOwn) {
   EXPECT_EQ(Konzentration::Konzentriere(*p, 100, 0)->width, 197);
 }
 
+TEST(Konzentration, BareStaffIsKeptNotDropped) {
+  // Every column holds the same five staff pixels: no threshold separates them, and the
+  // plain search would keep no column at all. The inked columns stay instead.
+  auto p = Zeile(200, 40, {});
+  auto q = Konzentration::Konzentriere(*p, 50, 0);
+  ASSERT_TRUE(q);
+  EXPECT_EQ(q->width, 197);  // columns 1 .. w - 3
+  EXPECT_EQ(Spalte(*q, 0), Spalte(*p, 1));
+}
+
 TEST(Konzentration, ColumnHelpers) {
   auto p = Zeile(10, 30, {4});
   EXPECT_EQ(Konzentration::GetVertikalInfo(4, 1, 29, *p), 15 + 3);  // note rows + 3 staff rows

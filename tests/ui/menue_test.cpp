@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fixtures/synthetic_page.h"
+#include "imaging/pipeline.h"
 #include "imaging/saving.h"
 #include "imaging/state.h"
 #include "model/globals.h"
@@ -392,11 +393,12 @@ TEST_F(Hauptfenster, StageCommandsSetUpThePanelAndStepInARing) {
     int tag;
     std::vector<int> gezeigt;
     int hilfe;
+    int stufe;
   } faelle[] = {
-      {MDI::MENU_HAND_VOR, {MDI::BUTTON_DREH, MDI::BUTTON_90}, 10},
-      {MDI::MENU_HAND_WINKEL, {MDI::BUTTON_ZOOM_OUT}, 25},
-      {MDI::MENU_HAND_REIN, {MDI::KONTRAST_PANEL, MDI::SLID_VERTIKAL}, 15},
-      {MDI::MENU_H_ZEIL_FIND, {MDI::SLID_VERTIKAL, MDI::BUTTON_PARTITUR}, 20},
+      {MDI::MENU_HAND_VOR, {MDI::BUTTON_DREH, MDI::BUTTON_90}, 10, 1},
+      {MDI::MENU_HAND_WINKEL, {MDI::BUTTON_ZOOM_OUT}, 25, 3},
+      {MDI::MENU_HAND_REIN, {MDI::KONTRAST_PANEL, MDI::SLID_VERTIKAL}, 15, 2},
+      {MDI::MENU_H_ZEIL_FIND, {MDI::SLID_VERTIKAL, MDI::BUTTON_PARTITUR}, 20, 4},
   };
   const std::vector<int> alle = {MDI::BUTTON_DREH,    MDI::BUTTON_90,     MDI::BUTTON_ZOOM_OUT,
                                  MDI::KONTRAST_PANEL, MDI::SLID_VERTIKAL, MDI::BUTTON_PARTITUR,
@@ -411,7 +413,8 @@ TEST_F(Hauptfenster, StageCommandsSetUpThePanelAndStepInARing) {
       EXPECT_EQ(Sichtbar(id), std::count(f.gezeigt.begin(), f.gezeigt.end(), id) == 1) << id;
     EXPECT_TRUE(Sichtbar(MDI::SWITCH_PANEL));
     EXPECT_EQ(AktSeite, 2);  // entered at the current page
-    EXPECT_EQ(ArbeitsBild, nullptr);
+    EXPECT_EQ(Stufe, f.stufe);
+    EXPECT_NE(ArbeitsBild, nullptr);  // derived again by the stage entry
     EXPECT_EQ(Text(MDI::LABEL_ID), "Seite 2");
     EXPECT_EQ(Text(MDI::LABEL_SWITCH), MenuText(Gadget[size_t(f.tag)]));
     EXPECT_EQ(Text(MDI::LABEL_HELP), AlsLabelText(Texte::t[size_t(f.hilfe)]));
@@ -477,9 +480,11 @@ TEST_F(Hauptfenster, StageFiveStartsAtTheFirstLineAndStepsThroughAllLines) {
   EXPECT_EQ(PartiturModus, 1);
   EXPECT_EQ(TZeile::Element("2A")->PartiturAn, 1);
   EXPECT_TRUE(Sichtbar(MDI::LABEL_PARTI_RESET));
+  TZeile::Element("2A")->KuerzenFeld[2]->H = 12;
   Klick(MDI::BUTTON_PARTITUR);
   EXPECT_EQ(PartiturModus, 0);
   EXPECT_EQ(TZeile::Element("2A")->PartiturAn, 0);
+  EXPECT_EQ(TZeile::Element("2A")->KuerzenFeld[2]->H, 0);  // its own bands cleared
   EXPECT_FALSE(Sichtbar(MDI::LABEL_PARTI_RESET));
 }
 
@@ -530,6 +535,37 @@ TEST_F(Hauptfenster, TurnButtonsDeriveThePageAgain) {
   EXPECT_EQ(CanvasBild->width, hoch / 2);
   Klick(MDI::BUTTON_DREH);
   EXPECT_EQ(TSeitenInfo::Seite[1]->Muss180Grad, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Hauptfenster, StageFourTurnsTheRectanglesIntoLinesBeforeThePageChanges) {
+  Oeffne("Vierte", 2);
+  AktSeite = 1;
+  Stufe = 4;
+  ASSERT_TRUE(DoTheSteps(3, 3));
+  Zoom = 1;
+  auto rect = std::make_shared<TRect>();
+  rect->Set(15, 30, ArbeitsBild->width - 30, 60);
+  TRect::Liste = {rect};
+  Klick(MDI::BUTTON_UP);
+  EXPECT_EQ(AktSeite, 2);
+  EXPECT_EQ(TSeitenInfo::Seite[1]->AnzahlZeilen, 1);
+  EXPECT_NE(TZeile::Element("1A"), nullptr);
+  EXPECT_TRUE(TRect::Liste.empty());  // page 2 has no lines yet
+
+  // Score mode on a page without lines takes the previous page's rectangles; "Vorschau"
+  // stores them as this page's lines.
+  Klick(MDI::BUTTON_PARTITUR);
+  EXPECT_EQ(PartiturModus, 1);
+  EXPECT_EQ(TRect::Liste.size(), 1u);
+  Klick(MDI::BUTTON_FERTIG);
+  EXPECT_EQ(Stufe, 0);
+  EXPECT_EQ(PartiturModus, 0);
+  EXPECT_EQ(TSeitenInfo::Seite[2]->AnzahlZeilen, 1);
+  EXPECT_NE(TZeile::Element("2A"), nullptr);
 }
 
 }  // namespace

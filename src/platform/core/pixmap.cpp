@@ -98,7 +98,8 @@ bool Clip(int& x, int& y, int& w, int& h, int W, int H) {
 class PictureMemory {
  public:
   static constexpr size_t kLarge = size_t(4) << 20;  // smaller blocks go straight to the heap
-  static constexpr size_t kKept = VELMORA_KEEP_PICTURE_MEMORY ? 3 : 0;
+  static constexpr size_t kKept = VELMORA_KEEP_PICTURE_MEMORY ? 3 : 0;  // blocks kept at most
+  static constexpr size_t kKeptBytes = size_t(192) << 20;               // bytes kept at most
 
   // A block of at least `bytes` bytes (and at most a quarter more), its size in `size`;
   // nullptr when the system has no memory left.
@@ -113,6 +114,7 @@ class PictureMemory {
       if (best != kept_.end()) {
         uint8_t* block = best->block;
         size = best->size;
+        keptBytes_ -= size;
         kept_.erase(best);
         return block;
       }
@@ -124,15 +126,23 @@ class PictureMemory {
   }
 
   void Give(uint8_t* block, size_t size) {
-    Block dropped{block, size};
-    if (size >= kLarge && kKept > 0) {
-      std::lock_guard lock(mutex_);
-      kept_.push_back(dropped);
-      if (kept_.size() <= kKept) return;
-      dropped = kept_.front();  // the oldest goes back to the system
-      kept_.erase(kept_.begin());
+    if (size < kLarge || size > kKeptBytes || kKept == 0) {
+      delete[] block;
+      return;
     }
-    delete[] dropped.block;
+    Block dropped[kKept + 1];  // handed back to the system outside the lock
+    size_t n = 0;
+    {
+      std::lock_guard lock(mutex_);
+      kept_.push_back({block, size});  // room reserved: never more than kKept + 1
+      keptBytes_ += size;
+      while (kept_.size() > kKept || keptBytes_ > kKeptBytes) {  // the oldest go first
+        dropped[n++] = kept_.front();
+        keptBytes_ -= kept_.front().size;
+        kept_.erase(kept_.begin());
+      }
+    }
+    for (size_t i = 0; i < n; ++i) delete[] dropped[i].block;
   }
 
   void ReleaseAll() {
@@ -140,6 +150,7 @@ class PictureMemory {
     {
       std::lock_guard lock(mutex_);
       all.swap(kept_);
+      keptBytes_ = 0;
     }
     for (const Block& b : all) delete[] b.block;
   }
@@ -150,12 +161,15 @@ class PictureMemory {
   }
 
  private:
+  PictureMemory() { kept_.reserve(kKept + 1); }
+
   struct Block {
     uint8_t* block;
     size_t size;
   };
   std::mutex mutex_;
   std::vector<Block> kept_;  // oldest first
+  size_t keptBytes_ = 0;
 };
 
 }  // namespace

@@ -1,0 +1,239 @@
+#include "ui/zeichnen.h"
+
+#include <gtest/gtest.h>
+
+#include "ansicht_projekt.h"
+#include "imaging/vorschau.h"
+#include "platform/core/system.h"
+#include "ui/handler.h"
+#include "ui/stufen.h"
+
+namespace {
+
+using ansicht::IstGrau;
+using ansicht::Projekt;
+
+uint32_t Rgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
+
+// Red within one pixel of (x, y) of the back buffer.
+bool RotNahe(int x, int y) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (Projekt::Pixel(x + dx, y + dy) == Rgb(255, 0, 0)) return true;
+  return false;
+}
+
+// Redraws in the idle view until the thumbnails of pages 1 to n exist (one page per redraw),
+// then lets the run end, so that no progress box and no nested redraw follow.
+void ZeichneBisVorschauFertig(int n) {
+  ErzeugeVorschau(3);
+  for (int i = 0; i < 40; ++i) {
+    bool fertig = true;
+    for (int p = 1; p <= n; ++p) fertig = fertig && VorschauBild(p);
+    if (fertig) break;
+    ZeichneAlles();
+  }
+  for (int p = 1; p <= n; ++p) ASSERT_TRUE(VorschauBild(p)) << "no thumbnail of page " << p;
+  for (int i = 0; i < 10 && Fortschritt > 0; ++i) ErzeugeVorschau(0);
+  ASSERT_EQ(Fortschritt, 0);
+}
+
+TEST_F(Projekt, IdleViewWithoutProjectShowsOnlyTheBackground) {
+  OhneProjekt();
+  Stufe = 0;
+  ZeichneAlles();
+  for (const auto& [x, y] : {std::pair{5, 5}, {15, 15}, {300, 200}, {880, 690}})
+    EXPECT_EQ(Pixel(x, y), kHintergrund) << x << "," << y;
+  EXPECT_EQ(Vorne(300, 200), kHintergrund);  // presented
+  EXPECT_EQ(VorschauBild(1), nullptr);       // the driver was not called
+}
+
+TEST_F(Projekt, IdleViewDrawsThumbnailsThatStandStillWhenTheyFit) {
+  Stufe = 0;
+  VorschauBreite = 252;
+  ZeichneBisVorschauFertig(4);
+  TSeitenInfo::MaxSeiten = 3;  // 3 x 252 = 756 fit into the canvas
+  VorschauScroll = 1;
+  ZeichneAlles();
+  EXPECT_EQ(VorschauScroll, 0);
+  EXPECT_EQ(VorschauOffset, 0);
+  for (const int x : {10, 262, 514}) {
+    EXPECT_TRUE(IstGrau(Pixel(x + 20, 30))) << x;    // a page, in grey
+    EXPECT_EQ(Pixel(x - 3, 30), kHintergrund) << x;  // the gap before it
+  }
+  EXPECT_EQ(Pixel(780, 30), kHintergrund);  // no fourth column
+  TSeitenInfo::MaxSeiten = 4;
+}
+
+TEST_F(Projekt, ACarouselGlidesOneColumnPerStepperAction) {
+  Stufe = 0;
+  ZeichneBisVorschauFertig(4);
+  struct Fall {
+    int breite, richtung, schritt, redraws;
+  } faelle[] = {{252, 1, 4, 63}, {360, 1, 8, 45}, {252, -1, 4, 63}};
+  for (const Fall& f : faelle) {
+    VorschauBreite = f.breite;
+    VorschauOffset = 0;
+    VorschauScroll = f.richtung;
+    const int total = 4 * f.breite;
+    ZeichneAlles();
+    EXPECT_EQ(VorschauOffset, (f.richtung * f.schritt + total) % total);
+    for (int i = 1; i < f.redraws; ++i) ZeichneAlles();
+    EXPECT_EQ(VorschauScroll, 0) << f.breite;
+    EXPECT_EQ(VorschauOffset, f.richtung > 0 ? f.breite : total - f.breite);
+    ZeichneAlles();  // at rest
+    EXPECT_EQ(VorschauOffset, f.richtung > 0 ? f.breite : total - f.breite);
+    EXPECT_TRUE(IstGrau(Pixel(30, 30)));  // a column starts at the left edge again
+  }
+  VorschauBreite = 252;
+  VorschauOffset = 0;
+}
+
+TEST_F(Projekt, ProgressBoxFromOnePercentAndTheFrameHeldBackOnce) {
+  OhneProjekt();
+  Stufe = 0;
+  for (const double prozent : {0.5, 1.0, 50.0}) {
+    Fortschritt = prozent;
+    ZeichneAlles();
+    EXPECT_EQ(Pixel(300, 300), prozent >= 1 ? 0x9B9B9Bu : kHintergrund) << prozent;
+  }
+  // NoRedraw 2: drawn but not presented, once.
+  Fortschritt = 0;
+  ZeichneAlles();
+  Fortschritt = 50;
+  NoRedraw = 2;
+  ZeichneAlles();
+  EXPECT_EQ(NoRedraw, 0);
+  EXPECT_EQ(Pixel(300, 300), 0x9B9B9Bu);
+  EXPECT_EQ(Vorne(300, 300), kHintergrund);
+  ZeichneAlles();
+  EXPECT_EQ(Vorne(300, 300), 0x9B9B9Bu);
+  // NoRedraw 1: nothing at all.
+  Fortschritt = 0;
+  NoRedraw = 1;
+  ZeichneAlles();
+  EXPECT_EQ(Pixel(300, 300), 0x9B9B9Bu);
+}
+
+TEST_F(Projekt, TheWaitPointerGoesOnceItsTimeHasPassed) {
+  OhneProjekt();  // no thumbnail run that sets the pointer itself
+  const uint32_t jetzt = MillisecondTicks();
+  RuheBis = jetzt + 5000;
+  services().calls.clear();
+  ZeichneAlles();
+  EXPECT_EQ(RuheBis, jetzt + 5000);
+  EXPECT_TRUE(services().calls.empty());
+  RuheBis = jetzt - 1;
+  ZeichneAlles();
+  EXPECT_EQ(RuheBis, 0u);
+  EXPECT_EQ(services().calls, std::vector<std::string>{"Pointer:0"});
+}
+
+TEST_F(Projekt, ContrastRefreshWaitsForTheSliderToRest) {
+  ReinigeSeiteVonHand();
+  struct Fall {
+    uint32_t alter;    // ms since the slider moved
+    int aufgeschoben;  // redraws that show the old picture
+  } faelle[] = {{0, 10}, {5000, 0}};
+  for (const Fall& f : faelle) {
+    Seite(1).SchwarzPunkt = 120;
+    // A move "now" is dated a minute ahead, so that a slow run cannot let 100 ms pass.
+    KontrastZeit = f.alter == 0 ? MillisecondTicks() + 60000 : MillisecondTicks() - f.alter;
+    KontrastAufschub = 0;
+    const PixmapPtr vorher = CanvasBild;
+    for (int i = 0; i < f.aufgeschoben; ++i) {
+      ZeichneAlles();
+      EXPECT_EQ(CanvasBild, vorher);
+    }
+    ZeichneAlles();
+    EXPECT_NE(CanvasBild, vorher);
+    EXPECT_EQ(KontrastZeit, 0u);
+    EXPECT_EQ(KontrastAufschub, 0);
+  }
+}
+
+TEST_F(Projekt, PageViewWithShadowMaskAndCrosshair) {
+  Seite(1).MainRect->Set(0, 0, 0, 0);
+  VorbereitenVonHand();  // Zoom 2: the page shows as 310 x 438 at (10, 10)
+  ASSERT_EQ(Zoom, 2);
+  TRect::MausX = 600;
+  TRect::MausY = 650;
+  MausModus = 0;
+  TRect::TrimRect->Set(5, 100, 50, 200);  // reaching into the margin: no mask
+  ZeichneAlles();
+  const uint32_t klar = Pixel(30, 200);
+  EXPECT_TRUE(IstGrau(klar));
+  EXPECT_NE(Pixel(323, 300), kHintergrund);  // the shadow right of the page
+  EXPECT_EQ(Pixel(331, 300), kHintergrund);
+  EXPECT_EQ(Pixel(600, 500), Rgb(255, 0, 0));  // crosshair
+  EXPECT_EQ(Pixel(700, 650), Rgb(255, 0, 0));
+
+  TRect::TrimRect->Set(100, 100, -50, 200);  // drawn from the right: normalised in place
+  ZeichneAlles();
+  EXPECT_EQ(TRect::TrimRect->X, 50);
+  EXPECT_EQ(TRect::TrimRect->B, 50);
+  EXPECT_LT(Pixel(30, 200) & 0xFF, (klar & 0xFF) - 40) << std::hex << Pixel(30, 200);
+}
+
+TEST_F(Projekt, AfterTheTrimMaskTheThumbnailsAreNotFaded) {
+  Stufe = 0;
+  ZeichneBisVorschauFertig(4);
+  Stufe = 0;
+  ZeichneAlles();
+  const uint32_t klar = Pixel(40, 40);
+  VorbereitenVonHand();
+  TRect::TrimRect->Set(60, 60, 100, 100);
+  ZeichneAlles();  // the mask leaves the alpha at 0.3 for the rest of this redraw
+  Stufe = 0;
+  ZeichneAlles();
+  EXPECT_EQ(Pixel(40, 40), klar);
+}
+
+TEST_F(Projekt, Stage4DividersAndTheHoverHidesBandAndCrosshair) {
+  FindeZeilenVonHand();
+  ASSERT_EQ(Zoom, 1);
+  ZeichneAlles();
+  ASSERT_EQ(ArbeitsBild->ReadPixel(0, 0), 0x00FFFFFFu);
+  EXPECT_EQ(Pixel(10, 10), 0xFFFFFFu);  // transparent paper shows white, not the background
+
+  TRect::Liste.clear();
+  auto r = std::make_shared<TRect>();
+  r->Set(15, 100, 300, 50);  // no divider above: halfway to the top, at 50
+  r->Bottom = 200;
+  TRect::Liste.push_back(r);
+  TRect::MausRect->Set(500, 400, 60, 60);
+  TRect::MausX = 700;
+  TRect::MausY = 600;
+  int hoover = 0;
+  Handler::HooverErfolg = [&] { return hoover; };
+  ZeichneAlles();
+  EXPECT_EQ(Pixel(250, 50), Rgb(255, 0, 0));
+  EXPECT_EQ(Pixel(250, 200), Rgb(255, 0, 0));
+  EXPECT_EQ(Pixel(100, 100), Rgb(255, 255, 0));  // the rectangle's outline
+  EXPECT_EQ(Pixel(500, 430), Rgb(255, 255, 0));  // the rubber band
+  EXPECT_EQ(Pixel(700, 650), Rgb(0, 255, 0));    // crosshair, green
+  hoover = 1;
+  ZeichneAlles();
+  EXPECT_NE(Pixel(500, 430), Rgb(255, 255, 0));
+  EXPECT_EQ(Pixel(700, 650), kHintergrund);
+  Handler::HooverErfolg = nullptr;
+}
+
+TEST_F(Projekt, Stage3GuideAndSkewLine) {
+  FindeWinkelVonHand();
+  TRect::MausY = 600;
+  TRect::MausRect->Set(0, 0, 0, 0);  // no line started: a guide at the mouse's height
+  ZeichneAlles();
+  EXPECT_EQ(Pixel(450, 600), Rgb(0, 255, 0));
+  EXPECT_EQ(Pixel(450, 601), Rgb(0, 255, 0));
+  TRect::MausRect->Set(100, 200, 400, 260);
+  ZeichneAlles();
+  EXPECT_TRUE(RotNahe(250, 230));              // on the line
+  EXPECT_NE(Pixel(450, 600), Rgb(0, 255, 0));  // the guide is gone
+  EXPECT_EQ(Pixel(80, 200), Rgb(255, 0, 0));   // the start's cross
+  TRect::MausRect->Set(100, 200, 105, 260);    // the end too close: only the start marker
+  ZeichneAlles();
+  EXPECT_FALSE(RotNahe(103, 250));
+}
+
+}  // namespace
