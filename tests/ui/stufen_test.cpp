@@ -250,6 +250,24 @@ TEST_F(Zeilen, Stage5ShowsTheLineAndItsShortenedForm) {
   EXPECT_EQ(TRect::Liste[0]->Y, 100 + 10);  // the staff system's rectangle
 }
 
+TEST_F(Zeilen, Stage5DrawsTheBandsAndHidesTheCrosshairBelowTheLine) {
+  zeile_->KuerzenFeld[3]->Set(0, 150, 0, 40);  // rows 250..289 of the line picture
+  BearbeiteZeilenVonHand();
+  TRect::MausX = 700;
+  for (const int mausY : {200, 360, 361}) {
+    TRect::MausY = mausY;
+    ZeichneAlles();
+    const bool kreuz = mausY <= 300 + 50;
+    EXPECT_EQ(Projekt::Pixel(700, mausY) == 0xFF0000u, kreuz) << mausY;
+  }
+  EXPECT_EQ(Projekt::Pixel(300, 110), 0xFFFF00u);  // the staff system's outline
+  EXPECT_EQ(Projekt::Pixel(300, 280), 0xFFCCCCu);  // the band: red at 0.2 over white paper
+  EXPECT_EQ(Projekt::Pixel(300, 250), 0xFFFFFFu);  // above the band
+  const int klein = GadgetHeight(MDI::CanvasPanel) - 350;  // the shortened line below
+  EXPECT_EQ(Projekt::Pixel(300, klein + 2), 0xFFFFFFu);
+  EXPECT_EQ(Projekt::Pixel(300, klein + 100), 0u);  // its staff line at row 100
+}
+
 TEST_F(Zeilen, Stage5WithoutItsPictureSaysSoAndDrawsNothing) {
   AktZeilenID = "2C";
   BearbeiteZeilenVonHand();
