@@ -260,9 +260,9 @@ TEST_F(Zeilen, Stage5DrawsTheBandsAndHidesTheCrosshairBelowTheLine) {
     const bool kreuz = mausY <= 300 + 50;
     EXPECT_EQ(Projekt::Pixel(700, mausY) == 0xFF0000u, kreuz) << mausY;
   }
-  EXPECT_EQ(Projekt::Pixel(300, 110), 0xFFFF00u);  // the staff system's outline
-  EXPECT_EQ(Projekt::Pixel(300, 280), 0xFFCCCCu);  // the band: red at 0.2 over white paper
-  EXPECT_EQ(Projekt::Pixel(300, 250), 0xFFFFFFu);  // above the band
+  EXPECT_EQ(Projekt::Pixel(300, 110), 0xFFFF00u);          // the staff system's outline
+  EXPECT_EQ(Projekt::Pixel(300, 280), 0xFFCCCCu);          // the band: red at 0.2 over white paper
+  EXPECT_EQ(Projekt::Pixel(300, 250), 0xFFFFFFu);          // above the band
   const int klein = GadgetHeight(MDI::CanvasPanel) - 350;  // the shortened line below
   EXPECT_EQ(Projekt::Pixel(300, klein + 2), 0xFFFFFFu);
   EXPECT_EQ(Projekt::Pixel(300, klein + 100), 0u);  // its staff line at row 100
