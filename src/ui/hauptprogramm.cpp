@@ -25,6 +25,7 @@
 #include "ui/maus.h"
 #include "ui/mdi.h"
 #include "ui/menue.h"
+#include "ui/pdf_fenster.h"
 #include "ui/tools.h"
 #include "ui/zeichnen.h"
 
@@ -110,8 +111,7 @@ void ProgrammStart() {
   MDI::Start();
   InstalliereZeichnen();
   MDI::SetInfoText(65, {"0.9.16", ""});
-  // The PDF settings window (hidden) is built here as it arrives: Document::Start before
-  // the info window.
+  Document::Start();  // the PDF settings window, hidden
   InfoFenster::Start();
   Tools::Start();
 

@@ -19,8 +19,8 @@ void Start() {
 
   TGadget* version = CreateLabel("Version: 0.9.16\rBeta-Version", 300, 200, 250, 75, Panel);
   SetGadgetFont(version, LookupGuiFont(FontSystem, 12, FontRegular));
-  TGadget* dank = CreateLabel("Herzlichen Dank an alle, die ihre Noten\rmit Velmora erprobt haben.",
-                              300, 280, 250, 75, Panel);
+  TGadget* dank = CreateLabel("Danke an alle, die Velmora\rmit ihren Noten erprobt haben.", 300,
+                              280, 250, 75, Panel);
   SetGadgetFont(dank, LookupGuiFont(FontSystem, 10, FontRegular));
 
   Fenster::InfoFenster = Window;

@@ -106,7 +106,7 @@ void Partitur() {
     PartiturAus();
     if (Stufe == 5) {
       if (const TZeilePtr zeile = TZeile::Element(AktZeilenID)) zeile->PartiturAn = 0;
-      // ZeileKuerzenReset: the line's own bands cleared and the line shown again.
+      ZeileKuerzenReset();  // the line's own bands cleared, the line shown again
     }
     return;
   }

@@ -480,9 +480,11 @@ TEST_F(Hauptfenster, StageFiveStartsAtTheFirstLineAndStepsThroughAllLines) {
   EXPECT_EQ(PartiturModus, 1);
   EXPECT_EQ(TZeile::Element("2A")->PartiturAn, 1);
   EXPECT_TRUE(Sichtbar(MDI::LABEL_PARTI_RESET));
+  TZeile::Element("2A")->KuerzenFeld[2]->H = 12;
   Klick(MDI::BUTTON_PARTITUR);
   EXPECT_EQ(PartiturModus, 0);
   EXPECT_EQ(TZeile::Element("2A")->PartiturAn, 0);
+  EXPECT_EQ(TZeile::Element("2A")->KuerzenFeld[2]->H, 0);  // its own bands cleared
   EXPECT_FALSE(Sichtbar(MDI::LABEL_PARTI_RESET));
 }
 
