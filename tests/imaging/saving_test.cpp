@@ -119,15 +119,16 @@ TEST_F(Saving, WaitingForAFileWithoutASavingThreadReturns) {
   EXPECT_TRUE(std::filesystem::exists(dir.Str() + "w.png"));
 }
 
-TEST_F(Saving, AnExistingFileIsReplacedWhole) {
+// Jobs are written in the order queued: of three jobs for one file, the last one stays.
+TEST_F(Saving, AnExistingFileIsReplacedWholeInTheOrderQueued) {
   {
     std::ofstream old(dir.Str() + "r.png");
     old << "old contents that are no picture";
   }
+  for (int i : {6, 7, 8}) SpeichereImHintergrund(Picture(i, 60 + i), dir.Str() + "r.png");
   StarteSpeicherThread();
-  SpeichereImHintergrund(Picture(6), dir.Str() + "r.png");
   ASSERT_TRUE(WarteAufDatei(dir.Str() + "r.png"));
   auto back = LoadPixmapFromUrl(dir.Str() + "r.png");
   ASSERT_TRUE(back);
-  EXPECT_EQ(back->width, 240);
+  EXPECT_TRUE(testimg::Same(*back->Convert(PF_RGBA8888), *Picture(8, 68)));
 }

@@ -214,6 +214,8 @@ TEST_F(MausStufe3, TheLineDrawnToTheRightGivesTheSkew) {
     EXPECT_EQ(Seite().HandWinkel, (100 - 91) * zoomStufe);
     EXPECT_EQ(TRect::MausRect->X, -1);
     EXPECT_EQ(Seite().AktBisZeilenNoetig, 1);
+    EXPECT_NE(RandStreifenLinks, nullptr);  // the skew view was rebuilt
+    RandStreifenLinks = RandStreifenRechts = nullptr;
   }
 }
 
@@ -240,6 +242,10 @@ TEST_F(MausTest, TrimReleaseCopiesTheTrimRectangleAndUsesTheRubberBand) {
   EXPECT_EQ(TRect::MausRect->X, -1);
   EXPECT_EQ(Seite().AktualisierungNoetig, 1);
   EXPECT_EQ(Seite().AktBisZeilenNoetig, 1);
+  // The page's trim in picture pixels: canvas (30, 40) is pixel (40, 60) at Zoom 2.
+  EXPECT_EQ(Seite().MainRect->ToCSV(), "40,60,202,402,0,0,0");
+  EXPECT_EQ(ArbeitsBild->width, 202);
+  EXPECT_EQ(ArbeitsBild->height, 402);
 }
 
 TEST_F(MausTest, AMoveFarBelowThePictureReplacesTheRubberBand) {

@@ -497,6 +497,17 @@ TEST_F(Assistent, GreyScansAreRefusedByTheGuard) {
   EXPECT_FALSE(GadgetVisible(Tools::Window));
   Tools::Show(2);
   EXPECT_EQ(GadgetText(Tools::ButtonOK), "Pixel jetzt entfernen");
+
+  // A first scan that cannot be read is refused with a message; nothing is processed.
+  ClearGadgetItems(Tools::ComboFolder);
+  AddGadgetItem(Tools::ComboFolder, "kaputt.png", AppDataDir + "Grau/fehlt.png");
+  AddGadgetItem(Tools::ComboFolder, "Seite2.png", AppDataDir + "Grau/Seite2.png");
+  dienste().calls.clear();
+  Klick(Tools::ButtonOK);
+  ASSERT_EQ(Meldungen().size(), 1u);
+  EXPECT_NE(Meldungen()[0].find("kaputt.png"), std::string::npos);
+  EXPECT_EQ(GadgetText(Tools::ButtonOK), "Abbruch");
+  EXPECT_TRUE(Lies(AppDataDir + "Grau/Seite2.png") == sw);
 }
 
 TEST_F(Assistent, TheFolderButtonProposesTheScansFolderAsName) {
