@@ -155,9 +155,14 @@ TEST_F(Hauptfenster, InfoWindowGreetsUntilTheFourthTickAndClosesByItsButton) {
   }
   BearbeiteEreignis(Ereignis(TimerTick, Timer60, 4));  // another timer's fourth tick
   EXPECT_TRUE(GadgetVisible(InfoFenster::Window));
+  // "About" during the greeting: still without its button, the main window waits.
+  Menue(MDI::MENU_ABOUT);
+  EXPECT_FALSE(GadgetVisible(InfoFenster::Button));
+  EXPECT_FALSE(GadgetEnabled(MDI::Window));
   BearbeiteEreignis(Ereignis(TimerTick, Timer1, 4));
   EXPECT_FALSE(GadgetVisible(InfoFenster::Window));
   EXPECT_TRUE(GadgetVisible(InfoFenster::Button));
+  EXPECT_TRUE(GadgetEnabled(MDI::Window));
 
   Menue(MDI::MENU_ABOUT);
   EXPECT_TRUE(GadgetVisible(InfoFenster::Window));
