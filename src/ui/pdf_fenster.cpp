@@ -243,9 +243,10 @@ void Event(TEventSource* source) {
     }
   }
 
-  // Only the nine placement buttons carry such a text.
+  // A placement button carries its id as its extra text. A line-count field may carry a kept
+  // count of 80..88 there too, so the text counts only on the button it names.
   const int n = ZahlWert(GadgetExtra(g));
-  if (n >= BUTTON_ORIENT && n <= BUTTON_ORIENT + kMaxOrientation) {
+  if (IstPlatzKnopf(n) && Gadget[size_t(n)] == g) {
     TSeitenInfo::PDF_Orientation = n - BUTTON_ORIENT;
     for (int k = 0; k <= kMaxOrientation; ++k)
       Feld[size_t(BUTTON_ORIENT + k)].Wert = k == n - BUTTON_ORIENT ? 1 : 0;

@@ -275,10 +275,7 @@ void DrawAll() {
 void Draw(TRect& r) {
   if (r.X == -1) return;
   if (r.ColorTyp == 1) {
-    SetColor(255, 0, 0);
-    SetAlpha(0.2);
-    DrawRect(r.X, r.Y, r.B, r.H);
-    SetAlpha(1.0);
+    ZeichneRotesRect(r.X, r.Y, r.B, r.H);
   } else {
     DrawRect(r.X, r.Y, r.B, 2);
     DrawRect(r.X, r.Y, 2, r.H);
@@ -293,10 +290,7 @@ void Draw(TRect& r) {
       break;
     case 2:
     case 5:
-      SetColor(255, 0, 0);
-      SetAlpha(0.2);
-      DrawRect(r.X, r.Y, r.B, r.H);
-      SetAlpha(1.0);
+      ZeichneRotesRect(r.X, r.Y, r.B, r.H);
       break;
     case 4:
       SetColor(255, 255, 0);
@@ -307,14 +301,22 @@ void Draw(TRect& r) {
 }
 
 void CheckTrennLinien(const TRect& r, int prevBottom) {
-  const auto linie = [](int d, int breite) {
-    SetColor(255, 0, 0);
-    DrawRect(10, d, breite + 10, 2);
-    SetColor(1, 1, 1);  // tints the white scissors almost black
-    if (ImgSchereW) DrawImage(ImgSchereW, 30, d - 10);
-  };
-  linie(r.Top != 0 ? r.Top : (prevBottom + r.Y) / 2, r.B);
-  if (r.Bottom != 0) linie(r.Bottom, r.B);
+  ZeichneSchnittLinie(r.Top != 0 ? r.Top : (prevBottom + r.Y) / 2, r.B);
+  if (r.Bottom != 0) ZeichneSchnittLinie(r.Bottom, r.B);
+}
+
+void ZeichneSchnittLinie(int y, int w) {
+  SetColor(255, 0, 0);
+  DrawRect(10, y, w + 10, 2);
+  SetColor(1, 1, 1);  // tints the white scissors almost black
+  if (ImgSchereW) DrawImage(ImgSchereW, 30, y - 10);
+}
+
+void ZeichneRotesRect(int x, int y, int w, int h) {
+  SetColor(255, 0, 0);
+  SetAlpha(0.2);
+  DrawRect(x, y, w, h);
+  SetAlpha(1.0);
 }
 
 void Line(const TRect& r) {

@@ -37,6 +37,8 @@ void CutOut(TRect& rect);  // normalises negative extents in place
 void ZeichneRahmenBox(int x, int y, int w, int h);
 void ZeichneKreisKreuz(int x, int y, float r);
 void ZeichneMaske(int x, int y, int w, int h, int pw, int ph);
+void ZeichneSchnittLinie(int y, int w);             // a divider with its scissors
+void ZeichneRotesRect(int x, int y, int w, int h);  // red at alpha 0.2
 
 // Picture pixels of the trimmed page and page pixels, through the current page's MainRect.
 int SeitenX(int x);

@@ -14,12 +14,15 @@
 #include "imaging/pipeline.h"
 #include "imaging/saving.h"
 #include "imaging/state.h"
+#include "imaging/vorschau.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/progress.h"
 #include "model/projekt.h"
 #include "model/records.h"
 #include "model/settings.h"
 #include "model/texte.h"
+#include "pdf/document.h"
 #include "platform/core/files.h"
 #include "platform/core/services.h"
 #include "ui/ereignisse.h"
@@ -152,9 +155,14 @@ TEST_F(Hauptfenster, InfoWindowGreetsUntilTheFourthTickAndClosesByItsButton) {
   }
   BearbeiteEreignis(Ereignis(TimerTick, Timer60, 4));  // another timer's fourth tick
   EXPECT_TRUE(GadgetVisible(InfoFenster::Window));
+  // "About" during the greeting: still without its button, the main window waits.
+  Menue(MDI::MENU_ABOUT);
+  EXPECT_FALSE(GadgetVisible(InfoFenster::Button));
+  EXPECT_FALSE(GadgetEnabled(MDI::Window));
   BearbeiteEreignis(Ereignis(TimerTick, Timer1, 4));
   EXPECT_FALSE(GadgetVisible(InfoFenster::Window));
   EXPECT_TRUE(GadgetVisible(InfoFenster::Button));
+  EXPECT_TRUE(GadgetEnabled(MDI::Window));
 
   Menue(MDI::MENU_ABOUT);
   EXPECT_TRUE(GadgetVisible(InfoFenster::Window));
@@ -537,10 +545,6 @@ TEST_F(Hauptfenster, TurnButtonsDeriveThePageAgain) {
   EXPECT_EQ(TSeitenInfo::Seite[1]->Muss180Grad, 0);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(Hauptfenster, StageFourTurnsTheRectanglesIntoLinesBeforeThePageChanges) {
   Oeffne("Vierte", 2);
   AktSeite = 1;
@@ -566,6 +570,30 @@ TEST_F(Hauptfenster, StageFourTurnsTheRectanglesIntoLinesBeforeThePageChanges) {
   EXPECT_EQ(PartiturModus, 0);
   EXPECT_EQ(TSeitenInfo::Seite[2]->AnzahlZeilen, 1);
   EXPECT_NE(TZeile::Element("2A"), nullptr);
+}
+
+TEST_F(Hauptfenster, ProjectCommandsRecomputeAndShowThePdfSettings) {
+  Oeffne("Rechnen", 2);
+  for (int p : {1, 2}) TSeitenInfo::Seite[size_t(p)]->AktBisZeilenNoetig = 0;
+  NoRedraw = 1;  // no idle redraws inside the progress wait: they would go on with the run
+  Menue(MDI::MENU_RECHNEN);
+  NoRedraw = 0;
+  EXPECT_EQ(Text(MDI::LABEL_HELP), AlsLabelText(Texte::t[35]));
+  EXPECT_EQ(GanzesProjekt, 1);                              // the run has begun with its first page
+  EXPECT_EQ(TSeitenInfo::Seite[1]->AktBisZeilenNoetig, 0);  // done at once
+  EXPECT_EQ(TSeitenInfo::Seite[2]->AktBisZeilenNoetig, 1);  // waits for the next redraw
+  Fortschritt = 0;
+  GanzesProjekt = 0;
+
+  Stufe = 2;
+  Document::ZeigeFenster = Document::FUER_SEITEN;
+  Menue(MDI::MENU_DOCUM);
+  EXPECT_EQ(Text(MDI::LABEL_HELP), AlsLabelText(Texte::t[50]));
+  EXPECT_EQ(Document::ZeigeFenster, Document::FUER_BEIDES);
+  EXPECT_EQ(Stufe, 0);
+  EXPECT_FALSE(Aktiv(MDI::EDIT_MENU));  // until the settings window is closed
+  BearbeiteEreignis(Ereignis(WindowClose, Fenster::Document, 0));
+  EXPECT_TRUE(Aktiv(MDI::EDIT_MENU));
 }
 
 }  // namespace

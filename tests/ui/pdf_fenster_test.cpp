@@ -319,6 +319,21 @@ TEST_F(PdfFenster, LeavingAFieldClampsItsNumber) {
   EXPECT_EQ(PDF_W, 210);  // sizes take effect only when the window is left
 }
 
+TEST_F(PdfFenster, UserEditsReachTheTableAsTheyAreEmitted) {
+  // Whatever window the action is routed to later, the readers see the typed count at once.
+  SetGadgetText(G(INPUT_ANZ_PRO_SEITE + 4), "11");
+  TEvent e;
+  e.id = GadgetAction;
+  e.source = G(INPUT_ANZ_PRO_SEITE + 4);
+  EmitEvent(e);
+  EXPECT_EQ(AnzahlZeilenInPDFSeite(4), 11);
+  SetSliderValue(G(SLID_QUALITY), 3);
+  e.source = G(SLID_QUALITY);
+  EmitEvent(e);
+  EXPECT_EQ(Feld[SLID_QUALITY].Wert, 3);
+  while (PeekNextEvent()) WaitNextEvent();  // the two actions and whatever else waits
+}
+
 TEST_F(PdfFenster, FirstLineCountAsksWhetherAllSheetsTakeIt) {
   // Declined: only the first field changes. Asked again without a change.
   dienste_.confirmAnswers = {0, 0, 1};
@@ -375,8 +390,14 @@ TEST_F(PdfFenster, SlidersAndPlacementTakeEffectAtOnce) {
   EXPECT_EQ(ButtonState(G(BUTTON_ORIENT + 4)), 0);
   EXPECT_EQ(Feld[BUTTON_ORIENT + 8].Wert, 1);
   EXPECT_EQ(Feld[BUTTON_ORIENT + 4].Wert, 0);
-  // A line-count field's number is no placement.
+  // A line-count field keeping a count of 84 (shown for pages, then for lines) is no
+  // placement button.
   Tippe(INPUT_ANZ_PRO_SEITE, "84");
+  Document::Show(FUER_SEITEN);
+  ASSERT_EQ(GadgetExtra(G(INPUT_ANZ_PRO_SEITE)), "84");
+  Document::Show(FUER_ZEILEN);
+  ASSERT_EQ(GadgetExtra(G(INPUT_ANZ_PRO_SEITE)), "84");
+  Tippe(INPUT_ANZ_PRO_SEITE, "8");
   EXPECT_EQ(TSeitenInfo::PDF_Orientation, 8);
 
   // The project's settings read later reach the widgets.

@@ -14,7 +14,7 @@
 
 namespace {
 
-using ansicht::Projekt;
+using Ansicht = ansicht::Projekt;
 
 std::string Info() { return GadgetText(MDI::Gadget[MDI::LABEL_INFO]); }
 int PanelBreite() { return GadgetWidth(MDI::CanvasPanel); }
@@ -39,7 +39,7 @@ TEST(BerechneZoom, WholeNumberDivisionsAtLeastOne) {
     EXPECT_EQ(BerechneZoom(f.w, f.h, f.panel, f.hoehe), f.zoom) << f.w << "x" << f.h;
 }
 
-TEST_F(Projekt, Stage1ShowsTheTurnedUntrimmedPageAndTheTrimRectangle) {
+TEST_F(Ansicht, Stage1ShowsTheTurnedUntrimmedPageAndTheTrimRectangle) {
   for (const int quer : {0, 1}) {
     Seite(1).Muss90Grad = quer;
     Seite(1).MainRect->Set(40, 60, 400, 500);
@@ -63,7 +63,7 @@ TEST_F(Projekt, Stage1ShowsTheTurnedUntrimmedPageAndTheTrimRectangle) {
   }
 }
 
-TEST_F(Projekt, TrimStoresTheRectangleAndCutsTheWorkingPicture) {
+TEST_F(Ansicht, TrimStoresTheRectangleAndCutsTheWorkingPicture) {
   struct Fall {
     int quer, x, y, b, h;
     std::string mainRect;  // "" = unchanged
@@ -94,7 +94,7 @@ TEST_F(Projekt, TrimStoresTheRectangleAndCutsTheWorkingPicture) {
   }
 }
 
-TEST_F(Projekt, Stage1ResetForgetsTurnsAndTrim) {
+TEST_F(Ansicht, Stage1ResetForgetsTurnsAndTrim) {
   Seite(1).Muss180Grad = 1;
   Seite(1).Muss90Grad = 1;
   Seite(1).MainRect->Set(40, 60, 400, 500);
@@ -114,7 +114,7 @@ TEST_F(Projekt, Stage1ResetForgetsTurnsAndTrim) {
   EXPECT_EQ(Zoom, 877 / (PanelHoehe() - 20) + 1);
 }
 
-TEST_F(Projekt, Stage2AppliesContrastAndSetsTheSliders) {
+TEST_F(Ansicht, Stage2AppliesContrastAndSetsTheSliders) {
   Seite(1).SchwarzPunkt = 40;
   Seite(1).WeissPunkt = 200;
   Seite(1).GrauStufen = 255;
@@ -140,7 +140,7 @@ TEST_F(Projekt, Stage2AppliesContrastAndSetsTheSliders) {
   EXPECT_EQ(SliderValue(MDI::Gadget[MDI::SLID_WEISS]), 250);
 }
 
-TEST_F(Projekt, Stage2ResetClearsPointsAndCleaning) {
+TEST_F(Ansicht, Stage2ResetClearsPointsAndCleaning) {
   Seite(1).SchwarzPunkt = 40;
   Seite(1).WeissPunkt = 200;
   Seite(1).ClearRects->push_back("10,10,100,100");
@@ -155,7 +155,7 @@ TEST_F(Projekt, Stage2ResetClearsPointsAndCleaning) {
   EXPECT_EQ(ArbeitsBild->ReadPixel(300, 5), AnzeigeBild->ReadPixel(300, 5));  // no contrast
 }
 
-TEST_F(Projekt, Stage3EdgeStripsFollowPageHeightAndZoom) {
+TEST_F(Ansicht, Stage3EdgeStripsFollowPageHeightAndZoom) {
   struct Fall {
     int seite, zoomStufe;
     int streifenBreite, zeilen, ersteZeile;
@@ -184,7 +184,7 @@ TEST_F(Projekt, Stage3EdgeStripsFollowPageHeightAndZoom) {
   ZoomStufe = 1;
 }
 
-TEST_F(Projekt, Stage3ShowsOnlyASkewAboveOnePixelAndResetsIt) {
+TEST_F(Ansicht, Stage3ShowsOnlyASkewAboveOnePixelAndResetsIt) {
   for (const int winkel : {1, -1, 12}) {
     Seite(1).HandWinkel = winkel;
     FindeWinkelVonHand();
@@ -202,7 +202,7 @@ TEST_F(Projekt, Stage3ShowsOnlyASkewAboveOnePixelAndResetsIt) {
   EXPECT_NE(Info().find("keine Neigung"), std::string::npos) << Info();
 }
 
-TEST_F(Projekt, Stage4ShowsTheFinishedPage) {
+TEST_F(Ansicht, Stage4ShowsTheFinishedPage) {
   Seite(4).AnzahlZeilen = 0;
   AktSeite = 4;
   FindeZeilenVonHand();
@@ -216,10 +216,10 @@ TEST_F(Projekt, Stage4ShowsTheFinishedPage) {
 
 // A line picture of page 1 on disk with its record: 600 x 300, the staff system from row 100
 // to 200.
-class Zeilen : public Projekt {
+class AnsichtZeile : public ansicht::Projekt {
  protected:
   void SetUp() override {
-    Projekt::SetUp();
+    ansicht::Projekt::SetUp();
     MakeDirectory(ProjektPfad + "part", 1);
     auto bild = TPixmap::Make(600, 300);
     bild->ClearPixels(0xFFFFFFFFu);
@@ -237,7 +237,7 @@ class Zeilen : public Projekt {
   TZeilePtr zeile_;
 };
 
-TEST_F(Zeilen, Stage5ShowsTheLineAndItsShortenedForm) {
+TEST_F(AnsichtZeile, Stage5ShowsTheLineAndItsShortenedForm) {
   zeile_->KuerzenFeld[3]->Set(0, 150, 0, 40);  // 40 rows below the system
   BearbeiteZeilenVonHand();
   EXPECT_EQ(Stufe, 5);
@@ -250,7 +250,25 @@ TEST_F(Zeilen, Stage5ShowsTheLineAndItsShortenedForm) {
   EXPECT_EQ(TRect::Liste[0]->Y, 100 + 10);  // the staff system's rectangle
 }
 
-TEST_F(Zeilen, Stage5WithoutItsPictureSaysSoAndDrawsNothing) {
+TEST_F(AnsichtZeile, Stage5DrawsTheBandsAndHidesTheCrosshairBelowTheLine) {
+  zeile_->KuerzenFeld[3]->Set(0, 150, 0, 40);  // rows 250..289 of the line picture
+  BearbeiteZeilenVonHand();
+  TRect::MausX = 700;
+  for (const int mausY : {200, 360, 361}) {
+    TRect::MausY = mausY;
+    ZeichneAlles();
+    const bool kreuz = mausY <= 300 + 50;
+    EXPECT_EQ(Pixel(700, mausY) == 0xFF0000u, kreuz) << mausY;
+  }
+  EXPECT_EQ(Pixel(300, 110), 0xFFFF00u);                   // the staff system's outline
+  EXPECT_EQ(Pixel(300, 280), 0xFFCCCCu);                   // the band: red at 0.2 over white paper
+  EXPECT_EQ(Pixel(300, 250), 0xFFFFFFu);                   // above the band
+  const int klein = GadgetHeight(MDI::CanvasPanel) - 350;  // the shortened line below
+  EXPECT_EQ(Pixel(300, klein + 2), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(300, klein + 100), 0u);  // its staff line at row 100
+}
+
+TEST_F(AnsichtZeile, Stage5WithoutItsPictureSaysSoAndDrawsNothing) {
   AktZeilenID = "2C";
   BearbeiteZeilenVonHand();
   EXPECT_EQ(Stufe, 5);
@@ -261,7 +279,7 @@ TEST_F(Zeilen, Stage5WithoutItsPictureSaysSoAndDrawsNothing) {
   ZeichneAlles();  // nothing to show, nothing to crash on
 }
 
-TEST_F(Zeilen, Stage5ResetInScoreMode) {
+TEST_F(AnsichtZeile, Stage5ResetInScoreMode) {
   for (const int antwort : {0, 1}) {
     TSeitenInfo::KuerzenFeld[1]->Set(0, -50, 0, 30);
     zeile_->KuerzenFeld[2]->Set(0, 10, 0, 20);
@@ -289,7 +307,7 @@ TEST_F(Zeilen, Stage5ResetInScoreMode) {
   }
 }
 
-TEST_F(Projekt, AnUnreadableScanKeepsTheStageAndSaysSo) {
+TEST_F(Ansicht, AnUnreadableScanKeepsTheStageAndSaysSo) {
   const std::string pfad = ProjektPfad + "Seite2.png";
   std::string heil;
   {

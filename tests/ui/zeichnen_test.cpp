@@ -11,7 +11,7 @@
 namespace {
 
 using ansicht::IstGrau;
-using ansicht::Projekt;
+using Ansicht = ansicht::Projekt;
 
 uint32_t Rgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
 
@@ -19,7 +19,7 @@ uint32_t Rgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 
 bool RotNahe(int x, int y) {
   for (int dy = -1; dy <= 1; ++dy)
     for (int dx = -1; dx <= 1; ++dx)
-      if (Projekt::Pixel(x + dx, y + dy) == Rgb(255, 0, 0)) return true;
+      if (ansicht::Projekt::Pixel(x + dx, y + dy) == Rgb(255, 0, 0)) return true;
   return false;
 }
 
@@ -38,7 +38,7 @@ void ZeichneBisVorschauFertig(int n) {
   ASSERT_EQ(Fortschritt, 0);
 }
 
-TEST_F(Projekt, IdleViewWithoutProjectShowsOnlyTheBackground) {
+TEST_F(Ansicht, IdleViewWithoutProjectShowsOnlyTheBackground) {
   OhneProjekt();
   Stufe = 0;
   ZeichneAlles();
@@ -48,7 +48,7 @@ TEST_F(Projekt, IdleViewWithoutProjectShowsOnlyTheBackground) {
   EXPECT_EQ(VorschauBild(1), nullptr);       // the driver was not called
 }
 
-TEST_F(Projekt, IdleViewDrawsThumbnailsThatStandStillWhenTheyFit) {
+TEST_F(Ansicht, IdleViewDrawsThumbnailsThatStandStillWhenTheyFit) {
   Stufe = 0;
   VorschauBreite = 252;
   ZeichneBisVorschauFertig(4);
@@ -65,7 +65,7 @@ TEST_F(Projekt, IdleViewDrawsThumbnailsThatStandStillWhenTheyFit) {
   TSeitenInfo::MaxSeiten = 4;
 }
 
-TEST_F(Projekt, ACarouselGlidesOneColumnPerStepperAction) {
+TEST_F(Ansicht, ACarouselGlidesOneColumnPerStepperAction) {
   Stufe = 0;
   ZeichneBisVorschauFertig(4);
   struct Fall {
@@ -89,7 +89,7 @@ TEST_F(Projekt, ACarouselGlidesOneColumnPerStepperAction) {
   VorschauOffset = 0;
 }
 
-TEST_F(Projekt, ProgressBoxFromOnePercentAndTheFrameHeldBackOnce) {
+TEST_F(Ansicht, ProgressBoxFromOnePercentAndTheFrameHeldBackOnce) {
   OhneProjekt();
   Stufe = 0;
   for (const double prozent : {0.5, 1.0, 50.0}) {
@@ -115,7 +115,7 @@ TEST_F(Projekt, ProgressBoxFromOnePercentAndTheFrameHeldBackOnce) {
   EXPECT_EQ(Pixel(300, 300), 0x9B9B9Bu);
 }
 
-TEST_F(Projekt, TheWaitPointerGoesOnceItsTimeHasPassed) {
+TEST_F(Ansicht, TheWaitPointerGoesOnceItsTimeHasPassed) {
   OhneProjekt();  // no thumbnail run that sets the pointer itself
   const uint32_t jetzt = MillisecondTicks();
   RuheBis = jetzt + 5000;
@@ -129,7 +129,7 @@ TEST_F(Projekt, TheWaitPointerGoesOnceItsTimeHasPassed) {
   EXPECT_EQ(services().calls, std::vector<std::string>{"Pointer:0"});
 }
 
-TEST_F(Projekt, ContrastRefreshWaitsForTheSliderToRest) {
+TEST_F(Ansicht, ContrastRefreshWaitsForTheSliderToRest) {
   ReinigeSeiteVonHand();
   struct Fall {
     uint32_t alter;    // ms since the slider moved
@@ -152,7 +152,7 @@ TEST_F(Projekt, ContrastRefreshWaitsForTheSliderToRest) {
   }
 }
 
-TEST_F(Projekt, PageViewWithShadowMaskAndCrosshair) {
+TEST_F(Ansicht, PageViewWithShadowMaskAndCrosshair) {
   Seite(1).MainRect->Set(0, 0, 0, 0);
   VorbereitenVonHand();  // Zoom 2: the page shows as 310 x 438 at (10, 10)
   ASSERT_EQ(Zoom, 2);
@@ -175,7 +175,7 @@ TEST_F(Projekt, PageViewWithShadowMaskAndCrosshair) {
   EXPECT_LT(Pixel(30, 200) & 0xFF, (klar & 0xFF) - 40) << std::hex << Pixel(30, 200);
 }
 
-TEST_F(Projekt, AfterTheTrimMaskTheThumbnailsAreNotFaded) {
+TEST_F(Ansicht, AfterTheTrimMaskTheThumbnailsAreNotFaded) {
   Stufe = 0;
   ZeichneBisVorschauFertig(4);
   Stufe = 0;
@@ -189,7 +189,7 @@ TEST_F(Projekt, AfterTheTrimMaskTheThumbnailsAreNotFaded) {
   EXPECT_EQ(Pixel(40, 40), klar);
 }
 
-TEST_F(Projekt, Stage4DividersAndTheHoverHidesBandAndCrosshair) {
+TEST_F(Ansicht, Stage4DividersAndTheHoverHidesBandAndCrosshair) {
   FindeZeilenVonHand();
   ASSERT_EQ(Zoom, 1);
   ZeichneAlles();
@@ -219,7 +219,7 @@ TEST_F(Projekt, Stage4DividersAndTheHoverHidesBandAndCrosshair) {
   Handler::HooverErfolg = nullptr;
 }
 
-TEST_F(Projekt, Stage3GuideAndSkewLine) {
+TEST_F(Ansicht, Stage3GuideAndSkewLine) {
   FindeWinkelVonHand();
   TRect::MausY = 600;
   TRect::MausRect->Set(0, 0, 0, 0);  // no line started: a guide at the mouse's height
