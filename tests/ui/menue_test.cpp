@@ -572,6 +572,31 @@ TEST_F(Hauptfenster, StageFourTurnsTheRectanglesIntoLinesBeforeThePageChanges) {
   EXPECT_NE(TZeile::Element("2A"), nullptr);
 }
 
+TEST_F(Hauptfenster, StageFourKeepsThePagesLinesAcrossAMenuCommand) {
+  // The prelude empties the canvas rectangles; a command that stays in stage 4 must show the
+  // page's lines again, or the next page change would store "no lines" over them.
+  Oeffne("Vierte", 2);
+  AktSeite = 1;
+  Stufe = 4;
+  ASSERT_TRUE(DoTheSteps(3, 3));
+  Zoom = 1;
+  auto rect = std::make_shared<TRect>();
+  rect->Set(15, 30, ArbeitsBild->width - 30, 60);
+  TRect::Liste = {rect};
+  Klick(MDI::BUTTON_UP);
+  Klick(MDI::BUTTON_DOWN);
+  ASSERT_EQ(AktSeite, 1);
+  ASSERT_EQ(TRect::Liste.size(), 1u);
+  for (int tag : {MDI::MENU_ABOUT, MDI::MENU_RECHNEN}) {
+    Menue(tag);
+    EXPECT_EQ(Stufe, 4) << tag;
+    EXPECT_EQ(TRect::Liste.size(), 1u) << tag;
+  }
+  Klick(MDI::BUTTON_UP);
+  EXPECT_EQ(TSeitenInfo::Seite[1]->AnzahlZeilen, 1);
+  EXPECT_NE(TZeile::Element("1A"), nullptr);
+}
+
 TEST_F(Hauptfenster, ProjectCommandsRecomputeAndShowThePdfSettings) {
   Oeffne("Rechnen", 2);
   for (int p : {1, 2}) TSeitenInfo::Seite[size_t(p)]->AktBisZeilenNoetig = 0;
