@@ -104,11 +104,11 @@ class Hauptfenster : public ::testing::Test {
     const std::string ordner = AppDataDir + name + "/";
     MakeDirectory(ordner, 1);
     for (int p = 1; p <= seiten; ++p) {
-      fixtures::PageSpec spec;
-      spec.dpi = 20;
-      spec.systems = 3;
-      spec.seed = uint32_t(p);
-      ASSERT_EQ(SavePixmapPng(*fixtures::MakeSyntheticPage(spec).pixmap,
+      fixtures::PageSpec vorgabe;
+      vorgabe.dpi = 20;
+      vorgabe.systems = 3;
+      vorgabe.seed = uint32_t(p);
+      ASSERT_EQ(SavePixmapPng(*fixtures::MakeSyntheticPage(vorgabe).pixmap,
                               ordner + "Seite" + std::to_string(p) + ".png"),
                 1);
     }
