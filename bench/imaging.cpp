@@ -87,11 +87,11 @@ Page FromScans(const char* folder, int kind, const std::string& project, int n) 
 }
 
 Page Generated(bool blackWhite, const std::string& project, int n) {
-  fixtures::PageSpec spec;
-  spec.skewPixels = kSkew;
-  spec.blackWhite = blackWhite;
+  fixtures::PageSpec vorgabe;
+  vorgabe.skewPixels = kSkew;
+  vorgabe.blackWhite = blackWhite;
   const std::string file = ScanName(project, n, ".png");
-  WriteScannerPng(*fixtures::MakeSyntheticPage(spec).pixmap, file, blackWhite);
+  WriteScannerPng(*fixtures::MakeSyntheticPage(vorgabe).pixmap, file, blackWhite);
   return {LadeScan(file), ".png"};
 }
 

@@ -72,9 +72,9 @@ const Projekt& TestProjekt() {
     TSeitenInfo::MaxSeiten = kSeiten;
     TZeile::GesamtListe.clear();
     for (int n = 1; n <= kSeiten; ++n) {
-      fixtures::PageSpec spec;
-      spec.seed = uint32_t(n);
-      const fixtures::SyntheticPage page = fixtures::MakeSyntheticPage(spec);
+      fixtures::PageSpec vorgabe;
+      vorgabe.seed = uint32_t(n);
+      const fixtures::SyntheticPage page = fixtures::MakeSyntheticPage(vorgabe);
       WriteGreyPng(*page.pixmap, ScanPfad(n));
       auto s = std::make_shared<TSeitenInfo>();
       s->ID = n;

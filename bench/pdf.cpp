@@ -48,10 +48,10 @@ void BM_PdfFromLines54(benchmark::State& state) {
   pdftest::LeeresProjekt(ordner.Str(), 9);
   std::filesystem::create_directories(ordner.Str() + "part");
   for (int p = 1; p <= 9; ++p) {
-    fixtures::PageSpec spec;
-    spec.seed = uint32_t(p);
-    spec.systems = 6;
-    const fixtures::SyntheticPage seite = fixtures::MakeSyntheticPage(spec);
+    fixtures::PageSpec vorgabe;
+    vorgabe.seed = uint32_t(p);
+    vorgabe.systems = 6;
+    const fixtures::SyntheticPage seite = fixtures::MakeSyntheticPage(vorgabe);
     pdftest::NeueSeite(p, seite.pixmap->width, seite.pixmap->height);
     SchneideZeilen(seite, p, ordner.Str());
   }

@@ -139,6 +139,25 @@ void DrawFrame(TPixmap& picture) {
   }
 }
 
+namespace {
+
+// The first x in [x, end) whose cell has grey 0, or end. Clearing only ever turns grey 0 into
+// 255, so cells passed over here would have been passed over one by one as well.
+int NextGreyZero(const uint32_t* row, int x, int end) {
+#if defined(__SSE2__)
+  const __m128i low = _mm_set1_epi32(0xFF), zero = _mm_setzero_si128();
+  for (; x + 4 <= end; x += 4) {
+    const __m128i v =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), low);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, zero)) != 0) break;
+  }
+#endif
+  while (x < end && Grey(row[x]) != 0) ++x;
+  return x;
+}
+
+}  // namespace
+
 void ReinigeSWBild(TPixmap& picture) {
   const int w = picture.width, h = picture.height;
   if (w < 5 || h < 5 || picture.BytesPerPixel() != 4) return;
@@ -149,6 +168,8 @@ void ReinigeSWBild(TPixmap& picture) {
     uint32_t* below = picture.Row32(y + 1);
     uint32_t* below2 = picture.Row32(y + 2);
     for (int x = 2; x <= w - 3; ++x) {
+      x = NextGreyZero(row, x, w - 2);
+      if (x > w - 3) break;
       uint32_t& P = row[x];
       // Only a pixel that starts a dark patch in scan order.
       if (Grey(P) != 0 || black(row[x - 1]) || black(above[x])) continue;

@@ -318,6 +318,9 @@ void CheckMenus() {
   // "Ende", "About" and "Anleitung" have no slot and leave the title as it is.
   if (tag > 0 && tag < kGadgets && G(tag)) SetGadgetText(G(LABEL_SWITCH), MenuText(G(tag)));
   if (FuehreAus(tag)) SetGadgetColors();
+  // A command that leaves the user in stage 4 must show the page's lines again: the next
+  // page change or "Vorschau" turns the rectangles on the canvas into the page's lines.
+  if (Stufe == 4 && TRect::Liste.empty() && ArbeitsBild) LeseRectsAusZeilen(ArbeitsBild, "");
 }
 
 void Event(TEventSource* source) {

@@ -170,16 +170,27 @@ TEST(Specks, RemovesOneAndTwoPixelSpecksInScanOrder) {
        {"#......", ".......", ".......", ".......", ".......", ".......", "......#"},
        {"#......", ".......", ".......", ".......", ".......", ".......", "......#"}},
   };
+  // Each inner pattern also shifted right inside a wider page: it is cleaned the same
+  // wherever it falls among the pixels that are passed over in groups.
   for (const auto& c : cases) {
-    const int h = int(c.before.size()), w = int(c.before[0].size());
-    auto p = TPixmap::Make(w, h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) p->Row32(y)[x] = c.before[y][x] == '#' ? kSchwarz : kTransparent;
-    ReinigeSWBild(*p);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        EXPECT_EQ(testimg::At(p, x, y), c.after[y][x] == '#' ? kSchwarz : kTransparent)
-            << c.name << " at " << x << "," << y;
+    const bool inner = &c != &cases.back();
+    for (int shift = 0; shift <= (inner ? 5 : 0); ++shift) {
+      const int h = int(c.before.size()), w0 = int(c.before[0].size());
+      const int w = inner ? w0 + 14 : w0;
+      auto p = TPixmap::Make(w, h);
+      p->ClearPixels(kTransparent);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w0; ++x)
+          if (c.before[y][x] == '#') p->Row32(y)[x + shift] = kSchwarz;
+      ReinigeSWBild(*p);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const int px = x - shift;
+          const bool ink = px >= 0 && px < w0 && c.after[y][px] == '#';
+          EXPECT_EQ(testimg::At(p, x, y), ink ? kSchwarz : kTransparent)
+              << c.name << " shifted " << shift << " at " << x << "," << y;
+        }
+    }
   }
 }
 

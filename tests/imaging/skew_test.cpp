@@ -165,20 +165,20 @@ int VerticalShift(const TPixmap& p, int x0, int x1, int x2, int x3) {
 // comes out level: the staff lines of a strip at the left and one at the right edge lie in
 // the same rows, give or take one.
 TEST(SkewCorrect, GeneratedPageComesOutStraight) {
-  fixtures::PageSpec spec;
-  spec.dpi = 100;
-  spec.skewPixels = 14;
-  spec.specks = 0;
-  const auto page = fixtures::MakeSyntheticPage(spec);
+  fixtures::PageSpec vorgabe;
+  vorgabe.dpi = 100;
+  vorgabe.skewPixels = 14;
+  vorgabe.specks = 0;
+  const auto page = fixtures::MakeSyntheticPage(vorgabe);
   const TPixmap& in = *page.pixmap;
   const int W = in.width;
   const int before = VerticalShift(in, 40, 140, W - 140, W - 40);
-  ASSERT_GE(std::abs(before), spec.skewPixels * 3 / 4) << "the page is not skewed as asked";
-  const int offset = before > 0 ? -spec.skewPixels : spec.skewPixels;
+  ASSERT_GE(std::abs(before), vorgabe.skewPixels * 3 / 4) << "the page is not skewed as asked";
+  const int offset = before > 0 ? -vorgabe.skewPixels : vorgabe.skewPixels;
   const auto out = SkewCorrect(offset, page.pixmap);
   ASSERT_EQ(out->width, W);
   // The right strip stays clear of the columns that turn into background.
   const int after =
-      VerticalShift(*out, 40, 140, W - 140 - spec.skewPixels, W - 40 - spec.skewPixels);
+      VerticalShift(*out, 40, 140, W - 140 - vorgabe.skewPixels, W - 40 - vorgabe.skewPixels);
   EXPECT_LE(std::abs(after), 1) << "before " << before;
 }

@@ -232,12 +232,12 @@ TEST_F(Nachbereitung_, StoredLimitsOffThePageAreClippedWhenCut) {
 }
 
 TEST(SchneideZeile, GeneratedPageStaffSystemsLandOnTheirRows) {
-  fixtures::PageSpec spec;
-  spec.dpi = 100;
-  spec.blackWhite = true;
-  spec.greyPaper = false;
-  spec.specks = 0;
-  const fixtures::SyntheticPage page = fixtures::MakeSyntheticPage(spec);
+  fixtures::PageSpec vorgabe;
+  vorgabe.dpi = 100;
+  vorgabe.blackWhite = true;
+  vorgabe.greyPaper = false;
+  vorgabe.specks = 0;
+  const fixtures::SyntheticPage page = fixtures::MakeSyntheticPage(vorgabe);
   const auto& sys = page.systems;
   ASSERT_EQ(sys.size(), 6u);
   // The share of black in a row of a picture.

@@ -85,10 +85,10 @@ inline void ZeilenProjekt(const std::string& ordner, const std::vector<int>& lin
 inline void SeitenProjekt(const std::string& ordner, int seiten, int dpi) {
   LeeresProjekt(ordner, seiten);
   for (int p = 1; p <= seiten; ++p) {
-    fixtures::PageSpec spec;
-    spec.dpi = dpi;
-    spec.seed = uint32_t(p);
-    const PixmapPtr scan = fixtures::MakeSyntheticPage(spec).pixmap;
+    fixtures::PageSpec vorgabe;
+    vorgabe.dpi = dpi;
+    vorgabe.seed = uint32_t(p);
+    const PixmapPtr scan = fixtures::MakeSyntheticPage(vorgabe).pixmap;
     SavePixmapPng(*scan, ordner + "Seite" + std::to_string(p) + ".png", 1);
     NeueSeite(p, scan->width, scan->height);
   }

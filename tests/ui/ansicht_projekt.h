@@ -40,12 +40,12 @@ class Projekt : public ::testing::Test {
     const std::string ordner = AppDataDir + "Probe/";
     MakeDirectory(ordner, 1);
     const auto seite = [&](int n, int dpi, bool sw) {
-      fixtures::PageSpec spec;
-      spec.dpi = dpi;
-      spec.blackWhite = sw;
-      spec.systems = 3;
-      spec.seed = uint32_t(n);
-      const auto page = fixtures::MakeSyntheticPage(spec);
+      fixtures::PageSpec vorgabe;
+      vorgabe.dpi = dpi;
+      vorgabe.blackWhite = sw;
+      vorgabe.systems = 3;
+      vorgabe.seed = uint32_t(n);
+      const auto page = fixtures::MakeSyntheticPage(vorgabe);
       ASSERT_NE(SavePixmapPng(*page.pixmap, ordner + "Seite" + std::to_string(n) + ".png"), 0);
     };
     seite(1, 75, false);

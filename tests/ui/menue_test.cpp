@@ -104,11 +104,11 @@ class Hauptfenster : public ::testing::Test {
     const std::string ordner = AppDataDir + name + "/";
     MakeDirectory(ordner, 1);
     for (int p = 1; p <= seiten; ++p) {
-      fixtures::PageSpec spec;
-      spec.dpi = 20;
-      spec.systems = 3;
-      spec.seed = uint32_t(p);
-      ASSERT_EQ(SavePixmapPng(*fixtures::MakeSyntheticPage(spec).pixmap,
+      fixtures::PageSpec vorgabe;
+      vorgabe.dpi = 20;
+      vorgabe.systems = 3;
+      vorgabe.seed = uint32_t(p);
+      ASSERT_EQ(SavePixmapPng(*fixtures::MakeSyntheticPage(vorgabe).pixmap,
                               ordner + "Seite" + std::to_string(p) + ".png"),
                 1);
     }
@@ -155,9 +155,14 @@ TEST_F(Hauptfenster, InfoWindowGreetsUntilTheFourthTickAndClosesByItsButton) {
   }
   BearbeiteEreignis(Ereignis(TimerTick, Timer60, 4));  // another timer's fourth tick
   EXPECT_TRUE(GadgetVisible(InfoFenster::Window));
+  // "About" during the greeting: still without its button, the main window waits.
+  Menue(MDI::MENU_ABOUT);
+  EXPECT_FALSE(GadgetVisible(InfoFenster::Button));
+  EXPECT_FALSE(GadgetEnabled(MDI::Window));
   BearbeiteEreignis(Ereignis(TimerTick, Timer1, 4));
   EXPECT_FALSE(GadgetVisible(InfoFenster::Window));
   EXPECT_TRUE(GadgetVisible(InfoFenster::Button));
+  EXPECT_TRUE(GadgetEnabled(MDI::Window));
 
   Menue(MDI::MENU_ABOUT);
   EXPECT_TRUE(GadgetVisible(InfoFenster::Window));
@@ -565,6 +570,31 @@ TEST_F(Hauptfenster, StageFourTurnsTheRectanglesIntoLinesBeforeThePageChanges) {
   EXPECT_EQ(PartiturModus, 0);
   EXPECT_EQ(TSeitenInfo::Seite[2]->AnzahlZeilen, 1);
   EXPECT_NE(TZeile::Element("2A"), nullptr);
+}
+
+TEST_F(Hauptfenster, StageFourKeepsThePagesLinesAcrossAMenuCommand) {
+  // The prelude empties the canvas rectangles; a command that stays in stage 4 must show the
+  // page's lines again, or the next page change would store "no lines" over them.
+  Oeffne("Vierte", 2);
+  AktSeite = 1;
+  Stufe = 4;
+  ASSERT_TRUE(DoTheSteps(3, 3));
+  Zoom = 1;
+  auto rect = std::make_shared<TRect>();
+  rect->Set(15, 30, ArbeitsBild->width - 30, 60);
+  TRect::Liste = {rect};
+  Klick(MDI::BUTTON_UP);
+  Klick(MDI::BUTTON_DOWN);
+  ASSERT_EQ(AktSeite, 1);
+  ASSERT_EQ(TRect::Liste.size(), 1u);
+  for (int tag : {MDI::MENU_ABOUT, MDI::MENU_RECHNEN}) {
+    Menue(tag);
+    EXPECT_EQ(Stufe, 4) << tag;
+    EXPECT_EQ(TRect::Liste.size(), 1u) << tag;
+  }
+  Klick(MDI::BUTTON_UP);
+  EXPECT_EQ(TSeitenInfo::Seite[1]->AnzahlZeilen, 1);
+  EXPECT_NE(TZeile::Element("1A"), nullptr);
 }
 
 TEST_F(Hauptfenster, ProjectCommandsRecomputeAndShowThePdfSettings) {

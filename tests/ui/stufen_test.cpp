@@ -184,6 +184,24 @@ TEST_F(Ansicht, Stage3EdgeStripsFollowPageHeightAndZoom) {
   ZoomStufe = 1;
 }
 
+TEST_F(Ansicht, Stage3OnPagesNarrowerThanTheStrips) {
+  for (const int zoomStufe : {1, 2}) {
+    for (const int breite : {3, 200, 500}) {
+      AktSeite = 1;
+      ZoomStufe = zoomStufe;
+      AnzeigeBild = TPixmap::Make(breite, 300);
+      AnzeigeBild->ClearPixels(0xFFFFFFFFu);
+      WinkelNun();
+      ASSERT_TRUE(ArbeitsBild);
+      EXPECT_EQ(Seite(1).Weit, breite / 4 * 4);
+      EXPECT_LE(RandStreifenLinks ? RandStreifenLinks->width : 0, 300);
+      EXPECT_LE(RandStreifenRechts ? RandStreifenRechts->width : 0, 300);
+      ZeichneAlles();
+    }
+  }
+  ZoomStufe = 1;
+}
+
 TEST_F(Ansicht, Stage3ShowsOnlyASkewAboveOnePixelAndResetsIt) {
   for (const int winkel : {1, -1, 12}) {
     Seite(1).HandWinkel = winkel;
@@ -266,6 +284,16 @@ TEST_F(AnsichtZeile, Stage5DrawsTheBandsAndHidesTheCrosshairBelowTheLine) {
   const int klein = GadgetHeight(MDI::CanvasPanel) - 350;  // the shortened line below
   EXPECT_EQ(Pixel(300, klein + 2), 0xFFFFFFu);
   EXPECT_EQ(Pixel(300, klein + 100), 0u);  // its staff line at row 100
+}
+
+TEST_F(AnsichtZeile, ALinePictureWithoutItsRecordIsShownButNotShortened) {
+  TZeile::GesamtListe.clear();
+  BearbeiteZeilenVonHand();
+  ASSERT_TRUE(CanvasBild);
+  EXPECT_EQ(CanvasBild->width, 600);
+  EXPECT_FALSE(KleinBild);
+  EXPECT_TRUE(TRect::Liste.empty());
+  ZeichneAlles();
 }
 
 TEST_F(AnsichtZeile, Stage5WithoutItsPictureSaysSoAndDrawsNothing) {

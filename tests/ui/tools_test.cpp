@@ -43,14 +43,14 @@ void Schreibe(const std::string& pfad, const std::string& bytes) {
 
 // A small generated scan as PNG bytes.
 std::string Scan(uint32_t seed, bool schwarzWeiss = true, int dpi = 60) {
-  fixtures::PageSpec spec;
-  spec.dpi = dpi;
-  spec.blackWhite = schwarzWeiss;
-  spec.greyPaper = !schwarzWeiss;
-  spec.systems = 3;
-  spec.specks = 60;
-  spec.seed = seed;
-  const auto seite = fixtures::MakeSyntheticPage(spec);
+  fixtures::PageSpec vorgabe;
+  vorgabe.dpi = dpi;
+  vorgabe.blackWhite = schwarzWeiss;
+  vorgabe.greyPaper = !schwarzWeiss;
+  vorgabe.systems = 3;
+  vorgabe.specks = 60;
+  vorgabe.seed = seed;
+  const auto seite = fixtures::MakeSyntheticPage(vorgabe);
   const std::string pfad = fs::temp_directory_path() / ("velmora-scan-" + std::to_string(getpid()));
   EXPECT_EQ(SavePixmapPng(*seite.pixmap, pfad), 1);
   std::string bytes = Lies(pfad);

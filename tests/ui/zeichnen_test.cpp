@@ -135,6 +135,8 @@ TEST_F(Ansicht, ContrastRefreshWaitsForTheSliderToRest) {
     uint32_t alter;    // ms since the slider moved
     int aufgeschoben;  // redraws that show the old picture
   } faelle[] = {{0, 10}, {5000, 0}};
+  // A hand-edited cleaning entry that lacks numbers wipes nothing and breaks nothing.
+  Seite(1).ClearRects->assign({"10,20", "", "5,5,40,40"});
   for (const Fall& f : faelle) {
     Seite(1).SchwarzPunkt = 120;
     // A move "now" is dated a minute ahead, so that a slow run cannot let 100 ms pass.

@@ -139,7 +139,7 @@ class EventQueue {
 // The program-wide queue.
 EventQueue& Events();
 
-// Spec-style wrappers on Events().
+// Wrappers on Events() in the program's call style.
 inline int AddHookFunction(int hookId, HookFunction function, void* context, int priority) {
   return Events().AddHookFunction(hookId, std::move(function), context, priority);
 }

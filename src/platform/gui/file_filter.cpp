@@ -24,12 +24,12 @@ std::string FileNameOf(const std::string& path) {
 
 }  // namespace
 
-TFileFilter ParseFileFilter(const std::string& spec) {
+TFileFilter ParseFileFilter(const std::string& filterText) {
   TFileFilter f;
-  const size_t colon = spec.find(':');
-  f.name = Trim(spec.substr(0, colon), " ");
+  const size_t colon = filterText.find(':');
+  f.name = Trim(filterText.substr(0, colon), " ");
   if (colon == std::string::npos) return f;
-  std::string rest = spec.substr(colon + 1);
+  std::string rest = filterText.substr(colon + 1);
   size_t start = 0;
   while (start <= rest.size()) {
     size_t comma = rest.find(',', start);

@@ -11,7 +11,7 @@ struct TFileFilter {
 
 // Parses "Name:ext,ext"; blanks and dots around the extensions are dropped. A text without
 // ":" is all name and filters nothing.
-TFileFilter ParseFileFilter(const std::string& spec);
+TFileFilter ParseFileFilter(const std::string& filterText);
 
 // True when the file name ends in one of the filter's extensions, whatever the case of its
 // letters; a filter without extensions takes every name.

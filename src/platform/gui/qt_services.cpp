@@ -82,8 +82,8 @@ class QtServices final : public ServicesBackend {
 
 }  // namespace
 
-std::string QtNameFilter(const std::string& spec) {
-  const TFileFilter f = ParseFileFilter(spec);
+std::string QtNameFilter(const std::string& filterText) {
+  const TFileFilter f = ParseFileFilter(filterText);
   std::string out = (f.name.empty() ? std::string("Files") : f.name) + " (";
   for (size_t i = 0; i < f.extensions.size(); ++i) {
     if (i) out += ' ';

@@ -12,4 +12,4 @@ void InstallQtServices();
 
 // The requester's name filter for "Name:ext,ext": every extension in any mix of upper and
 // lower case (as "Image Files (*.[pP][nN][gG])").
-std::string QtNameFilter(const std::string& spec);
+std::string QtNameFilter(const std::string& filterText);

@@ -38,18 +38,27 @@ TEST(Pixmap, MakeSizesAndPitch) {
 // keeps its memory alive after the picture itself is gone.
 TEST(Pixmap, LargePicturesReuseMemoryCleanly) {
   const int w = 1200, h = 1000;  // page-sized memory
-  for (int round = 0; round < 3; ++round) {
-    auto used = TPixmap::MakeUncleared(w, h);
-    ASSERT_TRUE(used);
-    used->ClearPixels(0xFF123456u);
-    auto win = used->Window(10, 10, 5, 5);
-    used.reset();
-    auto other = TPixmap::Make(w, h);
-    ASSERT_TRUE(other);
-    EXPECT_EQ(win->ReadPixel(4, 4), 0xFF123456u) << "the window's memory is still its own";
+  for (int round = 0; round < 2; ++round) {
+    {
+      std::vector<PixmapPtr> dirty;  // every block that may be kept is written over
+      for (int i = 0; i < 4; ++i) {
+        dirty.push_back(TPixmap::MakeUncleared(w, h));
+        ASSERT_TRUE(dirty.back());
+        dirty.back()->ClearPixels(0xFF123456u);
+      }
+    }
+    auto clean = TPixmap::Make(w, h);
+    ASSERT_TRUE(clean);
     for (int y = 0; y < h; y += 37)
-      for (int x = 0; x < w; x += 13) ASSERT_EQ(other->Row32(y)[x], 0u) << x << "," << y;
+      for (int x = 0; x < w; x += 13) ASSERT_EQ(clean->Row32(y)[x], 0u) << x << "," << y;
   }
+  auto used = TPixmap::MakeUncleared(w, h);
+  used->ClearPixels(0xFF654321u);
+  auto win = used->Window(10, 10, 5, 5);
+  used.reset();
+  auto other = TPixmap::MakeUncleared(w, h);
+  other->ClearPixels(0);
+  EXPECT_EQ(win->ReadPixel(4, 4), 0xFF654321u) << "the window's memory is still its own";
 }
 
 TEST(Pixmap, PixelAccessIsClipped) {

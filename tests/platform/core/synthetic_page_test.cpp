@@ -29,12 +29,12 @@ TEST(SyntheticPage, A4SizesAndDeterminism) {
   EXPECT_EQ(page.pixmap->format, PF_RGBA8888);
   EXPECT_EQ(page.systems.size(), 6u);
 
-  PageSpec spec;
-  spec.dpi = 100;
-  spec.seed = 7;
-  const auto a = MakeSyntheticPage(spec), b = MakeSyntheticPage(spec);
-  spec.seed = 8;
-  const auto c = MakeSyntheticPage(spec);
+  PageSpec vorgabe;
+  vorgabe.dpi = 100;
+  vorgabe.seed = 7;
+  const auto a = MakeSyntheticPage(vorgabe), b = MakeSyntheticPage(vorgabe);
+  vorgabe.seed = 8;
+  const auto c = MakeSyntheticPage(vorgabe);
   ASSERT_EQ(a.pixmap->width, 827);
   const size_t bytes = size_t(a.pixmap->pitch) * a.pixmap->height;
   EXPECT_EQ(std::memcmp(a.pixmap->pixels, b.pixmap->pixels, bytes), 0);
@@ -43,11 +43,11 @@ TEST(SyntheticPage, A4SizesAndDeterminism) {
 
 TEST(SyntheticPage, StaffLinesWhereReportedAndSkewed) {
   for (int skew : {0, 30, -25}) {
-    PageSpec spec;
-    spec.dpi = 150;
-    spec.skewPixels = skew;
-    spec.specks = 0;
-    const auto page = MakeSyntheticPage(spec);
+    PageSpec vorgabe;
+    vorgabe.dpi = 150;
+    vorgabe.skewPixels = skew;
+    vorgabe.specks = 0;
+    const auto page = MakeSyntheticPage(vorgabe);
     const TPixmap& pm = *page.pixmap;
     ASSERT_EQ(page.systems.size(), 6u);
     int pairs = 0;
@@ -68,11 +68,11 @@ TEST(SyntheticPage, StaffLinesWhereReportedAndSkewed) {
 }
 
 TEST(SyntheticPage, BlackWhiteGreyPaperSpecksAndBorder) {
-  PageSpec spec;
-  spec.dpi = 100;
-  spec.blackWhite = true;
-  spec.scannerBorder = true;
-  const auto bw = MakeSyntheticPage(spec);
+  PageSpec vorgabe;
+  vorgabe.dpi = 100;
+  vorgabe.blackWhite = true;
+  vorgabe.scannerBorder = true;
+  const auto bw = MakeSyntheticPage(vorgabe);
   const TPixmap& pm = *bw.pixmap;
   for (int y = 0; y < pm.height; ++y)
     for (int x = 0; x < pm.width; ++x) {
@@ -82,13 +82,13 @@ TEST(SyntheticPage, BlackWhiteGreyPaperSpecksAndBorder) {
   EXPECT_EQ(pm.ReadPixel(0, pm.height / 2), 0xFF000000u);  // border
   EXPECT_EQ(pm.ReadPixel(pm.width / 2, 0), 0xFF000000u);
 
-  spec.blackWhite = false;
-  spec.scannerBorder = false;
-  spec.systems = 0;  // paper and specks only
-  spec.specks = 0;
-  const auto clean = MakeSyntheticPage(spec);
-  spec.specks = 300;
-  const auto specked = MakeSyntheticPage(spec);
+  vorgabe.blackWhite = false;
+  vorgabe.scannerBorder = false;
+  vorgabe.systems = 0;  // paper and specks only
+  vorgabe.specks = 0;
+  const auto clean = MakeSyntheticPage(vorgabe);
+  vorgabe.specks = 300;
+  const auto specked = MakeSyntheticPage(vorgabe);
   int lo = 255, hi = 0, specks = 0;
   for (int y = 0; y < clean.pixmap->height; ++y)
     for (int x = 0; x < clean.pixmap->width; ++x) {
