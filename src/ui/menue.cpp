@@ -365,8 +365,12 @@ void EnableMenus() {
   } else {
     // Data files from the archive inside the program: one project per run.
     if (DatenPfad.find("::") != std::string::npos) SwitchMenus(0, {MENU_OPEN, MENU_NEU, MENU_LAST});
-    if (FileKind(ProjektPfad + "part/zeile1A.png") == 1)
-      SwitchMenus(1, {MENU_SAVE, MENU_H_ZEIL_BEARB});
+    // Lines exist once the first line of any page has been cut: a title page without
+    // staff systems must not lock the lines away.
+    bool zeilenDa = false;
+    for (int p = 1; p <= TSeitenInfo::MaxSeiten && !zeilenDa; ++p)
+      zeilenDa = FileKind(ProjektPfad + "part/zeile" + std::to_string(p) + "A.png") == 1;
+    if (zeilenDa) SwitchMenus(1, {MENU_SAVE, MENU_H_ZEIL_BEARB});
     SwitchMenus(1, {MENU_HAND_VOR, MENU_HAND_REIN, MENU_HAND_WINKEL, MENU_H_ZEIL_FIND,
                     MENU_SAVE_BLATT, MENU_DOCUM, MENU_RECHNEN});
   }

@@ -256,9 +256,13 @@ TEST_F(Hauptfenster, MenuItemsFollowTheProjectAndTheStage) {
 
   Oeffne("Drei", 3);
   for (int id : projektItems) EXPECT_TRUE(Aktiv(id)) << id;
-  // Lines need the first line of page 1 cut.
+  // Lines need the first line of a page cut.
   for (int id : {MDI::MENU_SAVE, MDI::MENU_H_ZEIL_BEARB}) EXPECT_FALSE(Aktiv(id)) << id;
   for (int id : {MDI::MENU_NEU, MDI::MENU_OPEN, MDI::MENU_LAST}) EXPECT_FALSE(Aktiv(id)) << id;
+  // A title page without systems: the lines of page 2 are enough.
+  std::ofstream(ProjektPfad + "part/zeile2A.png") << "x";
+  MDI::EnableMenus();
+  for (int id : {MDI::MENU_SAVE, MDI::MENU_H_ZEIL_BEARB}) EXPECT_TRUE(Aktiv(id)) << id;
   std::ofstream(ProjektPfad + "part/zeile1A.png") << "x";
 
   for (int stufe : {1, 2, 3, 4, 5, 0}) {
