@@ -23,6 +23,9 @@ ImagePtr* Slot(int page) {
   return &RenderImages[size_t(page - 1)];
 }
 
+// How many of the following pages are read ahead (each on its own thread).
+constexpr int kScansVoraus = 2;
+
 // Whether the run computes the page (one with lines, when the whole project is computed).
 bool Faellig(const TSeitenInfo& seite) {
   if (VorschauErzwingen != 0) return true;
@@ -63,12 +66,13 @@ void Tick(bool busyTest) {
   }
 
   SetPointer(3);
-  // The next page the run computes is read while this one is.
-  for (int q = p + 1; q <= TSeitenInfo::MaxSeiten && q < TSeitenInfo::kSlots; ++q) {
+  // The next pages the run computes are read while this one is.
+  int voraus = kScansVoraus;
+  for (int q = p + 1; voraus > 0 && q <= TSeitenInfo::MaxSeiten && q < TSeitenInfo::kSlots; ++q) {
     const TSeitenInfoPtr& naechste = TSeitenInfo::Seite[size_t(q)];
     if (naechste && !(GanzesProjekt == 1 && naechste->AnzahlZeilen == 0) && Faellig(*naechste)) {
       PrefetchScan(ScanPfad(q));
-      break;
+      --voraus;
     }
   }
   AktSeite = p;
