@@ -193,12 +193,14 @@ void Start() {
   CreateZahlenGadget(40, 1, 30, INPUT_T, 5, skizze);
   CreateZahlenGadget(40, 135, 30, INPUT_B, 5, skizze);
 
-  Label("Reihenfolge der Seiten bzw. Zeilen:", 230, 10, 200, 20, Window);
+  // The two captions reach over the width of what they caption, so that they never wrap
+  // in a larger system font.
+  Label("Reihenfolge der Seiten bzw. Zeilen:", 230, 10, 355, 20, Window);
   TGadget* sequenz = Gadget[INPUT_SEQUENZ] = CreateTextArea("", 230, 30, 355, 60, Window, 1);
   SetGadgetFont(sequenz, LookupGuiFont(FontMonospaced));
   SetGadgetFilter(sequenz, NurZeilenIDs, nullptr);
 
-  Label("Anzahl Zeilen pro Blatt:", 230, 92, 125, 18, Window);
+  Label("Anzahl Zeilen pro Blatt:", 230, 92, 355, 18, Window);
   for (int k = 0; k < kBlaetter; ++k)
     CreateZahlenGadget(231 + 41 * k, 110, 26, INPUT_ANZ_PRO_SEITE + k, 6);
 

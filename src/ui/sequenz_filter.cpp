@@ -72,8 +72,7 @@ TTastenEntscheid SequenzTaste(int eventId, int code, const std::string& text, in
     return {};
   }
   if (eventId != KeyChar || code == ' ') return {};
-  return {seitenModus ? SeitenModusNimmt(b, a, code) : ZeilenModusNimmt(b, a, code),
-          std::nullopt};
+  return {seitenModus ? SeitenModusNimmt(b, a, code) : ZeilenModusNimmt(b, a, code), std::nullopt};
 }
 
 int NurZeilenIDs(const TEvent& event, void*) {

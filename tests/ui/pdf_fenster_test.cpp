@@ -1,4 +1,7 @@
+#include "ui/pdf_fenster.h"
+
 #include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,7 +22,6 @@
 #include "ui/handler.h"
 #include "ui/hauptprogramm.h"
 #include "ui/mdi.h"
-#include "ui/pdf_fenster.h"
 #include "ui/programm_start.h"
 
 namespace {
@@ -38,8 +40,7 @@ class Ende : public ::testing::Environment {
  public:
   void TearDown() override { StoppeSpeicherThread(); }
 };
-[[maybe_unused]] ::testing::Environment* const ende =
-    ::testing::AddGlobalTestEnvironment(new Ende);
+[[maybe_unused]] ::testing::Environment* const ende = ::testing::AddGlobalTestEnvironment(new Ende);
 
 TGadget* G(int id) { return Document::Gadget[size_t(id)]; }
 
@@ -301,9 +302,15 @@ TEST_F(PdfFenster, LeavingAFieldClampsItsNumber) {
     const char* eingabe;
     const char* danach;
   } faelle[] = {
-      {INPUT_W, "50", "100"},   {INPUT_W, "1500", "999"}, {INPUT_H, "", "100"},
-      {INPUT_H, " 420mm", "420"}, {INPUT_L, "-150", "-99"}, {INPUT_R, "abc", "0"},
-      {INPUT_T, "+12", "12"},   {INPUT_B, "99", "99"},     {INPUT_ANZ_PRO_SEITE + 3, "25", "19"},
+      {INPUT_W, "50", "100"},
+      {INPUT_W, "1500", "999"},
+      {INPUT_H, "", "100"},
+      {INPUT_H, " 420mm", "420"},
+      {INPUT_L, "-150", "-99"},
+      {INPUT_R, "abc", "0"},
+      {INPUT_T, "+12", "12"},
+      {INPUT_B, "99", "99"},
+      {INPUT_ANZ_PRO_SEITE + 3, "25", "19"},
       {INPUT_ANZ_PRO_SEITE + 8, "x", "1"},
   };
   for (const auto& f : faelle) {
@@ -342,9 +349,9 @@ TEST_F(PdfFenster, FirstLineCountAsksWhetherAllSheetsTakeIt) {
   EXPECT_EQ(GadgetText(G(INPUT_ANZ_PRO_SEITE)), "19");
   EXPECT_EQ(GadgetText(G(INPUT_ANZ_PRO_SEITE + 1)), "6");
   Document::LostFocus(G(INPUT_ANZ_PRO_SEITE));
-  EXPECT_EQ(dienste_.calls, (std::vector<std::string>{
-                                "Confirm:Neuen Wert bei allen PDF-Seiten eintragen?",
-                                "Confirm:Neuen Wert bei allen PDF-Seiten eintragen?"}));
+  EXPECT_EQ(dienste_.calls,
+            (std::vector<std::string>{"Confirm:Neuen Wert bei allen PDF-Seiten eintragen?",
+                                      "Confirm:Neuen Wert bei allen PDF-Seiten eintragen?"}));
   // Confirmed: every sheet takes it, and the preview's sequence follows.
   Tippe(INPUT_ANZ_PRO_SEITE, "2");
   Document::LostFocus(G(INPUT_ANZ_PRO_SEITE));
