@@ -98,6 +98,11 @@ void LoescheProjekt() {
   if (s < 0) return;
   const std::string name = GadgetItemText(ComboFolder, s);
   if (name.empty() || name.find('.') != std::string::npos || !IstGueltigerProjektName(name)) return;
+  // The open project's settings, pages and lines are still being written into its folder.
+  if (!ProjektName.empty() && ProjektPfad == AppDataDir + name + "/") {
+    NotifyUser("Das geöffnete Projekt kann nicht gelöscht werden.");
+    return;
+  }
   if (!ConfirmUser("Dieses Projekt...\r" + name + "\r...endgültig löschen")) return;
   RemoveDirectory(AppDataDir + name, 1);
   ZeigeProjekte(1);

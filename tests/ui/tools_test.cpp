@@ -426,6 +426,14 @@ TEST_F(Assistent, OpeningPreviewsPageOneAndDeletingAsksFirst) {
   Klick(Tools::ComboFolder);  // a double click opens it
   EXPECT_EQ(ProjektName, "Mozart");
   EXPECT_FALSE(GadgetVisible(Tools::Window));
+
+  // The open project is not deleted under the program's feet.
+  Tools::Show(4);
+  Waehle(Tools::ComboFolder, "Mozart");
+  dienste().confirmAnswers = {1};
+  Klick(Tools::ButtonMuell);
+  EXPECT_TRUE(fs::exists(AppDataDir + "Mozart"));
+  EXPECT_EQ(dienste().calls.back(), "Notify:Das geöffnete Projekt kann nicht gelöscht werden.");
 }
 
 TEST_F(Assistent, BatchToolsRewriteTheProjectsScansButNotAnEntryOfAZip) {
