@@ -11,6 +11,7 @@
 #include "model/hooks.h"
 #include "model/projekt.h"
 #include "model/scans.h"
+#include "model/settings.h"
 #include "model/texte.h"
 #include "platform/core/files.h"
 #include "platform/core/services.h"
@@ -84,6 +85,10 @@ void VerschiebeRechts(int richtung) {
   RemoveGadgetItem(ComboTarget, s);
   InsertGadgetItem(ComboTarget, ziel, text, ort);
   SelectGadgetItem(ComboTarget, ziel);
+}
+
+void SichereOffenesProjekt() {
+  if (!ProjektName.empty()) SaveMyIni();
 }
 
 void OeffneGewaehltes() {
@@ -238,6 +243,9 @@ void Event(TEventSource* source) {
       HideGadget(Window);
       return;
     }
+    // Every way on opens a project, the open one included: what the user did in the main
+    // window while the assistant stood beside it is saved first.
+    SichereOffenesProjekt();
     switch (ToolMode) {
       case 1:
         ProjektErstellen();
@@ -264,10 +272,12 @@ void Event(TEventSource* source) {
   } else if (g == ButtonDown) {
     VerschiebeRechts(1);
   } else if (g == ButtonRechts || g == ComboFolder) {
-    if (ToolMode == 4)
+    if (ToolMode == 4) {
+      SichereOffenesProjekt();
       OeffneGewaehltes();
-    else
+    } else {
       Transfer(SelectedGadgetItem(ComboFolder));
+    }
   } else if (g == ButtonOrdner) {
     if (!ZeigeScans(ToolMode)) return;
     if (ToolMode == 2 || ToolMode == 3) SetGadgetText(InputFeld, VorgeschlagenerName());

@@ -474,8 +474,10 @@ TEST_F(Assistent, BatchToolsRewriteTheProjectsScansButNotAnEntryOfAZip) {
   const PixmapPtr vorher = LoadPixmapFromUrl(AppDataDir + "SW/Seite2.png");
   Tools::Show(3);
   SelectGadgetItem(Tools::ComboFolder, -1);
+  TSeitenInfo::Seite[1]->SchwarzPunkt = 77;  // work in the main window beside the assistant
   Klick(Tools::ButtonOK);
   EXPECT_EQ(GadgetText(Tools::ButtonOK), "Ende");
+  EXPECT_EQ(TSeitenInfo::Seite[1]->SchwarzPunkt, 77);  // saved before the project was reopened
   const PixmapPtr nachher = LoadPixmapFromUrl(AppDataDir + "SW/Seite2.png");
   ASSERT_TRUE(vorher && nachher);
   EXPECT_LT(int64_t(nachher->width) * nachher->height, int64_t(vorher->width) * vorher->height);
