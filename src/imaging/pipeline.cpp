@@ -5,6 +5,7 @@
 
 #include "imaging/contrast.h"
 #include "imaging/parallel.h"
+#include "imaging/scan_prefetch.h"
 #include "imaging/skew.h"
 #include "imaging/state.h"
 #include "imaging/vorschau.h"
@@ -48,7 +49,8 @@ PixmapPtr LadeScan(const std::string& path) {
 
 PixmapPtr LadeOriginal(const std::string& path) {
   SetPointer(3);
-  PixmapPtr picture = LadeScan(path);
+  PixmapPtr picture = TakePrefetchedScan(path);
+  if (!picture) picture = LadeScan(path);
   if (picture) {
     if (const auto page = AktuelleSeite()) {
       page->GrauStufen = IstGraustufenBild(*picture);
@@ -225,6 +227,7 @@ bool DoTheSteps(int preview, int until) {
 }
 
 void LeereBilder() {
+  DropPrefetchedScans();
   ArbeitsBild = AnzeigeBild = CanvasBild = KleinBild = nullptr;
   RandStreifenLinks = RandStreifenRechts = nullptr;
   TSaving::Liste.Clear();

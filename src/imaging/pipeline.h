@@ -14,7 +14,8 @@
 // general loader. nullptr when the file is missing or holds no picture we can read.
 PixmapPtr LadeScan(const std::string& path);
 
-// LadeScan with the wait pointer, then stores the scan kind (IstGraustufenBild) and the
+// LadeScan with the wait pointer (or the picture read ahead for the path, see
+// imaging/scan_prefetch.h), then stores the scan kind (IstGraustufenBild) and the
 // preliminary size (VorabGroesseEintragen) in the current page record.
 PixmapPtr LadeOriginal(const std::string& path);
 

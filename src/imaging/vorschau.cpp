@@ -4,6 +4,7 @@
 
 #include "imaging/pipeline.h"
 #include "imaging/resize.h"
+#include "imaging/scan_prefetch.h"
 #include "imaging/state.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -20,6 +21,17 @@ ImagePtr* Slot(int page) {
   if (page < 1 || page >= TSeitenInfo::kSlots) return nullptr;
   if (RenderImages.size() < size_t(TSeitenInfo::kSlots)) RenderImages.resize(TSeitenInfo::kSlots);
   return &RenderImages[size_t(page - 1)];
+}
+
+// How many of the following pages are read ahead (each on its own thread).
+constexpr int kScansVoraus = 2;
+
+// Whether the run computes the page (one with lines, when the whole project is computed).
+bool Faellig(const TSeitenInfo& seite) {
+  if (VorschauErzwingen != 0) return true;
+  if (GanzesProjekt == 1) return seite.AktBisZeilenNoetig != 0;
+  if (GanzesProjekt == 0) return seite.AktualisierungNoetig != 0;
+  return true;
 }
 
 // One page of the running run, or nothing while busy (nested calls from the progress wait).
@@ -48,13 +60,21 @@ void Tick(bool busyTest) {
     VorschauBusy = 0;
     return;
   }
-  if ((GanzesProjekt == 1 && seite->AktBisZeilenNoetig == 0 && VorschauErzwingen == 0) ||
-      (GanzesProjekt == 0 && seite->AktualisierungNoetig == 0 && VorschauErzwingen == 0)) {
+  if (!Faellig(*seite)) {
     VorschauBusy = 0;
     return;
   }
 
   SetPointer(3);
+  // The next pages the run computes are read while this one is.
+  int voraus = kScansVoraus;
+  for (int q = p + 1; voraus > 0 && q <= TSeitenInfo::MaxSeiten && q < TSeitenInfo::kSlots; ++q) {
+    const TSeitenInfoPtr& naechste = TSeitenInfo::Seite[size_t(q)];
+    if (naechste && !(GanzesProjekt == 1 && naechste->AnzahlZeilen == 0) && Faellig(*naechste)) {
+      PrefetchScan(ScanPfad(q));
+      --voraus;
+    }
+  }
   AktSeite = p;
   const bool ok = GanzesProjekt == 1 ? DoTheSteps(4, 5) : DoTheSteps(2, 3);
   if (ok && ArbeitsBild) {

@@ -43,7 +43,22 @@ void SchraegeAusLinie(TRect& r, bool linieGezogen) {
   WinkelNun();
 }
 
+// The trim rectangle shown again as the page's trim says (none while the page is untrimmed).
+void TrimRectAusSeite() {
+  auto t = std::make_shared<TRect>();
+  t->H = 1;  // SetFromMainRect takes the page's trim only into a rectangle with a height
+  SetFromMainRect(*t, Zoom);
+  TRect::TrimRect = t;
+}
+
+// Stage 1. r is normalised, so a click without a drag has a width or height of 1: it would
+// trim the page to a few pixels and lose its trim, so it changes nothing.
 void TrimmeAusBand(TRect& r) {
+  if (r.B <= 1 || r.H <= 1) {
+    TrimRectAusSeite();  // the rubber band's copy, made while the button was down, goes
+    r.X = -1;
+    return;
+  }
   TRect::TrimRect = r.Copy();
   MarkiereSeiteGeaendert();
   Verkleinerung(*RectAusMaus(r));
@@ -123,7 +138,10 @@ void Check(TRect& r, int x, int y, int mode) {
 }
 
 void Set(TRect& r, int x, int y, int mode) {
-  if (y > CanvasHoehe() + 50) {
+  // Far below the picture the rubber band starts afresh. Not in stages 1 and 3: there a fresh
+  // band would be taken for a trim from the canvas's top left corner or for a skew line from
+  // it, and the skew stage's edge strips may reach further down than the picture.
+  if (Stufe != 1 && Stufe != 3 && y > CanvasHoehe() + 50) {
     TRect::MausRect = std::make_shared<TRect>();  // r may be gone now: touch it no more
     return;
   }

@@ -310,6 +310,13 @@ void InstalliereMenues() {
 
 void CheckMenus() {
   const int tag = CurrentEventData();
+  // The rectangles on the canvas of stage 4 are the page's lines until the page is left; a
+  // command that keeps the user there (only a few stay enabled in stage 4) keeps them too,
+  // drawn or reset ones alike, so the next page change stores what the user saw.
+  const std::vector<TRectPtr> rechtecke = TRect::Liste;
+  const int seite = AktSeite;
+  const std::string projekt = ProjektPfad;
+  const bool inStufe4 = Stufe == 4;
   Texte::StartUp();
   SaveMyIni();
   TRect::Liste.clear();
@@ -318,9 +325,10 @@ void CheckMenus() {
   // "Ende", "About" and "Anleitung" have no slot and leave the title as it is.
   if (tag > 0 && tag < kGadgets && G(tag)) SetGadgetText(G(LABEL_SWITCH), MenuText(G(tag)));
   if (FuehreAus(tag)) SetGadgetColors();
-  // A command that leaves the user in stage 4 must show the page's lines again: the next
-  // page change or "Vorschau" turns the rectangles on the canvas into the page's lines.
-  if (Stufe == 4 && TRect::Liste.empty() && ArbeitsBild) LeseRectsAusZeilen(ArbeitsBild, "");
+  if (inStufe4 && Stufe == 4 && AktSeite == seite && ProjektPfad == projekt)
+    TRect::Liste = rechtecke;
+  else if (Stufe == 4 && TRect::Liste.empty() && ArbeitsBild)
+    LeseRectsAusZeilen(ArbeitsBild, "");
 }
 
 void Event(TEventSource* source) {

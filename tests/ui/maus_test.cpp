@@ -248,6 +248,53 @@ TEST_F(MausTest, TrimReleaseCopiesTheTrimRectangleAndUsesTheRubberBand) {
   EXPECT_EQ(ArbeitsBild->height, 402);
 }
 
+// The picture covers canvas rows 10..509, so rows past 559 are far below it.
+TEST_F(MausTest, ATrimNeedsADragAndMayRunPastTheBottomOfThePicture) {
+  Stufe = 1;
+  Zoom = 2;
+  struct Fall {
+    const char* was;
+    int x0, y0;
+    std::vector<std::pair<int, int>> weg;
+    const char* mainRect;  // the page's trim afterwards
+  };
+  const Fall faelle[] = {
+      {"a click on the picture", 30, 40, {}, "0,100,400,1000,0,0,0"},
+      {"a drag along a row", 30, 40, {{130, 40}}, "0,100,400,1000,0,0,0"},
+      {"a click far below the picture", 130, 600, {}, "0,100,400,1000,0,0,0"},
+      // Cut back to end one row inside the page, as a drag past its right edge is.
+      {"a drag out past the bottom", 30, 40, {{130, 300}, {130, 600}}, "40,60,202,939,0,0,0"},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.was);
+    Seite().MainRect = RectAusCSV("0,100,400,1000");
+    Seite().AktualisierungNoetig = Seite().AktBisZeilenNoetig = 0;
+    ArbeitsBild = Weiss(400, 1000);
+    TRect::MausRect = std::make_shared<TRect>();
+    Ziehe(f.x0, f.y0, f.weg);
+    EXPECT_EQ(Seite().MainRect->ToCSV(), f.mainRect);
+    const bool getrimmt = std::string(f.mainRect) != "0,100,400,1000,0,0,0";
+    EXPECT_EQ(Seite().AktBisZeilenNoetig, getrimmt ? 1 : 0);
+    if (!getrimmt) {
+      // The trim rectangle shows the page's trim again, not the click.
+      EXPECT_EQ(TRect::TrimRect->Y, 60);
+      EXPECT_EQ(TRect::TrimRect->H, 500);
+      EXPECT_EQ(ArbeitsBild->height, 1000);
+    }
+  }
+}
+
+TEST_F(MausStufe3, ASkewLineMayBeDrawnBelowThePicture) {
+  Stufe = 3;
+  ZoomStufe = 1;
+  // The edge strips reach further down than the reduced page (here 500 rows).
+  Ziehe(20, 600, {});  // a click there draws no line
+  EXPECT_EQ(Seite().HandWinkel, 0);
+  Ziehe(20, 580, {{200, 600}});
+  EXPECT_EQ(Seite().HandWinkel, 580 - 601);
+  RandStreifenLinks = RandStreifenRechts = nullptr;
+}
+
 TEST_F(MausTest, AMoveFarBelowThePictureReplacesTheRubberBand) {
   InstalliereMaus();
   Stufe = 5;

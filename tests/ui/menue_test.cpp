@@ -599,6 +599,21 @@ TEST_F(Hauptfenster, StageFourKeepsThePagesLinesAcrossAMenuCommand) {
   Klick(MDI::BUTTON_UP);
   EXPECT_EQ(TSeitenInfo::Seite[1]->AnzahlZeilen, 1);
   EXPECT_NE(TZeile::Element("1A"), nullptr);
+
+  // What the user drew or reset and has not stored yet stays on the canvas as well.
+  Klick(MDI::BUTTON_DOWN);
+  auto neu = std::make_shared<TRect>();
+  neu->Set(15, 120, ArbeitsBild->width - 30, 60);
+  TRect::Liste.push_back(neu);
+  Menue(MDI::MENU_ABOUT);
+  InfoFenster::Close();
+  ASSERT_EQ(TRect::Liste.size(), 2u);
+  EXPECT_EQ(TRect::Liste[1], neu);
+  Klick(MDI::BUTTON_RESET);
+  Menue(MDI::MENU_ANLEITUNG);
+  EXPECT_TRUE(TRect::Liste.empty());
+  Klick(MDI::BUTTON_UP);
+  EXPECT_EQ(TSeitenInfo::Seite[1]->AnzahlZeilen, 0);
 }
 
 TEST_F(Hauptfenster, ProjectCommandsRecomputeAndShowThePdfSettings) {
@@ -626,3 +641,21 @@ TEST_F(Hauptfenster, ProjectCommandsRecomputeAndShowThePdfSettings) {
 }
 
 }  // namespace
+
+// A project created from an empty page order opens with no page at all: the page commands
+// must not reach for a page that is not there.
+TEST_F(Hauptfenster, AProjectWithoutPagesSurvivesEveryCommand) {
+  Oeffne("OhneSeiten", 0);
+  ASSERT_EQ(TSeitenInfo::MaxSeiten, 0);
+  for (int tag : {MDI::MENU_HAND_VOR, MDI::MENU_HAND_REIN, MDI::MENU_HAND_WINKEL,
+                  MDI::MENU_H_ZEIL_FIND, MDI::MENU_RECHNEN, MDI::MENU_DOCUM}) {
+    SCOPED_TRACE(tag);
+    Menue(tag);
+    for (int id : {MDI::BUTTON_UP, MDI::BUTTON_DOWN, MDI::BUTTON_RESET, MDI::BUTTON_DREH,
+                   MDI::BUTTON_90, MDI::SLID_SCHWARZ, MDI::BUTTON_FERTIG})
+      Klick(id);
+    if (GadgetVisible(Fenster::Document))
+      BearbeiteEreignis(Ereignis(WindowClose, Fenster::Document, 0));
+  }
+  EXPECT_EQ(Stufe, 0);
+}

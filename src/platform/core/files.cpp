@@ -167,6 +167,14 @@ int64_t FileByteSize(const std::string& path) {
   return S_ISDIR(st.st_mode) ? 0 : int64_t(st.st_size);
 }
 
+std::optional<FileStamp> FileStampOf(const std::string& path) {
+  struct stat st;
+  if (!StatPath(path, st) || !S_ISREG(st.st_mode)) return std::nullopt;
+  const auto ns = [](const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
+  return FileStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size), ns(st.st_mtim),
+                   ns(st.st_ctim)};
+}
+
 int64_t FileTimestamp(const std::string& path, int kind) {
   struct stat st;
   if (!StatPath(path, st)) return 0;

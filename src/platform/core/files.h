@@ -21,6 +21,14 @@ int PathExists(const std::string& path);       // 1 file or folder there
 int FileKind(const std::string& path);         // 0 nothing, 1 file, 2 folder
 int64_t FileByteSize(const std::string& path); // -1 when it cannot be examined
 int64_t FileTimestamp(const std::string& path, int kind = 0);  // seconds since 1970, 0 on failure
+// What changes when a file's contents may have: its device and inode (a rename or replace
+// brings another), its size, and its modification and status-change times in nanoseconds.
+struct FileStamp {
+  uint64_t device = 0, inode = 0;
+  int64_t size = 0, modified = 0, changed = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> FileStampOf(const std::string& path);  // nullopt unless a plain file
 int MakeDirectory(const std::string& path, int recurse = 0);   // 1 when it exists afterwards
 int RemoveDirectory(const std::string& path, int recurse = 0); // 1 when it is gone
 int RemoveFile(const std::string& path);                       // 1 when it is gone
