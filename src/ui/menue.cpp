@@ -397,7 +397,8 @@ void HandleAsSeitenChanger(int delta) {
 void HandleAsZeilenChanger(int delta) {
   ShowGadget(G(SWITCH_PANEL));
   TSeitenInfo::FindeNextZeilenID(delta);
-  if (delta == 0) AktZeilenID = "1A";
+  // Stage 5 opens on the project's first line; a title page without lines has no "1A".
+  if (delta == 0) AktZeilenID = TSeitenInfo::LastZeilenID > 0 ? TSeitenInfo::ZeilenIDListe[0] : "1A";
   const TZeilePtr zeile = TZeile::Element(AktZeilenID);
   PartiturModus = zeile ? zeile->PartiturAn : 0;
   if (PartiturModus != 0)

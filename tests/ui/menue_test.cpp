@@ -456,6 +456,24 @@ TEST_F(Hauptfenster, StageCommandsSetUpThePanelAndStepInARing) {
   EXPECT_EQ(LetzterInfoText, Texte::Formatiere(63, {"0"}));
 }
 
+TEST_F(Hauptfenster, StageFiveOnATitlePageWithoutLinesStartsAtTheFirstLineThere) {
+  Oeffne("Titel", 3);
+  TSeitenInfo::Seite[1]->AnzahlZeilen = 0;  // a title page
+  TSeitenInfo::Seite[2]->AnzahlZeilen = 1;
+  TSeitenInfo::Seite[3]->AnzahlZeilen = 1;
+  for (const char* id : {"2A", "3A"}) {
+    auto z = std::make_shared<TZeile>();
+    z->ID = id;
+    TZeile::GesamtListe.push_back(z);
+  }
+  Menue(MDI::MENU_H_ZEIL_BEARB);
+  EXPECT_EQ(AktZeilenID, "2A");
+  EXPECT_EQ(Text(MDI::LABEL_ID), "Zeile 2A");
+  Stufe = 5;
+  Klick(MDI::BUTTON_UP);
+  EXPECT_EQ(AktZeilenID, "3A");  // the stepper is not stuck on a line that does not exist
+}
+
 TEST_F(Hauptfenster, StageFiveStartsAtTheFirstLineAndStepsThroughAllLines) {
   Oeffne("Zeilen", 2);
   TSeitenInfo::Seite[1]->AnzahlZeilen = 2;  // written to the settings by every menu command
