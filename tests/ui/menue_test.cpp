@@ -654,4 +654,16 @@ TEST_F(Hauptfenster, AProjectWithoutPagesSurvivesEveryCommand) {
       BearbeiteEreignis(Ereignis(WindowClose, Fenster::Document, 0));
   }
   EXPECT_EQ(Stufe, 0);
+
+  // A line picture left on disk from lines the project no longer has lets stage 5 be
+  // chosen without a line "1A".
+  Schliesse();
+  Oeffne("OhneZeilen", 1);
+  ASSERT_EQ(SavePixmapPng(*TPixmap::Make(40, 20), ProjektPfad + "part/zeile1A.png"), 1);
+  ASSERT_EQ(TZeile::Element("1A"), nullptr);
+  Menue(MDI::MENU_H_ZEIL_BEARB);
+  for (int id : {MDI::BUTTON_UP, MDI::BUTTON_DOWN, MDI::BUTTON_PARTITUR, MDI::BUTTON_PARTITUR,
+                 MDI::BUTTON_RESET, MDI::SLID_KONZENT, MDI::BUTTON_FERTIG})
+    Klick(id);
+  EXPECT_EQ(Stufe, 0);
 }
