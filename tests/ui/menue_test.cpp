@@ -307,6 +307,17 @@ TEST_F(Hauptfenster, RecentProjectsComeFromMainIniAndFollowEveryOpening) {
   EXPECT_EQ(ProjektName, "ALPHA");
   EXPECT_EQ(Letzte(), (Texte4{"ALPHA", "", "", ""}));
 
+  // Choosing a deleted one says so and drops it.
+  BaueProjekt("Beta", 1);
+  ASSERT_EQ(OeffneProjekt("Beta"), 1);
+  fs::remove_all(AppDataDir + "Beta");
+  DefaultScriptedServices().calls.clear();
+  Menue(MDI::MENU_LAST1);
+  EXPECT_EQ(ProjektName, "Beta");  // still the open one
+  EXPECT_EQ(Letzte(), (Texte4{"ALPHA", "", "", ""}));
+  EXPECT_EQ(DefaultScriptedServices().calls.back(),
+            "Notify:Das Projekt \"Beta\" gibt es nicht mehr.");
+
   // An item that names something outside the data folder never opens it.
   Schliesse();
   SetMenuText(Gadget[MDI::MENU_LAST2], "../../../draussen");
