@@ -63,6 +63,8 @@ TEST_F(ZeilenRects, RectanglesBecomeTheRepairedLinesOfThePage) {
             (std::array<int, 4>{480, 600, 400, 1098}));
   EXPECT_EQ(Seite().AnzahlZeilen, 2);
   EXPECT_EQ(ProjektIni->Get("Seite3", "AnzahlZeilen"), "2");
+  // Every line the count names is stored, the last one with its bottom too.
+  EXPECT_EQ(ProjektIni->Get("Seite3", "ZB").substr(0, 17), "400,480,600,1098,");
 
   // And back: the same rectangles, now with the dividers of the lines.
   LeseRectsAusZeilen(ArbeitsBild, "");
