@@ -10,6 +10,7 @@
 #include "model/hooks.h"
 #include "model/progress.h"
 #include "model/records.h"
+#include "platform/canvas/program_fonts.h"
 #include "platform/core/services.h"
 #include "platform/core/system.h"
 
@@ -135,6 +136,7 @@ void ZeichneVorschauBild(int p, const PixmapPtr& picture) {
   if (!*slot) return;
 
   SetRenderImage(*slot);
+  SetImageFont(Font36);  // not the font whatever was drawn last left behind
   Cls();
   SetColor(255, 255, 255);
   SetScale(1, 1);

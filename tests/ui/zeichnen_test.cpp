@@ -4,6 +4,7 @@
 
 #include "ansicht_projekt.h"
 #include "imaging/vorschau.h"
+#include "platform/canvas/program_fonts.h"
 #include "platform/core/system.h"
 #include "ui/handler.h"
 #include "ui/stufen.h"
@@ -219,6 +220,29 @@ TEST_F(Ansicht, Stage4DividersAndTheHoverHidesBandAndCrosshair) {
   EXPECT_NE(Pixel(500, 430), Rgb(255, 255, 0));
   EXPECT_EQ(Pixel(700, 650), kHintergrund);
   Handler::HooverErfolg = nullptr;
+}
+
+// The page number of a thumbnail has the same size whatever was drawn before it, e.g. the
+// progress box in its small font.
+TEST_F(Ansicht, ThumbnailNumbersDoNotTakeTheFontLastUsed) {
+  auto seite = TPixmap::Make(400, 560);
+  seite->ClearPixels(0xFFFFFFFF);
+  TSeitenInfo::Seite[1]->AnzahlZeilen = 0;
+  auto blaue = [&](const ImageFontPtr& vorher) {
+    SetImageFont(vorher);
+    ZeichneVorschauBild(1, seite);
+    const ImagePtr bild = VorschauBild(1);
+    EXPECT_TRUE(bild);
+    int n = 0;
+    if (!bild) return n;
+    const TPixmap& px = bild->Pixels();
+    for (int y = 0; y < px.height; ++y)
+      for (int x = 0; x < px.width; ++x) n += (px.Row32(y)[x] & 0xFFFFFF) == 0x0000FF;
+    return n;
+  };
+  const int gross = blaue(Font36);
+  EXPECT_GT(gross, 20);
+  EXPECT_EQ(blaue(Font12), gross);
 }
 
 TEST_F(Ansicht, Stage3GuideAndSkewLine) {
