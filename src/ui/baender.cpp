@@ -20,6 +20,10 @@ int BildBreite() { return ArbeitsBild ? ArbeitsBild->width : 0; }
 
 }  // namespace
 
+void SpeichereEigeneBaender(const TZeile& zeile) {
+  if (ProjektIni) SpeichereKuerzenFelder(zeile.KuerzenFeld, "Kurz" + zeile.ID, PartiturModus);
+}
+
 void SetzeAkkoladenRect(const TZeile& zeile) {
   const int z = AnzeigeZoom();
   TRect::Liste.clear();
@@ -74,7 +78,7 @@ void BeschneideZeilen(const TRect& rect) {
   r->B = 0;
   r->Y -= zeile->OffsetY;
   Baender(*zeile)[static_cast<size_t>(r->Bereich)] = r;
-  SpeichereKuerzenFelder(zeile->KuerzenFeld, "Kurz" + zeile->ID, PartiturModus);
+  SpeichereEigeneBaender(*zeile);
   KleinBild = SmoothResize(BeschneideZeileJetzt(*zeile, ArbeitsBild), AnzeigeZoom());
   SetzeAkkoladenRect(*zeile);
   SetzeDreiKurzRects(*zeile, ArbeitsBild->height);
@@ -85,5 +89,8 @@ void EntferneBeschneideRect(int y) {
   if (!zeile) return;
   const int k = GetBereich(*zeile, (y - 10) * AnzeigeZoom());
   if (const TRectPtr& band = Baender(*zeile)[static_cast<size_t>(k)]) band->H = 0;
+  // A removed band of the line's own is gone after the next opening too; the shared bands
+  // are written with every save of the settings.
+  if (PartiturModus != 1) SpeichereEigeneBaender(*zeile);
   ZeigeZeilenBild();
 }

@@ -19,5 +19,9 @@ int GetBereich(const TZeile& zeile, int y);
 // The released rubber band (canvas pixels) becomes the band of its area; the line's own
 // bands are written to the project settings and the shortened line is shown anew.
 void BeschneideZeilen(const TRect& rect);
-// A right click at canvas row y removes the band of that area (in memory only).
+// A right click at canvas row y removes the band of that area; a band of the line's own is
+// removed from the project settings too.
 void EntferneBeschneideRect(int y);
+// Stores the line's own bands and the score flag PartiturModus in the project settings
+// (section "Zeilen", key "Kurz" + ID).
+void SpeichereEigeneBaender(const TZeile& zeile);

@@ -138,10 +138,11 @@ void Check(TRect& r, int x, int y, int mode) {
 }
 
 void Set(TRect& r, int x, int y, int mode) {
-  // Far below the picture the rubber band starts afresh. Not in stages 1 and 3: there a fresh
-  // band would be taken for a trim from the canvas's top left corner or for a skew line from
-  // it, and the skew stage's edge strips may reach further down than the picture.
-  if (Stufe != 1 && Stufe != 3 && y > CanvasHoehe() + 50) {
+  // Far below the picture the rubber band starts afresh. Not in stages 1 to 3: there a fresh
+  // band would be taken for a trim, a cleaning rectangle or a skew line from the canvas's top
+  // left corner, and the skew stage's edge strips may reach further down than the picture. A
+  // trim or cleaning rectangle dragged past the bottom is cut to the picture instead.
+  if (Stufe > 3 && y > CanvasHoehe() + 50) {
     TRect::MausRect = std::make_shared<TRect>();  // r may be gone now: touch it no more
     return;
   }

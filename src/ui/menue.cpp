@@ -210,7 +210,8 @@ bool FuehreAus(int tag) {
     case MENU_LAST2:
     case MENU_LAST3:
     case MENU_LAST4:
-      OeffneProjekt(MenuText(G(tag)));
+      // A project that cannot be opened any more leaves the list at once.
+      if (!OeffneProjekt(MenuText(G(tag)))) UpdateLetzteProjekte(MenuText(G(MENU_LAST1)));
       break;
     case MENU_SAVE_BLATT:
       PDFModusSeiten = 1;

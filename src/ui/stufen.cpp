@@ -257,6 +257,7 @@ void ZeileKuerzenReset() {
   if (const TZeilePtr zeile = TZeile::Element(AktZeilenID)) {
     zeile->PartiturAn = 0;
     BaenderLeeren(zeile->KuerzenFeld);
+    SpeichereEigeneBaender(*zeile);  // else the next opening brings bands and score flag back
   }
   ZeigeZeilenBild();
 }

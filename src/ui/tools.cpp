@@ -11,6 +11,7 @@
 #include "model/hooks.h"
 #include "model/projekt.h"
 #include "model/scans.h"
+#include "model/settings.h"
 #include "model/texte.h"
 #include "platform/core/files.h"
 #include "platform/core/services.h"
@@ -86,6 +87,10 @@ void VerschiebeRechts(int richtung) {
   SelectGadgetItem(ComboTarget, ziel);
 }
 
+void SichereOffenesProjekt() {
+  if (!ProjektName.empty()) SaveMyIni();
+}
+
 void OeffneGewaehltes() {
   const int s = SelectedGadgetItem(ComboFolder);
   if (s < 0) return;
@@ -98,6 +103,11 @@ void LoescheProjekt() {
   if (s < 0) return;
   const std::string name = GadgetItemText(ComboFolder, s);
   if (name.empty() || name.find('.') != std::string::npos || !IstGueltigerProjektName(name)) return;
+  // The open project's settings, pages and lines are still being written into its folder.
+  if (!ProjektName.empty() && ProjektPfad == AppDataDir + name + "/") {
+    NotifyUser("Das geöffnete Projekt kann nicht gelöscht werden.");
+    return;
+  }
   if (!ConfirmUser("Dieses Projekt...\r" + name + "\r...endgültig löschen")) return;
   RemoveDirectory(AppDataDir + name, 1);
   ZeigeProjekte(1);
@@ -233,6 +243,9 @@ void Event(TEventSource* source) {
       HideGadget(Window);
       return;
     }
+    // Every way on opens a project, the open one included: what the user did in the main
+    // window while the assistant stood beside it is saved first.
+    SichereOffenesProjekt();
     switch (ToolMode) {
       case 1:
         ProjektErstellen();
@@ -259,10 +272,12 @@ void Event(TEventSource* source) {
   } else if (g == ButtonDown) {
     VerschiebeRechts(1);
   } else if (g == ButtonRechts || g == ComboFolder) {
-    if (ToolMode == 4)
+    if (ToolMode == 4) {
+      SichereOffenesProjekt();
       OeffneGewaehltes();
-    else
+    } else {
       Transfer(SelectedGadgetItem(ComboFolder));
+    }
   } else if (g == ButtonOrdner) {
     if (!ZeigeScans(ToolMode)) return;
     if (ToolMode == 2 || ToolMode == 3) SetGadgetText(InputFeld, VorgeschlagenerName());

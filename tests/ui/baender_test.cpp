@@ -100,6 +100,8 @@ TEST_F(Baender, ARightClickRemovesTheBandOfItsArea) {
   EntferneBeschneideRect(59);
   EXPECT_EQ(zeile->KuerzenFeld[1]->H, 0);
   EXPECT_EQ(zeile->KuerzenFeld[1]->Y, -40);
+  // Stored as well, so the next opening does not bring the bands back.
+  EXPECT_EQ(ProjektIni->Get("Zeilen", "Kurz3A"), "-40,0,50,0,0,0,0");
 
   // In score mode the shared band goes.
   PartiturModus = 1;
@@ -108,6 +110,7 @@ TEST_F(Baender, ARightClickRemovesTheBandOfItsArea) {
   EntferneBeschneideRect(290);
   EXPECT_EQ(TSeitenInfo::KuerzenFeld[3]->H, 0);
   EXPECT_EQ(zeile->KuerzenFeld[3]->H, 10);
+  EXPECT_EQ(ProjektIni->Get("Zeilen", "Kurz3A"), "-40,0,50,0,0,0,0");  // the line's own: kept
 }
 
 TEST_F(Baender, ScoreModeDrawsTheSharedBandsAndSavesTheLineWithItsFlag) {

@@ -188,6 +188,19 @@ TEST_F(MausStufe2, RectanglesOffThePictureOrPastTheLimitAreNotStored) {
     }
   }
 
+  // A drag out past the bottom keeps its corner: released there or back on the picture, it
+  // wipes from where it began (never from the canvas's top left corner).
+  const struct {
+    std::vector<std::pair<int, int>> weg;
+    const char* gespeichert;
+  } unten[] = {{{{100, 600}}, "40,880,142,402"}, {{{100, 600}, {100, 520}}, "40,880,142,242"}};
+  for (const auto& f : unten) {
+    Seite().ClearRects->clear();
+    Ziehe(30, 400, f.weg);
+    ASSERT_EQ(Seite().ClearRects->size(), 1u);
+    EXPECT_EQ(Seite().ClearRects->at(0), f.gespeichert);
+  }
+
   Seite().ClearRects->assign(TSeitenInfo::kMaxClearRects, "1,1,1,1");
   Ziehe(30, 40, {{80, 70}});
   EXPECT_EQ(Seite().ClearRects->size(), size_t(TSeitenInfo::kMaxClearRects));

@@ -307,6 +307,17 @@ TEST_F(Hauptfenster, RecentProjectsComeFromMainIniAndFollowEveryOpening) {
   EXPECT_EQ(ProjektName, "ALPHA");
   EXPECT_EQ(Letzte(), (Texte4{"ALPHA", "", "", ""}));
 
+  // Choosing a deleted one says so and drops it.
+  BaueProjekt("Beta", 1);
+  ASSERT_EQ(OeffneProjekt("Beta"), 1);
+  fs::remove_all(AppDataDir + "Beta");
+  DefaultScriptedServices().calls.clear();
+  Menue(MDI::MENU_LAST1);
+  EXPECT_EQ(ProjektName, "Beta");  // still the open one
+  EXPECT_EQ(Letzte(), (Texte4{"ALPHA", "", "", ""}));
+  EXPECT_EQ(DefaultScriptedServices().calls.back(),
+            "Notify:Das Projekt \"Beta\" gibt es nicht mehr.");
+
   // An item that names something outside the data folder never opens it.
   Schliesse();
   SetMenuText(Gadget[MDI::MENU_LAST2], "../../../draussen");
@@ -653,5 +664,17 @@ TEST_F(Hauptfenster, AProjectWithoutPagesSurvivesEveryCommand) {
     if (GadgetVisible(Fenster::Document))
       BearbeiteEreignis(Ereignis(WindowClose, Fenster::Document, 0));
   }
+  EXPECT_EQ(Stufe, 0);
+
+  // A line picture left on disk from lines the project no longer has lets stage 5 be
+  // chosen without a line "1A".
+  Schliesse();
+  Oeffne("OhneZeilen", 1);
+  ASSERT_EQ(SavePixmapPng(*TPixmap::Make(40, 20), ProjektPfad + "part/zeile1A.png"), 1);
+  ASSERT_EQ(TZeile::Element("1A"), nullptr);
+  Menue(MDI::MENU_H_ZEIL_BEARB);
+  for (int id : {MDI::BUTTON_UP, MDI::BUTTON_DOWN, MDI::BUTTON_PARTITUR, MDI::BUTTON_PARTITUR,
+                 MDI::BUTTON_RESET, MDI::SLID_KONZENT, MDI::BUTTON_FERTIG})
+    Klick(id);
   EXPECT_EQ(Stufe, 0);
 }

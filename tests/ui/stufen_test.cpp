@@ -330,6 +330,8 @@ TEST_F(AnsichtZeile, Stage5ResetInScoreMode) {
       EXPECT_EQ(zeile_->KuerzenFeld[2]->H, 0);
       EXPECT_EQ(zeile_->PartiturAn, 0);
       EXPECT_EQ(PartiturModus, 0);
+      // Stored, or the next opening would bring the band and score mode back.
+      EXPECT_EQ(ProjektIni->Get("Zeilen", "Kurz" + zeile_->ID), "0,0,10,0,0,0,0");
     }
     EXPECT_EQ(Info(), "Zeilen ID=1A");
   }

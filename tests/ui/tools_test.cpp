@@ -426,6 +426,14 @@ TEST_F(Assistent, OpeningPreviewsPageOneAndDeletingAsksFirst) {
   Klick(Tools::ComboFolder);  // a double click opens it
   EXPECT_EQ(ProjektName, "Mozart");
   EXPECT_FALSE(GadgetVisible(Tools::Window));
+
+  // The open project is not deleted under the program's feet.
+  Tools::Show(4);
+  Waehle(Tools::ComboFolder, "Mozart");
+  dienste().confirmAnswers = {1};
+  Klick(Tools::ButtonMuell);
+  EXPECT_TRUE(fs::exists(AppDataDir + "Mozart"));
+  EXPECT_EQ(dienste().calls.back(), "Notify:Das geöffnete Projekt kann nicht gelöscht werden.");
 }
 
 TEST_F(Assistent, BatchToolsRewriteTheProjectsScansButNotAnEntryOfAZip) {
@@ -466,8 +474,10 @@ TEST_F(Assistent, BatchToolsRewriteTheProjectsScansButNotAnEntryOfAZip) {
   const PixmapPtr vorher = LoadPixmapFromUrl(AppDataDir + "SW/Seite2.png");
   Tools::Show(3);
   SelectGadgetItem(Tools::ComboFolder, -1);
+  TSeitenInfo::Seite[1]->SchwarzPunkt = 77;  // work in the main window beside the assistant
   Klick(Tools::ButtonOK);
   EXPECT_EQ(GadgetText(Tools::ButtonOK), "Ende");
+  EXPECT_EQ(TSeitenInfo::Seite[1]->SchwarzPunkt, 77);  // saved before the project was reopened
   const PixmapPtr nachher = LoadPixmapFromUrl(AppDataDir + "SW/Seite2.png");
   ASSERT_TRUE(vorher && nachher);
   EXPECT_LT(int64_t(nachher->width) * nachher->height, int64_t(vorher->width) * vorher->height);
