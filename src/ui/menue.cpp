@@ -374,8 +374,12 @@ void EnableMenus() {
   } else {
     // Data files from the archive inside the program: one project per run.
     if (DatenPfad.find("::") != std::string::npos) SwitchMenus(0, {MENU_OPEN, MENU_NEU, MENU_LAST});
-    if (FileKind(ProjektPfad + "part/zeile1A.png") == 1)
-      SwitchMenus(1, {MENU_SAVE, MENU_H_ZEIL_BEARB});
+    // Lines exist once the first line of any page has been cut: a title page without
+    // staff systems must not lock the lines away.
+    bool zeilenDa = false;
+    for (int p = 1; p <= TSeitenInfo::MaxSeiten && !zeilenDa; ++p)
+      zeilenDa = FileKind(ProjektPfad + "part/zeile" + std::to_string(p) + "A.png") == 1;
+    if (zeilenDa) SwitchMenus(1, {MENU_SAVE, MENU_H_ZEIL_BEARB});
     SwitchMenus(1, {MENU_HAND_VOR, MENU_HAND_REIN, MENU_HAND_WINKEL, MENU_H_ZEIL_FIND,
                     MENU_SAVE_BLATT, MENU_DOCUM, MENU_RECHNEN});
   }
@@ -394,7 +398,8 @@ void HandleAsSeitenChanger(int delta) {
 void HandleAsZeilenChanger(int delta) {
   ShowGadget(G(SWITCH_PANEL));
   TSeitenInfo::FindeNextZeilenID(delta);
-  if (delta == 0) AktZeilenID = "1A";
+  // Stage 5 opens on the project's first line; a title page without lines has no "1A".
+  if (delta == 0) AktZeilenID = TSeitenInfo::LastZeilenID > 0 ? TSeitenInfo::ZeilenIDListe[0] : "1A";
   const TZeilePtr zeile = TZeile::Element(AktZeilenID);
   PartiturModus = zeile ? zeile->PartiturAn : 0;
   if (PartiturModus != 0)

@@ -320,6 +320,7 @@ void ZeichneRotesRect(int x, int y, int w, int h) {
 }
 
 void Line(const TRect& r) {
+  if (r.X == -1) return;  // the line has been used up by its release
   if (r.X == 0) {
     SetAlpha(1.0);
     DrawRect(0, TRect::MausY, 2000, 2);  // a guide at the mouse's height

@@ -256,9 +256,13 @@ TEST_F(Hauptfenster, MenuItemsFollowTheProjectAndTheStage) {
 
   Oeffne("Drei", 3);
   for (int id : projektItems) EXPECT_TRUE(Aktiv(id)) << id;
-  // Lines need the first line of page 1 cut.
+  // Lines need the first line of a page cut.
   for (int id : {MDI::MENU_SAVE, MDI::MENU_H_ZEIL_BEARB}) EXPECT_FALSE(Aktiv(id)) << id;
   for (int id : {MDI::MENU_NEU, MDI::MENU_OPEN, MDI::MENU_LAST}) EXPECT_FALSE(Aktiv(id)) << id;
+  // A title page without systems: the lines of page 2 are enough.
+  std::ofstream(ProjektPfad + "part/zeile2A.png") << "x";
+  MDI::EnableMenus();
+  for (int id : {MDI::MENU_SAVE, MDI::MENU_H_ZEIL_BEARB}) EXPECT_TRUE(Aktiv(id)) << id;
   std::ofstream(ProjektPfad + "part/zeile1A.png") << "x";
 
   for (int stufe : {1, 2, 3, 4, 5, 0}) {
@@ -461,6 +465,24 @@ TEST_F(Hauptfenster, StageCommandsSetUpThePanelAndStepInARing) {
   EXPECT_EQ(TSeitenInfo::Seite[3]->AnzahlZeilen, 0);
   EXPECT_TRUE(TRect::Liste.empty());
   EXPECT_EQ(LetzterInfoText, Texte::Formatiere(63, {"0"}));
+}
+
+TEST_F(Hauptfenster, StageFiveOnATitlePageWithoutLinesStartsAtTheFirstLineThere) {
+  Oeffne("Titel", 3);
+  TSeitenInfo::Seite[1]->AnzahlZeilen = 0;  // a title page
+  TSeitenInfo::Seite[2]->AnzahlZeilen = 1;
+  TSeitenInfo::Seite[3]->AnzahlZeilen = 1;
+  for (const char* id : {"2A", "3A"}) {
+    auto z = std::make_shared<TZeile>();
+    z->ID = id;
+    TZeile::GesamtListe.push_back(z);
+  }
+  Menue(MDI::MENU_H_ZEIL_BEARB);
+  EXPECT_EQ(AktZeilenID, "2A");
+  EXPECT_EQ(Text(MDI::LABEL_ID), "Zeile 2A");
+  Stufe = 5;
+  Klick(MDI::BUTTON_UP);
+  EXPECT_EQ(AktZeilenID, "3A");  // the stepper is not stuck on a line that does not exist
 }
 
 TEST_F(Hauptfenster, StageFiveStartsAtTheFirstLineAndStepsThroughAllLines) {

@@ -236,6 +236,12 @@ TEST_F(Ansicht, Stage3GuideAndSkewLine) {
   TRect::MausRect->Set(100, 200, 105, 260);    // the end too close: only the start marker
   ZeichneAlles();
   EXPECT_FALSE(RotNahe(103, 250));
+  // Once the release has turned the line into the page's skew, the band is marked used
+  // (X = -1) and no line from the picture's edge to the old end point stays behind.
+  TRect::MausRect->Set(-1, 200, 400, 260);
+  ZeichneAlles();
+  EXPECT_FALSE(RotNahe(200, 230));
+  EXPECT_FALSE(RotNahe(400, 260));
 }
 
 }  // namespace
