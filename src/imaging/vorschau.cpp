@@ -41,6 +41,7 @@ void Tick(bool busyTest) {
   ++VorschauSeite;
   VorschauBusy = 1;
   if (VorschauSeite > TSeitenInfo::MaxSeiten) {  // the run is over; rest until the next start
+    DropPrefetchedScans();  // what was read for pages that were not computed after all
     Fortschritt = 0;
     FortschrittText.clear();
     return;

@@ -71,6 +71,13 @@ void HaengeEin() {
     LeereRenderImages();
   };
   ModelHooks::LeereAnsicht = [] {
+    // A project opens in the idle view. A batch tool reopens the project from whatever
+    // stage the user was in; the rectangles and score mode of that stage belong to the old
+    // page records and must not be stored over the new ones by the next page change.
+    Stufe = 0;
+    PartiturModus = 0;
+    TRect::Liste.clear();
+    HideGadget(MDI::Gadget[MDI::LABEL_PARTI_RESET]);
     Zoom = 0;
     PDFDialogOffen = 0;
     HideGadget(MDI::Gadget[MDI::SLID_MOVE]);

@@ -36,9 +36,8 @@ void WriteGreyPage(const std::string& path, uint32_t seed) {
   png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(p);
   png_init_io(p, f);
-  png_set_IHDR(p, info, png_uint_32(page->width), png_uint_32(page->height), 8,
-               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(p, info, png_uint_32(page->width), png_uint_32(page->height), 8, PNG_COLOR_TYPE_GRAY,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(p, info);
   std::vector<uint8_t> row(size_t(page->width));
   for (int y = 0; y < page->height; ++y) {
@@ -115,7 +114,7 @@ TEST_F(ScanPrefetch, AChangedScanIsNeverServedStale) {
     PrefetchScan(path);
     ASSERT_TRUE(TakePrefetchedScan(path)) << "unchanged: handed over";
     PrefetchScan(path);
-    TakePrefetchedScan(dir.Str() + "x.png");  // another path: the read stays
+    TakePrefetchedScan(dir.Str() + "x.png");                      // another path: the read stays
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // most likely read by now
     fall.aendern(path, anderes);
     // Read before the change: dropped; read after it (a slow thread): the new scan.
@@ -141,37 +140,67 @@ TEST_F(ScanPrefetch, AProjectResetDropsWhatWasReadAhead) {
   EXPECT_TRUE(TakePrefetchedScan(b));
 }
 
+namespace {
+
+class ScanPrefetchRun : public ScanPrefetch {
+ protected:
+  static constexpr int kSeiten = 4;
+
+  // A project of generated pages, each with a line, all to be computed.
+  void SetUp() override {
+    ProjektPfad = dir.Str();
+    SeitenPrefix = "Seite";
+    SeitenExt = ".png";
+    TSeitenInfo::MaxSeiten = kSeiten;
+    for (int p = 1; p <= kSeiten; ++p) {
+      WriteGreyPage(ScanPfad(p), uint32_t(p));
+      auto s = std::make_shared<TSeitenInfo>();
+      s->ID = p;
+      s->SchwarzPunkt = 40;
+      s->WeissPunkt = 200;
+      s->MainRect = std::make_shared<TRect>();
+      s->MainRect->Set(0, 0, 0, 0);
+      s->ClearRects = std::make_shared<std::vector<std::string>>();
+      s->AnzahlZeilen = 1;
+      TSeitenInfo::Seite[size_t(p)] = s;
+    }
+    TSeitenInfo::AlleSeitenNoetig(2);
+    ProgressWaiter = [] {};
+    CutLinesStep = [this](const PixmapPtr& page) { fertig.emplace_back(AktSeite, page); };
+  }
+
+  void TearDown() override {
+    VorschauHooks::SeiteFertig = [] {};
+    for (auto& s : TSeitenInfo::Seite) s = nullptr;
+    TSeitenInfo::MaxSeiten = 0;
+    CutLinesStep = nullptr;
+    LeereBilder();
+    VorschauBusy = VorschauSeite = GanzesProjekt = VorschauErzwingen = 0;
+    Fortschritt = 0;
+    FortschrittText.clear();
+    ProjektPfad = SeitenPrefix = SeitenExt = "";
+    AktSeite = 0;
+    ScanPrefetch::TearDown();
+  }
+
+  void Run() {
+    ErzeugeVorschau(2);
+    while (VorschauSeite <= TSeitenInfo::MaxSeiten) ErzeugeVorschau(0);
+  }
+
+  std::vector<std::pair<int, PixmapPtr>> fertig;  // page and picture, as cut
+};
+
+}  // namespace
+
 // A whole-project run reads ahead; a scan edited while its page waits is read afresh, and
 // every page gets the picture a run without reading ahead gives.
-TEST_F(ScanPrefetch, WholeProjectRunComputesEveryPageFromItsCurrentScan) {
-  constexpr int kSeiten = 4;
-  ProjektPfad = dir.Str();
-  SeitenPrefix = "Seite";
-  SeitenExt = ".png";
-  TSeitenInfo::MaxSeiten = kSeiten;
-  for (int p = 1; p <= kSeiten; ++p) {
-    WriteGreyPage(ScanPfad(p), uint32_t(p));
-    auto s = std::make_shared<TSeitenInfo>();
-    s->ID = p;
-    s->SchwarzPunkt = 40;
-    s->WeissPunkt = 200;
-    s->MainRect = std::make_shared<TRect>();
-    s->MainRect->Set(0, 0, 0, 0);
-    s->ClearRects = std::make_shared<std::vector<std::string>>();
-    s->AnzahlZeilen = 1;
-    TSeitenInfo::Seite[size_t(p)] = s;
-  }
-  std::vector<std::pair<int, PixmapPtr>> fertig;
-  CutLinesStep = [&](const PixmapPtr& page) { fertig.emplace_back(AktSeite, page); };
-  ProgressWaiter = [] {};
+TEST_F(ScanPrefetchRun, EveryPageIsComputedFromItsCurrentScan) {
   // Page 3 (read ahead by now) is rescanned once page 1 is done.
   VorschauHooks::SeiteFertig = [&] {
     if (fertig.size() == 1) WriteGreyPage(ScanPfad(3), 77);
   };
-  TSeitenInfo::AlleSeitenNoetig(2);
-  ErzeugeVorschau(2);
-  while (VorschauSeite <= TSeitenInfo::MaxSeiten) ErzeugeVorschau(0);
-  VorschauHooks::SeiteFertig = [] {};
+  Run();
   ASSERT_EQ(fertig.size(), size_t(kSeiten));
 
   DropPrefetchedScans();
@@ -184,14 +213,14 @@ TEST_F(ScanPrefetch, WholeProjectRunComputesEveryPageFromItsCurrentScan) {
     ASSERT_TRUE(DoTheSteps(4, 5));
     ExpectSamePicture(fertig[size_t(p - 1)].second, frisch);
   }
+}
 
-  for (auto& s : TSeitenInfo::Seite) s = nullptr;
-  TSeitenInfo::MaxSeiten = 0;
-  CutLinesStep = nullptr;
-  LeereBilder();
-  VorschauBusy = VorschauSeite = GanzesProjekt = VorschauErzwingen = 0;
-  Fortschritt = 0;
-  FortschrittText.clear();
-  ProjektPfad = SeitenPrefix = SeitenExt = "";
-  AktSeite = 0;
+TEST_F(ScanPrefetchRun, WhatThePageNoLongerNeedsIsDroppedAtTheEndOfTheRun) {
+  // Page 2, read ahead while page 1 is computed, is marked done meanwhile.
+  VorschauHooks::SeiteFertig = [&] {
+    if (fertig.size() == 1) TSeitenInfo::Seite[2]->AktBisZeilenNoetig = 0;
+  };
+  Run();
+  ASSERT_EQ(fertig.size(), size_t(kSeiten - 1));
+  EXPECT_FALSE(TakePrefetchedScan(ScanPfad(2)));
 }

@@ -645,6 +645,30 @@ TEST_F(Hauptfenster, StageFourKeepsThePagesLinesAcrossAMenuCommand) {
   EXPECT_EQ(TSeitenInfo::Seite[1]->AnzahlZeilen, 0);
 }
 
+TEST_F(Hauptfenster, ReopeningTheProjectFromStageFourLeavesTheStage) {
+  // The batch tools reopen the open project from any stage; stage 4's rectangles of one
+  // page must not become another page's lines afterwards.
+  Oeffne("Vierte", 2);
+  AktSeite = 2;
+  Stufe = 4;
+  PartiturModus = 1;
+  ASSERT_TRUE(DoTheSteps(3, 3));
+  Zoom = 1;
+  for (int y : {30, 120}) {
+    auto rect = std::make_shared<TRect>();
+    rect->Set(15, y, ArbeitsBild->width - 30, 60);
+    TRect::Liste.push_back(rect);
+  }
+  ASSERT_EQ(OeffneProjekt("Vierte"), 1);
+  EXPECT_EQ(Stufe, 0);
+  EXPECT_EQ(PartiturModus, 0);
+  EXPECT_TRUE(TRect::Liste.empty());
+  EXPECT_TRUE(Aktiv(MDI::MENU_H_ZEIL_FIND));
+  Klick(MDI::BUTTON_UP);
+  Klick(MDI::BUTTON_FERTIG);
+  EXPECT_EQ(TSeitenInfo::Seite[1]->AnzahlZeilen, 0);
+}
+
 TEST_F(Hauptfenster, ProjectCommandsRecomputeAndShowThePdfSettings) {
   Oeffne("Rechnen", 2);
   for (int p : {1, 2}) TSeitenInfo::Seite[size_t(p)]->AktBisZeilenNoetig = 0;
