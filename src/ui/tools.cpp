@@ -345,6 +345,17 @@ int ProjektErstellen() {
                "\"..\" wählen.");
     return 0;
   }
+  // The project finds its pages by the file type of page 1: every page must share it.
+  const int seiten = CountGadgetItems(ComboTarget);
+  for (int k = 1; k < seiten; ++k) {
+    if (Klein(PathExtension(GadgetItemExtra(ComboTarget, k))) !=
+        Klein(PathExtension(GadgetItemExtra(ComboTarget, 0)))) {
+      NotifyUser("Alle Seiten eines Projekts müssen dasselbe Dateiformat haben:\r" +
+                 GadgetItemText(ComboTarget, 0) + "\r" + GadgetItemText(ComboTarget, k) +
+                 "\rDas Projekt wurde nicht erstellt.");
+      return 0;
+    }
+  }
   const std::string ordner = AppDataDir + name;
   if (FileKind(ordner) > 0) {
     NotifyUser("Ein Projekt mit diesem Namen exisitiert schon!");

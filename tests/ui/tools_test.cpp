@@ -256,6 +256,24 @@ TEST_F(Assistent, AFailedCopyLeavesNoProjectBehind) {
   EXPECT_TRUE(GadgetVisible(Tools::Window));  // the user may try again
 }
 
+// The project finds its pages by the first page's file type: a page of another type would
+// silently be left out, so mixed types are refused before anything is made.
+TEST_F(Assistent, PagesOfDifferentFileTypesAreRefused) {
+  Schreibe(scans() + "1.png", Scan(8));
+  Schreibe(scans() + "2.tif", Scan(9));
+  ScansWaehlen(scans() + "1.png");
+  Tools::Transfer(0);
+  Tools::Transfer(0);
+  dienste().calls.clear();
+  SetGadgetText(Tools::InputFeld, "Gemischt");
+  Klick(Tools::ButtonOK);
+  ASSERT_EQ(Meldungen().size(), 1u);
+  EXPECT_NE(Meldungen()[0].find("Dateiformat"), std::string::npos) << Meldungen()[0];
+  EXPECT_FALSE(fs::exists(AppDataDir + "Gemischt"));
+  EXPECT_EQ(ProjektName, "");
+  EXPECT_TRUE(GadgetVisible(Tools::Window));
+}
+
 TEST_F(Assistent, AnEmptyPageOrderMakesAnEmptyProject) {
   Tools::Show(1);
   SetGadgetText(Tools::InputFeld, "Leer");
