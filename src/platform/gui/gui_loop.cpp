@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFont>
 #include <QEventLoop>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -72,6 +73,13 @@ void InitGui() {
   if (prepared) return;
   prepared = true;
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  // The windows are laid out in fixed pixels for a 9-point Arial-sized font; the desktop's
+  // default font is wider and would wrap or cut their labels. Liberation Sans has Arial's
+  // metrics.
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSizeF(9);
+  QApplication::setFont(font);
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName(QStringLiteral("Velmora"));
   // The end of the desktop session asks the program to end like a terminate signal.

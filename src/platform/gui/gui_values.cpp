@@ -24,11 +24,11 @@ void SetFontOf(QWidget* w, const TGuiFont& font) {
       f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
       break;
     case FontSansSerif:
-      f = QFont(QStringLiteral("Sans Serif"));
+      f = QFont(QStringLiteral("Liberation Sans"));
       f.setStyleHint(QFont::SansSerif);
       break;
     default:
-      f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+      f = QApplication::font();
       break;
   }
   if (font.points > 0) f.setPointSizeF(font.points);
