@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ui_test_hilfen.h"
 #include "fixtures/synthetic_page.h"
 #include "imaging/saving.h"
 #include "imaging/state.h"
@@ -29,12 +30,7 @@ class Projekt : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!MDI::Window) {
-      char vorlage[] = "/tmp/velmora-views-XXXXXX";
-      const std::string home = mkdtemp(vorlage);
-      setenv("HOME", home.c_str(), 1);
-      setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-      setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-      unsetenv("XDG_DOCUMENTS_DIR");
+      const std::string home = LeeresHeim("velmora-views");
       ProgrammStart();
     }
     const std::string ordner = AppDataDir + "Probe/";

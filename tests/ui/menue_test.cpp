@@ -1,3 +1,4 @@
+#include "ui_test_hilfen.h"
 #include "ui/menue.h"
 
 #include <gtest/gtest.h>
@@ -36,13 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 using MDI::Gadget;
 
-std::string Lies(const std::string& pfad) {
-  std::ifstream f(pfad, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 TEvent Ereignis(int id, TEventSource* quelle, int daten) {
   TEvent e;
   e.id = id;
@@ -51,23 +45,12 @@ TEvent Ereignis(int id, TEventSource* quelle, int daten) {
   return e;
 }
 
-std::string AlsLabelText(std::string s) {
-  for (char& c : s)
-    if (c == '\r') c = '\n';
-  return s;
-}
-
 // The program started once per suite in an empty home folder, with small projects made in
 // its data folder.
 class Hauptfenster : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char vorlage[] = "/tmp/velmora-menue-XXXXXX";
-    home_ = mkdtemp(vorlage);
-    setenv("HOME", home_.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home_ + "/.config").c_str(), 1);
-    unsetenv("XDG_DOCUMENTS_DIR");
+    home_ = LeeresHeim("velmora-menue");
     ProgrammStart();
   }
   static void TearDownTestSuite() {

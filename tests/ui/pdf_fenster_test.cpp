@@ -1,3 +1,4 @@
+#include "ui_test_hilfen.h"
 #include "ui/pdf_fenster.h"
 
 #include <gtest/gtest.h>
@@ -27,13 +28,6 @@
 namespace {
 
 using namespace Document;
-
-std::string Lies(const std::string& pfad) {
-  std::ifstream f(pfad, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 // The saving thread ends with the process's last test, whichever suite ran before.
 class Ende : public ::testing::Environment {

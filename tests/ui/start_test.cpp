@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "ui_test_hilfen.h"
 #include "imaging/saving.h"
 #include "imaging/vorschau.h"
 #include "model/globals.h"
@@ -25,31 +26,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Lies(const std::string& pfad) {
-  std::ifstream f(pfad, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-// "\r" of the help texts comes back from a label as a line break.
-std::string AlsLabelText(std::string s) {
-  for (char& c : s)
-    if (c == '\r') c = '\n';
-  return s;
-}
-
 // The program started once per process, in an empty home folder.
 class Programm : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!home_.empty()) return;
-    char vorlage[] = "/tmp/velmora-ui-XXXXXX";
-    home_ = mkdtemp(vorlage);
-    setenv("HOME", home_.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home_ + "/.config").c_str(), 1);
-    unsetenv("XDG_DOCUMENTS_DIR");
+    home_ = LeeresHeim("velmora-ui");
     ProgrammStart();
   }
   static void TearDownTestSuite() { StoppeSpeicherThread(); }

@@ -1,3 +1,4 @@
+#include "ui_test_hilfen.h"
 #include "ui/tools.h"
 
 #include <gtest/gtest.h>
@@ -28,13 +29,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Lies(const std::string& pfad) {
-  std::ifstream f(pfad, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 void Schreibe(const std::string& pfad, const std::string& bytes) {
   fs::create_directories(fs::path(pfad).parent_path());
@@ -85,12 +79,7 @@ class Assistent : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (home_.empty()) {
-      char vorlage[] = "/tmp/velmora-tools-XXXXXX";
-      home_ = mkdtemp(vorlage);
-      setenv("HOME", home_.c_str(), 1);
-      setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);
-      setenv("XDG_CONFIG_HOME", (home_ + "/.config").c_str(), 1);
-      unsetenv("XDG_DOCUMENTS_DIR");
+      home_ = LeeresHeim("velmora-tools");
     }
     if (!Tools::Window) Tools::Start();
   }
