@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -141,73 +142,207 @@ void DrawFrame(TPixmap& picture) {
 
 namespace {
 
-// The first x in [x, end) whose cell has grey 0, or end. Clearing only ever turns grey 0 into
-// 255, so cells passed over here would have been passed over one by one as well.
-int NextGreyZero(const uint32_t* row, int x, int end) {
+// The first x in [x, end) where a dark patch starts in scan order: the cell has grey 0 and
+// neither its left neighbour nor the cell above is opaque black; end when there is none. The
+// cells passed over would each have been passed over one by one as well: a cell that is not
+// such a start is left alone, so it changes nothing for the cells after it. (x >= 1.)
+int NextPatchStart(const uint32_t* row, const uint32_t* above, int x, int end) {
 #if defined(__SSE2__)
   const __m128i low = _mm_set1_epi32(0xFF), zero = _mm_setzero_si128();
+  const __m128i black = _mm_set1_epi32(static_cast<int>(kSchwarz));
   for (; x + 4 <= end; x += 4) {
-    const __m128i v =
-        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), low);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, zero)) != 0) break;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    const __m128i dark = _mm_cmpeq_epi32(_mm_and_si128(v, low), zero);
+    if (_mm_movemask_epi8(dark) == 0) continue;
+    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 1));
+    const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x));
+    const __m128i joined = _mm_or_si128(_mm_cmpeq_epi32(left, black), _mm_cmpeq_epi32(up, black));
+    if (_mm_movemask_epi8(_mm_andnot_si128(joined, dark)) != 0) break;
   }
 #endif
-  while (x < end && Grey(row[x]) != 0) ++x;
+  while (x < end && (Grey(row[x]) != 0 || row[x - 1] == kSchwarz || above[x] == kSchwarz)) ++x;
   return x;
 }
+
+}  // namespace
+
+namespace {
+
+// The speck removal of row y: P runs over `row`; `above` is row y - 1 as it ends up,
+// `below` and `below2` rows y + 1 and y + 2 as they are when row y's turn comes. Writes
+// `row` and `below`.
+void CleanRow(const uint32_t* above, uint32_t* row, uint32_t* below, const uint32_t* below2,
+              int w) {
+  const auto black = [](uint32_t v) { return v == kSchwarz; };
+  for (int x = 2; x <= w - 3; ++x) {
+    // Only a pixel that starts a dark patch in scan order.
+    x = NextPatchStart(row, above, x, w - 2);
+    if (x > w - 3) break;
+    uint32_t& P = row[x];
+    const bool pBlack = black(P);
+    if (black(row[x + 1])) {
+      const int c = int(pBlack) + int(black(above[x + 1]));
+      const bool f = black(below[x + 1]);
+      if (black(row[x + 2])) {
+        if (f || c > 0) continue;
+        row[x + 1] = kTransparent;
+      } else if (f) {
+        if (c > 0) continue;
+        row[x + 1] = kTransparent;
+      } else if (c == 1) {
+        row[x + 1] = kTransparent;
+      } else if (c == 2) {
+        continue;
+      }
+    }
+    if (black(below[x])) {
+      const int b = int(pBlack) + int(black(below[x - 1]));
+      const bool g = black(below2[x]);
+      const bool br = black(below[x + 1]);
+      if (!br && g) {
+        if (b == 0) below[x] = P = kTransparent;
+      } else if (!br) {
+        if (b == 1)
+          below[x] = P = kTransparent;
+        else if (b == 0)
+          P = kTransparent;
+      } else if (!g && b == 0) {
+        below[x] = P = kTransparent;
+      }
+    } else {
+      P = kTransparent;
+    }
+  }
+}
+
+// Row y of a black-and-white page before the speck removal: paper (every cell whose grey is
+// not 0) transparent white, the frame (outer two rows and columns) too.
+void WhitenRow(const TPixmap& src, int y, uint32_t* d) {
+  const int w = src.width;
+  if (IsFrameRow(y, src.height)) {
+    std::fill(d, d + w, kTransparent);
+    return;
+  }
+  const uint32_t* s = src.Row32(y);
+  for (int x = 0; x < w; ++x) d[x] = (s[x] & 0xFFu) ? kTransparent : s[x];
+  FrameColumns(d, w);
+}
+
+// The speck removal on several threads, with the result of one pass in scan order.
+//
+// Row y's pass writes rows y and y + 1 and reads rows y - 1 to y + 2, so a row's outcome
+// depends on every row above it. The page is cut into bands that run at the same time, each
+// as if the band above had changed nothing at their border (it reads its own copies of the
+// rows across the border and writes what would spill across into a copy). Then the bands
+// are checked from the top: where the band above did change the border, the band is run
+// again from its first row with the true rows until its state meets the one it had
+// computed: after row y, only row y as it ends up and row y + 1 as it stands decide
+// everything below, since the rows further down are still untouched. Each band keeps row
+// y + 1 as it stood after its first rows for that comparison.
+// Bands are at least this many rows high (a band is run again in part at most).
+constexpr int kMinBandRows = 64;
+
+class BandCleaning {
+ public:
+  BandCleaning(const TPixmap& src, TPixmap& out, int bands)
+      : src_(src), out_(out), w_(src.width), h_(src.height) {
+    const int rows = h_;
+    for (int b = 0; b < bands; ++b) {
+      Band band;
+      band.y0 = int(int64_t(rows) * b / bands);
+      band.y1 = int(int64_t(rows) * (b + 1) / bands);
+      bands_.push_back(std::move(band));
+    }
+  }
+
+  void Run() {
+    imaging::RunChunks(int(bands_.size()), [&](int b) { RunBand(b); });
+    for (size_t b = 1; b < bands_.size(); ++b) Reconcile(int(b));
+  }
+
+ private:
+  static constexpr int kSnapshots = 16;
+
+  struct Band {
+    int y0 = 0, y1 = 0;                   // rows [y0, y1) belong to the band
+    std::vector<uint32_t> above;          // row y0 - 1 before the speck removal
+    std::vector<uint32_t> first;          // row y0 before the speck removal
+    std::vector<uint32_t> spill, spill2;  // rows y1 and y1 + 1, as the band's rows leave them
+    std::vector<std::vector<uint32_t>> snapshots;  // row y0 + k + 1 after row y0 + k's pass
+  };
+
+  std::vector<uint32_t> Whitened(int y) const {
+    std::vector<uint32_t> row(size_t(w_), kTransparent);
+    if (y >= 0 && y < h_) WhitenRow(src_, y, row.data());
+    return row;
+  }
+
+  int FirstCleanRow(const Band& b) const { return std::max(b.y0, 2); }
+  int EndCleanRow(const Band& b) const { return std::min(b.y1, h_ - 2); }
+
+  void RunBand(int index) {
+    Band& b = bands_[size_t(index)];
+    for (int y = b.y0; y < b.y1; ++y) WhitenRow(src_, y, out_.Row32(y));
+    b.above = Whitened(b.y0 - 1);
+    b.first.assign(out_.Row32(b.y0), out_.Row32(b.y0) + w_);
+    b.spill = Whitened(b.y1);
+    b.spill2 = Whitened(b.y1 + 1);
+    const auto row = [&](int y) -> uint32_t* {
+      if (y == b.y0 - 1) return b.above.data();
+      if (y == b.y1) return b.spill.data();
+      if (y == b.y1 + 1) return b.spill2.data();
+      return out_.Row32(y);
+    };
+    for (int y = FirstCleanRow(b); y < EndCleanRow(b); ++y) {
+      CleanRow(row(y - 1), row(y), row(y + 1), row(y + 2), w_);
+      if (index > 0 && y - b.y0 < kSnapshots) b.snapshots.emplace_back(row(y + 1), row(y + 1) + w_);
+    }
+  }
+
+  bool Same(const uint32_t* a, const uint32_t* b) const { return std::equal(a, a + w_, b); }
+
+  // Band `index` once every band above it holds its true result.
+  void Reconcile(int index) {
+    Band& b = bands_[size_t(index)];
+    const Band& up = bands_[size_t(index - 1)];
+    const uint32_t* trueAbove = out_.Row32(b.y0 - 1);
+    if (Same(trueAbove, b.above.data()) && Same(up.spill.data(), b.first.data())) return;
+
+    // Run again from the band's first row: `above` ends up as it is, `row` and `below` as
+    // they stand, `below2` still untouched.
+    std::vector<uint32_t> above(trueAbove, trueAbove + w_), row = up.spill;
+    std::vector<uint32_t> below = Whitened(b.y0 + 1), below2 = Whitened(b.y0 + 2);
+    const int end = EndCleanRow(b);
+    int y = b.y0;
+    for (; y < end; ++y) {
+      CleanRow(above.data(), row.data(), below.data(), below2.data(), w_);
+      const int k = y - b.y0;
+      if (k < int(b.snapshots.size()) && Same(row.data(), out_.Row32(y)) &&
+          Same(below.data(), b.snapshots[size_t(k)].data()))
+        return;  // from here on the band's own run is the true one
+      std::copy(row.begin(), row.end(), out_.Row32(y));
+      above.swap(row);
+      row.swap(below);
+      below.swap(below2);
+      below2 = Whitened(y + 3);
+    }
+    // Run again to the band's end: what spills into the band below is new as well.
+    b.spill = row;
+  }
+
+  const TPixmap& src_;
+  TPixmap& out_;
+  const int w_, h_;
+  std::vector<Band> bands_;
+};
 
 }  // namespace
 
 void ReinigeSWBild(TPixmap& picture) {
   const int w = picture.width, h = picture.height;
   if (w < 5 || h < 5 || picture.BytesPerPixel() != 4) return;
-  const auto black = [](uint32_t v) { return v == kSchwarz; };
-  for (int y = 2; y <= h - 3; ++y) {
-    uint32_t* above = picture.Row32(y - 1);
-    uint32_t* row = picture.Row32(y);
-    uint32_t* below = picture.Row32(y + 1);
-    uint32_t* below2 = picture.Row32(y + 2);
-    for (int x = 2; x <= w - 3; ++x) {
-      x = NextGreyZero(row, x, w - 2);
-      if (x > w - 3) break;
-      uint32_t& P = row[x];
-      // Only a pixel that starts a dark patch in scan order.
-      if (Grey(P) != 0 || black(row[x - 1]) || black(above[x])) continue;
-      const bool pBlack = black(P);
-      if (black(row[x + 1])) {
-        const int c = int(pBlack) + int(black(above[x + 1]));
-        const bool f = black(below[x + 1]);
-        if (black(row[x + 2])) {
-          if (f || c > 0) continue;
-          row[x + 1] = kTransparent;
-        } else if (f) {
-          if (c > 0) continue;
-          row[x + 1] = kTransparent;
-        } else if (c == 1) {
-          row[x + 1] = kTransparent;
-        } else if (c == 2) {
-          continue;
-        }
-      }
-      if (black(below[x])) {
-        const int b = int(pBlack) + int(black(below[x - 1]));
-        const bool g = black(below2[x]);
-        const bool br = black(below[x + 1]);
-        if (!br && g) {
-          if (b == 0) below[x] = P = kTransparent;
-        } else if (!br) {
-          if (b == 1)
-            below[x] = P = kTransparent;
-          else if (b == 0)
-            P = kTransparent;
-        } else if (!g && b == 0) {
-          below[x] = P = kTransparent;
-        }
-      } else {
-        P = kTransparent;
-      }
-    }
-  }
+  for (int y = 2; y <= h - 3; ++y)
+    CleanRow(picture.Row32(y - 1), picture.Row32(y), picture.Row32(y + 1), picture.Row32(y + 2), w);
 }
 
 PixmapPtr ClearPixmapFrom(const TPixmap& source, int grauStufen, int schwarzPunkt, int weissPunkt) {
@@ -218,15 +353,17 @@ PixmapPtr ClearPixmapFrom(const TPixmap& source, int grauStufen, int schwarzPunk
   const int w = src.width, h = src.height;
 
   if (grauStufen == 2) {
-    // Paper (everything not black-grey 0) becomes transparent white.
+    // Paper (everything not black-grey 0) becomes transparent white, the frame too, then the
+    // specks go; in bands on several threads when the page is large enough.
+    const int bands = std::min<int>(
+        int(std::max(1u, std::min(std::thread::hardware_concurrency(), 8u))) * 2, h / kMinBandRows);
+    if (bands >= 2 && w >= 5) {
+      BandCleaning(src, *out, bands).Run();
+      return out;
+    }
     imaging::ParallelRanges(h, w, [&](int y0, int y1) {
-      for (int y = y0; y < y1; ++y) {
-        const uint32_t* s = src.Row32(y);
-        uint32_t* d = out->Row32(y);
-        for (int x = 0; x < w; ++x) d[x] = (s[x] & 0xFFu) ? kTransparent : s[x];
-      }
+      for (int y = y0; y < y1; ++y) WhitenRow(src, y, out->Row32(y));
     });
-    DrawFrame(*out);
     ReinigeSWBild(*out);
     return out;
   }

@@ -1,7 +1,12 @@
 #include "imaging/pipeline.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "imaging/contrast.h"
 #include "imaging/parallel.h"
@@ -61,16 +66,46 @@ PixmapPtr LadeOriginal(const std::string& path) {
   return picture;
 }
 
+namespace {
+
+// True when a pixel of cells p[0 .. n) has a red byte (its first byte) other than 0 and 255.
+bool HasGreyRed(const uint32_t* p, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  // Eight cells at a time: each red byte compared with 0 and with 255.
+  const __m128i low = _mm_set1_epi32(0xFF), zero = _mm_setzero_si128();
+  for (; i + 8 <= n; i += 8) {
+    const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), low);
+    const __m128i b =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 4)), low);
+    const __m128i okA = _mm_or_si128(_mm_cmpeq_epi32(a, zero), _mm_cmpeq_epi32(a, low));
+    const __m128i okB = _mm_or_si128(_mm_cmpeq_epi32(b, zero), _mm_cmpeq_epi32(b, low));
+    if (_mm_movemask_epi8(_mm_and_si128(okA, okB)) != 0xFFFF) return true;
+  }
+#endif
+  for (; i < n; ++i) {
+    const uint32_t red = p[i] & 0xFFu;
+    if (red != 0 && red != 255) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int IstGraustufenBild(const TPixmap& picture) {
   if (picture.BytesPerPixel() != 4) return 255;
-  for (int y = 0; y < picture.height; ++y) {
-    const uint8_t* row = picture.Row(y);
-    for (int x = 0; x < picture.width; ++x) {
-      const uint8_t red = row[size_t(x) * 4];
-      if (red != 0 && red != 255) return 255;
-    }
-  }
-  return 2;
+  // A grey scan usually shows a grey pixel in its first rows: look there first, then let
+  // several threads search the rest (a black-and-white scan is searched to its end).
+  const int w = picture.width, h = picture.height;
+  const int first = std::min(h, 16);
+  for (int y = 0; y < first; ++y)
+    if (HasGreyRed(picture.Row32(y), w)) return 255;
+  std::atomic<bool> grey{false};
+  imaging::ParallelRanges(h - first, w, [&](int y0, int y1) {
+    for (int y = first + y0; y < first + y1 && !grey.load(std::memory_order_relaxed); ++y)
+      if (HasGreyRed(picture.Row32(y), w)) grey.store(true, std::memory_order_relaxed);
+  });
+  return grey ? 255 : 2;
 }
 
 PixmapPtr TurnHalf(const TPixmap& picture) {

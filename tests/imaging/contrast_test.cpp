@@ -248,3 +248,61 @@ TEST(Helpers, NeighboursAndMeanGrey) {
   EXPECT_EQ(MittelGrau(*g, 0, 0, 2), 63u * 0x010101u);
   EXPECT_EQ(MittelGrau(*g, 0, 0, 0), 0u);
 }
+
+namespace {
+
+// The black-and-white contrast step done the plain way: paper to transparent white, the
+// frame, then the speck removal in one pass in scan order.
+PixmapPtr ReferenceBW(const TPixmap& src) {
+  auto out = src.Copy();
+  for (int y = 0; y < out->height; ++y)
+    for (int x = 0; x < out->width; ++x)
+      if (out->Row32(y)[x] & 0xFFu) out->Row32(y)[x] = kTransparent;
+  DrawFrame(*out);
+  ReinigeSWBild(*out);
+  return out;
+}
+
+}  // namespace
+
+// Large black-and-white pages are cleaned in bands on several threads; the result must be
+// that of the single pass, also where a band's border cuts through patterns whose cleaning
+// depends on the rows above (noise of every density, and a column whose every cell is
+// decided by the cell above it, down the whole page).
+TEST(Specks, LargePagesGiveTheResultOfOnePass) {
+  constexpr uint32_t kWhite = 0xFFFFFFFFu, kDarkClear = 0x00000000u;  // grey 0, not black
+  struct Case {
+    const char* name;
+    int w, h;
+    double ink;  // share of black pixels
+  };
+  const Case cases[] = {{"sparse specks", 300, 1500, 0.02},
+                        {"dense noise", 257, 1300, 0.35},
+                        {"half black", 301, 1400, 0.5},
+                        {"mostly black", 200, 1200, 0.8}};
+  std::mt19937 rng(7);
+  for (const Case& c : cases) {
+    auto src = TPixmap::Make(c.w, c.h);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        const double r = u(rng);
+        src->Row32(y)[x] = r < c.ink ? kSchwarz : r < c.ink + 0.03 ? kDarkClear : kWhite;
+      }
+    auto out = ClearPixmapFrom(*src, 2, 5, 250);
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(testimg::Same(*out, *ReferenceBW(*src))) << c.name;
+  }
+
+  // Down a column of black, black, dark-but-clear, black, ... repeated, every cell's fate
+  // follows from the cell above it: a band that starts with the wrong idea of its border row
+  // is wrong all the way down. Four columns, one in each phase of the pattern.
+  auto src = TPixmap::Make(64, 1600);
+  src->ClearPixels(kWhite);
+  for (int phase = 0; phase < 4; ++phase)
+    for (int y = 1; y < 1598; ++y)
+      src->Row32(y)[10 + 10 * phase] = (y + phase) % 4 == 2 ? kDarkClear : kSchwarz;
+  auto out = ClearPixmapFrom(*src, 2, 5, 250);
+  ASSERT_TRUE(out);
+  EXPECT_TRUE(testimg::Same(*out, *ReferenceBW(*src))) << "columns";
+}
