@@ -1,7 +1,8 @@
 // Costs of reading and writing a page scan: the yardstick that the other benchmarks are
 // compared with. The page is the generated 300-dpi grey page, stored as a scanner stores it
-// (8-bit grey PNG, 8-bit grey LZW TIFF). With BENCH_SCANS set to a folder, every PNG and
-// TIFF in it is also read, one benchmark per file.
+// (8-bit grey PNG, 8-bit grey LZW TIFF), and its black-and-white version as a scanner's
+// black-and-white mode stores it (1-bit PNG, 1-bit Group 4 TIFF). With BENCH_SCANS set to a folder,
+// every PNG and TIFF in it is also read, one benchmark per file.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <tiffio.h>
@@ -20,7 +21,7 @@
 namespace {
 
 struct Files {
-  std::string dir, png, tiff;
+  std::string dir, png, tiff, pngBW, tiffBW;
   PixmapPtr page;
 
   Files() {
@@ -28,9 +29,16 @@ struct Files {
     dir = ::mkdtemp(tmpl.data());
     png = dir + "/page.png";
     tiff = dir + "/page.tif";
+    pngBW = dir + "/page-bw.png";
+    tiffBW = dir + "/page-bw.tif";
     page = fixtures::MakeSyntheticPage().pixmap;
     WriteGreyPng();
     WriteGreyTiff();
+    fixtures::PageSpec bw;
+    bw.blackWhite = true;
+    const PixmapPtr bwPage = fixtures::MakeSyntheticPage(bw).pixmap;
+    WriteBWPng(*bwPage);
+    WriteBWTiff(*bwPage);
   }
   ~Files() { RemoveDirectory(dir, 1); }
 
@@ -54,6 +62,41 @@ struct Files {
     png_write_end(p, nullptr);
     png_destroy_write_struct(&p, &info);
     std::fclose(f);
+  }
+
+  // Ink (grey below 128) as 0, paper as 1, eight pixels a byte.
+  static std::vector<uint8_t> BitRow(const TPixmap& p, int y) {
+    std::vector<uint8_t> row(size_t(p.width + 7) / 8, 0);
+    for (int x = 0; x < p.width; ++x)
+      if ((p.Row32(y)[x] & 0xFF) >= 128) row[size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
+    return row;
+  }
+
+  void WriteBWPng(const TPixmap& p) const {
+    std::FILE* f = std::fopen(pngBW.c_str(), "wb");
+    png_structp w = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(w);
+    png_init_io(w, f);
+    png_set_IHDR(w, info, png_uint_32(p.width), png_uint_32(p.height), 1, PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(w, info);
+    for (int y = 0; y < p.height; ++y) png_write_row(w, BitRow(p, y).data());
+    png_write_end(w, nullptr);
+    png_destroy_write_struct(&w, &info);
+    std::fclose(f);
+  }
+
+  void WriteBWTiff(const TPixmap& p) const {
+    TIFF* t = TIFFOpen(tiffBW.c_str(), "w");
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, p.height);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, p.height);
+    for (int y = 0; y < p.height; ++y) TIFFWriteScanline(t, BitRow(p, y).data(), uint32_t(y), 0);
+    TIFFClose(t);
   }
 
   void WriteGreyTiff() const {
@@ -92,6 +135,8 @@ void Load(benchmark::State& state, const std::string& path) {
 
 void BM_LoadPng300(benchmark::State& state) { Load(state, Shared().png); }
 void BM_LoadTiff300(benchmark::State& state) { Load(state, Shared().tiff); }
+void BM_LoadPngBW300(benchmark::State& state) { Load(state, Shared().pngBW); }
+void BM_LoadTiffG4_300(benchmark::State& state) { Load(state, Shared().tiffBW); }
 
 void BM_SavePng300(benchmark::State& state) {
   const Files& f = Shared();
@@ -107,6 +152,8 @@ void BM_SavePng300(benchmark::State& state) {
 
 BENCHMARK(BM_LoadPng300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTiff300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPngBW300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTiffG4_300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePng300)->Unit(benchmark::kMillisecond);
 
 }  // namespace

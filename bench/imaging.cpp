@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 #include <png.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,9 +20,10 @@
 #include "model/globals.h"
 #include "model/records.h"
 
-// The page pipeline on a 300-dpi A4 page, grey and black-and-white. The pages are the
-// generated ones stored as a scanner stores them, or the first grey and the first
-// black-and-white scan of the folder that the environment variable BENCH_SCANS names.
+// The page pipeline on a 300-dpi A4 page, grey and black-and-white (a 1-bit PNG and a Group 4
+// TIFF), each beside the loading of its scan alone. The pages are the generated ones stored
+// as a scanner stores them, or the first grey, the first black-and-white and the first
+// black-and-white TIFF scan of the folder that the environment variable BENCH_SCANS names.
 
 namespace {
 
@@ -35,8 +37,8 @@ struct Page {
 };
 
 struct Pages {
-  Page grey, bw;
-  std::string project;  // folder holding Seite1 (grey) and Seite2 (black and white)
+  Page grey, bw, bwTiff;
+  std::string project;  // folder holding Seite1 (grey), Seite2 and Seite3 (black and white)
   std::string source = "generated";
 };
 
@@ -64,13 +66,34 @@ void WriteScannerPng(const TPixmap& page, const std::string& path, bool oneBit) 
   std::fclose(f);
 }
 
+// The black-and-white page as a Group 4 TIFF (ink below grey 128).
+void WriteG4Tiff(const TPixmap& page, const std::string& path) {
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  if (!t) return;
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, page.width);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, page.height);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, page.height);
+  std::vector<uint8_t> row(size_t(page.width + 7) / 8);
+  for (int y = 0; y < page.height; ++y) {
+    std::fill(row.begin(), row.end(), 0);
+    for (int x = 0; x < page.width; ++x)
+      if ((page.Row32(y)[x] & 0xFF) >= 128) row[size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
+    TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
+  }
+  TIFFClose(t);
+}
+
 std::string ScanName(const std::string& project, int n, const std::string& ext) {
   return project + "Seite" + std::to_string(n) + ext;
 }
 
 // The first scan of the folder of the kind asked (255 grey, 2 black and white), copied
-// into the project as page n.
-Page FromScans(const char* folder, int kind, const std::string& project, int n) {
+// into the project as page n; only TIFF files when `tiff` is set.
+Page FromScans(const char* folder, int kind, const std::string& project, int n, bool tiff = false) {
   std::vector<fs::path> files;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(folder, ec)) files.push_back(e.path());
@@ -78,6 +101,7 @@ Page FromScans(const char* folder, int kind, const std::string& project, int n) 
   for (const auto& f : files) {
     const std::string ext = f.extension().string();
     if (ext != ".png" && ext != ".tif" && ext != ".tiff") continue;
+    if (tiff && ext == ".png") continue;
     if (auto pic = LadeScan(f.string()); pic && IstGraustufenBild(*pic) == kind) {
       fs::copy_file(f, ScanName(project, n, ext), fs::copy_options::overwrite_existing, ec);
       return {pic, ext};
@@ -86,13 +110,18 @@ Page FromScans(const char* folder, int kind, const std::string& project, int n) 
   return {};
 }
 
-Page Generated(bool blackWhite, const std::string& project, int n) {
+Page Generated(bool blackWhite, const std::string& project, int n, bool tiff = false) {
   fixtures::PageSpec vorgabe;
   vorgabe.skewPixels = kSkew;
   vorgabe.blackWhite = blackWhite;
-  const std::string file = ScanName(project, n, ".png");
-  WriteScannerPng(*fixtures::MakeSyntheticPage(vorgabe).pixmap, file, blackWhite);
-  return {LadeScan(file), ".png"};
+  const std::string ext = tiff ? ".tif" : ".png";
+  const std::string file = ScanName(project, n, ext);
+  const PixmapPtr page = fixtures::MakeSyntheticPage(vorgabe).pixmap;
+  if (tiff)
+    WriteG4Tiff(*page, file);
+  else
+    WriteScannerPng(*page, file, blackWhite);
+  return {LadeScan(file), ext};
 }
 
 const Pages& TestPages() {
@@ -105,10 +134,12 @@ const Pages& TestPages() {
     if (const char* scans = std::getenv("BENCH_SCANS"); scans && *scans) {
       p.grey = FromScans(scans, 255, p.project, 1);
       p.bw = FromScans(scans, 2, p.project, 2);
+      p.bwTiff = FromScans(scans, 2, p.project, 3, true);
       p.source = scans;
     }
     if (!p.grey.pixmap) p.grey = Generated(false, p.project, 1);
     if (!p.bw.pixmap) p.bw = Generated(true, p.project, 2);
+    if (!p.bwTiff.pixmap) p.bwTiff = Generated(true, p.project, 3, true);
     std::atexit([] {
       std::error_code ec;
       fs::remove_all(TestPages().project, ec);
@@ -158,12 +189,20 @@ BENCHMARK(BM_DoTheStepsGrey300)->Unit(benchmark::kMillisecond);
 void BM_DoTheStepsBW300(benchmark::State& state) { RunPipeline(state, 2, TestPages().bw); }
 BENCHMARK(BM_DoTheStepsBW300)->Unit(benchmark::kMillisecond);
 
-// Loading the grey scan alone, the yardstick of the whole pipeline above.
-void BM_LadeScan300(benchmark::State& state) {
-  const std::string file = ScanName(TestPages().project, 1, TestPages().grey.ext);
+void BM_DoTheStepsBWG4_300(benchmark::State& state) { RunPipeline(state, 3, TestPages().bwTiff); }
+BENCHMARK(BM_DoTheStepsBWG4_300)->Unit(benchmark::kMillisecond);
+
+// Loading a scan alone, the yardstick of the pipelines above.
+void LoadPage(benchmark::State& state, int n, const Page& p) {
+  const std::string file = ScanName(TestPages().project, n, p.ext);
   for (auto _ : state) benchmark::DoNotOptimize(LadeScan(file).get());
 }
+void BM_LadeScan300(benchmark::State& state) { LoadPage(state, 1, TestPages().grey); }
 BENCHMARK(BM_LadeScan300)->Unit(benchmark::kMillisecond);
+void BM_LadeScanBW300(benchmark::State& state) { LoadPage(state, 2, TestPages().bw); }
+BENCHMARK(BM_LadeScanBW300)->Unit(benchmark::kMillisecond);
+void BM_LadeScanBWG4_300(benchmark::State& state) { LoadPage(state, 3, TestPages().bwTiff); }
+BENCHMARK(BM_LadeScanBWG4_300)->Unit(benchmark::kMillisecond);
 
 void BM_KorrigiereDrehung300(benchmark::State& state) {
   const PixmapPtr page = TestPages().grey.pixmap;

@@ -282,9 +282,7 @@ class BandCleaning {
 
   void RunBand(int index) {
     Band& b = bands_[size_t(index)];
-    for (int y = b.y0; y < b.y1; ++y) WhitenRow(src_, y, out_.Row32(y));
     b.above = Whitened(b.y0 - 1);
-    b.first.assign(out_.Row32(b.y0), out_.Row32(b.y0) + w_);
     b.spill = Whitened(b.y1);
     b.spill2 = Whitened(b.y1 + 1);
     const auto row = [&](int y) -> uint32_t* {
@@ -293,10 +291,21 @@ class BandCleaning {
       if (y == b.y1 + 1) return b.spill2.data();
       return out_.Row32(y);
     };
+    // Each row is whitened just before the pass that first reads it (two rows ahead), so
+    // the pass finds it in the cache.
+    int whitened = b.y0;
+    const auto whitenTo = [&](int end) {
+      for (end = std::min(end, b.y1); whitened < end; ++whitened)
+        WhitenRow(src_, whitened, out_.Row32(whitened));
+    };
+    whitenTo(b.y0 + 1);
+    b.first.assign(out_.Row32(b.y0), out_.Row32(b.y0) + w_);
     for (int y = FirstCleanRow(b); y < EndCleanRow(b); ++y) {
+      whitenTo(y + 3);
       CleanRow(row(y - 1), row(y), row(y + 1), row(y + 2), w_);
       if (index > 0 && y - b.y0 < kSnapshots) b.snapshots.emplace_back(row(y + 1), row(y + 1) + w_);
     }
+    whitenTo(b.y1);
   }
 
   bool Same(const uint32_t* a, const uint32_t* b) const { return std::equal(a, a + w_, b); }
