@@ -52,6 +52,28 @@ PixmapPtr LadeScan(const std::string& path) {
   return AsPagePicture(std::move(picture));
 }
 
+PixmapPtr LadeScanKompakt(const std::string& path) {
+  PixmapPtr picture = LoadPixmapCompact(path, PathExtension(path) == "tif");
+  if (picture && picture->format == PF_I8)
+    return picture->width >= 1 && picture->height >= 1 ? picture : nullptr;
+  return AsPagePicture(std::move(picture));
+}
+
+PixmapPtr AusKompakt(PixmapPtr picture) {
+  if (!picture || picture->format != PF_I8) return picture;
+  const int w = picture->width;
+  auto out = TPixmap::MakeUncleared(w, picture->height, PF_RGBA8888);  // every row written
+  if (!out) return nullptr;
+  imaging::ParallelRanges(picture->height, w, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const uint8_t* s = picture->Row(y);
+      uint32_t* d = out->Row32(y);
+      for (int x = 0; x < w; ++x) d[x] = 0xFF000000u | uint32_t(s[x]) * 0x010101u;
+    }
+  });
+  return out;
+}
+
 PixmapPtr LadeOriginal(const std::string& path) {
   SetPointer(3);
   PixmapPtr picture = TakePrefetchedScan(path);
@@ -209,7 +231,10 @@ bool DoTheSteps(int preview, int until) {
   const auto page = AktuelleSeite();
   if (!page) return fail();
 
-  // Step 0: load and turns (the display copy is the scan before the turns).
+  // Step 0: load and turns (the display copy is the scan before the turns). The pictures
+  // that are replaced whatever happens give their memory back before the scan is read.
+  ArbeitsBild.reset();
+  if (preview >= 0) AnzeigeBild.reset();
   ArbeitsBild = LadeOriginal(ScanPfad(AktSeite));
   if (!ArbeitsBild) return fail();
   keep(0);

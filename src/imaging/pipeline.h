@@ -14,6 +14,12 @@
 // general loader. nullptr when the file is missing or holds no picture we can read.
 PixmapPtr LadeScan(const std::string& path);
 
+// LadeScan's picture held small while it waits to be used: a scan whose every pixel is
+// opaque grey comes as PF_I8, one byte a pixel, and AusKompakt widens it to exactly the
+// picture that LadeScan gives (other pictures pass AusKompakt unchanged).
+PixmapPtr LadeScanKompakt(const std::string& path);
+PixmapPtr AusKompakt(PixmapPtr picture);
+
 // LadeScan with the wait pointer (or the picture read ahead for the path, see
 // imaging/scan_prefetch.h), then stores the scan kind (IstGraustufenBild) and the
 // preliminary size (VorabGroesseEintragen) in the current page record.

@@ -33,7 +33,7 @@ constexpr size_t kMaxReads = 3;
 std::optional<Read> ReadScan(const std::string& path) {
   const auto before = FileStampOf(path);
   if (!before) return std::nullopt;
-  PixmapPtr picture = LadeScan(path);
+  PixmapPtr picture = LadeScanKompakt(path);  // a grey scan waits at one byte a pixel
   if (!picture || FileStampOf(path) != before) return std::nullopt;
   return Read{std::move(picture), *before};
 }
@@ -60,7 +60,7 @@ PixmapPtr TakePrefetchedScan(const std::string& path) {
     std::optional<Read> read = it->read.get();
     reads.erase(it);
     if (!read || FileStampOf(path) != read->stamp) return nullptr;
-    return std::move(read->picture);
+    return AusKompakt(std::move(read->picture));
   }
   return nullptr;
 }

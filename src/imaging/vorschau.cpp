@@ -24,8 +24,9 @@ ImagePtr* Slot(int page) {
   return &RenderImages[size_t(page - 1)];
 }
 
-// How many of the following pages are read ahead (each on its own thread).
-constexpr int kScansVoraus = 2;
+// How many of the following pages are read ahead (each on its own thread). One is enough
+// to hide the reading behind the page in work, and each one held costs memory.
+constexpr int kScansVoraus = 1;
 
 // Whether the run computes the page (one with lines, when the whole project is computed).
 bool Faellig(const TSeitenInfo& seite) {

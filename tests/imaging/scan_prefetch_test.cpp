@@ -74,7 +74,12 @@ TEST_F(ScanPrefetch, HandsOverExactlyWhatALoadGivesAndOnlyOnce) {
   fixtures::PageSpec farbig;
   farbig.dpi = 40;
   ASSERT_EQ(SavePixmapPng(*fixtures::MakeSyntheticPage(farbig).pixmap, rgba), 1);
-  for (const std::string& path : {grey, rgba}) {
+  // A scan with colour is held as it is read; grey ones wait at one byte a pixel.
+  const std::string colour = dir.Str() + "Seite4.png";
+  PixmapPtr bunt = fixtures::MakeSyntheticPage(farbig).pixmap;
+  bunt->Row32(7)[9] = 0xFF2040E0u;
+  ASSERT_EQ(SavePixmapPng(*bunt, colour), 1);
+  for (const std::string& path : {grey, rgba, colour}) {
     SCOPED_TRACE(path);
     PrefetchScan(path);
     PrefetchScan(path);  // already being read: nothing more

@@ -123,6 +123,7 @@ struct PngReadContext {
   const uint8_t* data = nullptr;
   size_t size = 0;
   size_t pos = 0;
+  bool keepGrey = false;  // grey rows into a PF_I8 picture, not widened
   PixmapPtr pixmap;
   std::vector<png_bytep> rows;
   std::vector<uint8_t> greyRow;
@@ -175,6 +176,14 @@ bool DecodePng(PngReadContext* c) {
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != size_t(w) * (greyRows ? 1 : 4))
     png_error(png, "unexpected layout");
+  if (greyRows && c->keepGrey) {
+    c->pixmap = MakePixmap(int(w), int(h), PF_I8, 1);
+    if (!c->pixmap) png_error(png, "out of memory");
+    for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, c->pixmap->Row(int(y)), nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+  }
   c->pixmap = MakePixmap(int(w), int(h), PF_RGBA8888, 4);
   if (!c->pixmap) png_error(png, "out of memory");
   if (greyRows) {
@@ -195,11 +204,12 @@ bool DecodePng(PngReadContext* c) {
   return true;
 }
 
-PixmapPtr LoadPng(const uint8_t* data, size_t size) {
+PixmapPtr LoadPng(const uint8_t* data, size_t size, bool keepGrey = false) {
   if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return nullptr;
   PngReadContext c;
   c.data = data;
   c.size = size;
+  c.keepGrey = keepGrey;
   if (!DecodePng(&c)) return nullptr;
   return c.pixmap;
 }
@@ -355,17 +365,51 @@ PixmapPtr LoadWithStb(const uint8_t* data, size_t size) {
   return pm;
 }
 
-}  // namespace
-
-PixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size) {
+// The loaders in turn; keepGrey: a grey PNG is read into PF_I8.
+PixmapPtr LoadFromMemory(const uint8_t* data, size_t size, bool keepGrey) {
   if (!data || size == 0) return nullptr;
   if (auto pm = LoadTiff(data, size)) return pm;
   if (IsTga(data, size) && !IsTiff(data, size))
     if (auto pm = LoadWithStb(data, size)) return pm;
-  if (auto pm = LoadPng(data, size)) return pm;
+  if (auto pm = LoadPng(data, size, keepGrey)) return pm;
   if (auto pm = LoadJpeg(data, size)) return pm;
   if (IsBmp(data, size)) return LoadWithStb(data, size);
   return nullptr;
+}
+
+// A PF_I8 copy of a PF_RGBA8888 picture whose every pixel is opaque with equal red, green
+// and blue; nullptr for any other picture.
+PixmapPtr GreyCopy(const TPixmap& p) {
+  if (p.format != PF_RGBA8888) return nullptr;
+  for (int y = 0; y < p.height; ++y) {
+    const uint32_t* row = p.Row32(y);
+    for (int x = 0; x < p.width; ++x)
+      if (row[x] != (0xFF000000u | (row[x] & 0xFFu) * 0x010101u)) return nullptr;
+  }
+  auto out = TPixmap::MakeUncleared(p.width, p.height, PF_I8, 1);
+  if (!out) return nullptr;
+  for (int y = 0; y < p.height; ++y) {
+    const uint32_t* s = p.Row32(y);
+    uint8_t* d = out->Row(y);
+    for (int x = 0; x < p.width; ++x) d[x] = uint8_t(s[x]);
+  }
+  return out;
+}
+
+}  // namespace
+
+PixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size) {
+  return LoadFromMemory(data, size, false);
+}
+
+PixmapPtr LoadPixmapCompact(const std::string& url, bool tiffOnly) {
+  const auto bytes = ReadUrlBytes(url);
+  if (!bytes) return nullptr;
+  PixmapPtr pm = tiffOnly ? LoadTiff(bytes->data(), bytes->size())
+                          : LoadFromMemory(bytes->data(), bytes->size(), true);
+  if (!pm || pm->format == PF_I8) return pm;
+  if (PixmapPtr grey = GreyCopy(*pm)) return grey;
+  return pm;
 }
 
 PixmapPtr LoadPixmapFromUrl(const std::string& url) {

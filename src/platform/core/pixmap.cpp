@@ -1,5 +1,7 @@
 #include "platform/core/pixmap.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -91,6 +93,24 @@ bool Clip(int& x, int& y, int& w, int& h, int W, int H) {
 #define VELMORA_KEEP_PICTURE_MEMORY 1
 #endif
 
+// Large blocks are mapped from the system and unmapped when given back, so their memory
+// leaves the process at once; from the heap, a block of up to 32 MB may stay with the
+// process after it is freed. (Not under the address sanitizer, which should see them.)
+uint8_t* NewBlock(size_t size) {
+  if (VELMORA_KEEP_PICTURE_MEMORY && size >= (size_t(4) << 20)) {
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+  }
+  return new (std::nothrow) uint8_t[size];
+}
+
+void DeleteBlock(uint8_t* block, size_t size) {
+  if (VELMORA_KEEP_PICTURE_MEMORY && size >= (size_t(4) << 20))
+    ::munmap(block, size);
+  else
+    delete[] block;
+}
+
 // Page-sized pictures come and go at a high rate: every derivation of a page makes three or
 // four of them. Handing their memory back to the system and faulting it in again costs more
 // than the work on the pixels, so the memory of the last few large pictures is kept for the
@@ -102,9 +122,10 @@ class PictureMemory {
   static constexpr size_t kKeptBytes = size_t(192) << 20;               // bytes kept at most
 
   // A block of at least `bytes` bytes (and at most a quarter more), its size in `size`;
-  // nullptr when the system has no memory left.
-  uint8_t* Take(size_t bytes, size_t& size) {
-    if (bytes >= kLarge) {
+  // nullptr when the system has no memory left. Only blocks that may be kept (`keep`) come
+  // from or go to what is kept.
+  uint8_t* Take(size_t bytes, size_t& size, bool keep) {
+    if (keep && bytes >= kLarge) {
       std::lock_guard lock(mutex_);
       auto best = kept_.end();
       for (auto it = kept_.begin(); it != kept_.end(); ++it)
@@ -119,15 +140,19 @@ class PictureMemory {
         return block;
       }
     }
-    size = bytes;
-    if (uint8_t* block = new (std::nothrow) uint8_t[bytes]) return block;
+    // A new block that may be kept gets a sixteenth more than asked, so that it can serve the
+    // slightly larger pictures that follow (a scan after its trimmed page). Pages of it that
+    // are never written are never backed by memory.
+    size = keep && bytes >= kLarge && kKept > 0 ? bytes + bytes / 16 : bytes;
+    if (uint8_t* block = NewBlock(size)) return block;
     ReleaseAll();  // what is kept may be just what is missing
-    return new (std::nothrow) uint8_t[bytes];
+    size = bytes;
+    return NewBlock(bytes);
   }
 
-  void Give(uint8_t* block, size_t size) {
-    if (size < kLarge || size > kKeptBytes || kKept == 0) {
-      delete[] block;
+  void Give(uint8_t* block, size_t size, bool keep) {
+    if (!keep || size < kLarge || size > kKeptBytes || kKept == 0) {
+      DeleteBlock(block, size);
       return;
     }
     Block dropped[kKept + 1];  // handed back to the system outside the lock
@@ -142,7 +167,7 @@ class PictureMemory {
         kept_.erase(kept_.begin());
       }
     }
-    for (size_t i = 0; i < n; ++i) delete[] dropped[i].block;
+    for (size_t i = 0; i < n; ++i) DeleteBlock(dropped[i].block, dropped[i].size);
   }
 
   void ReleaseAll() {
@@ -152,7 +177,7 @@ class PictureMemory {
       all.swap(kept_);
       keptBytes_ = 0;
     }
-    for (const Block& b : all) delete[] b.block;
+    for (const Block& b : all) DeleteBlock(b.block, b.size);
   }
 
   static PictureMemory& Instance() {
@@ -184,11 +209,15 @@ PixmapPtr TPixmap::Allocate(int width, int height, int format, int align, bool c
   if (pitch > INT32_MAX || bytes > (int64_t(1) << 36)) return nullptr;
   auto pm = std::make_shared<TPixmap>();
   if (bytes > 0) {
+    // Only the 32-bit pictures (pages, lines, the canvas) keep their memory for the next
+    // ones; a grey scan read ahead at one byte a pixel gives it back at once.
+    const bool keep = ::BytesPerPixel(format) == 4;
     size_t size = 0;
-    uint8_t* memory = PictureMemory::Instance().Take(size_t(bytes), size);
+    uint8_t* memory = PictureMemory::Instance().Take(size_t(bytes), size, keep);
     if (!memory) return nullptr;
-    pm->storage_ = std::shared_ptr<uint8_t[]>(
-        memory, [size](uint8_t* block) { PictureMemory::Instance().Give(block, size); });
+    pm->storage_ = std::shared_ptr<uint8_t[]>(memory, [size, keep](uint8_t* block) {
+      PictureMemory::Instance().Give(block, size, keep);
+    });
     if (clear)
       std::memset(memory, 0, size_t(bytes));
     else if (pitch > rowBytes)

@@ -83,6 +83,11 @@ PixmapPtr MakePixmap(int width, int height, int format = PF_RGBA8888, int align 
 PixmapPtr LoadPixmapFromUrl(const std::string& url);
 // Decodes a picture held in memory; same rules as LoadPixmapFromUrl.
 PixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size);
+// The picture that LoadPixmapFromUrl gives (TTiffImage::Load when tiffOnly), held small: when
+// every pixel is opaque grey (equal red, green and blue) it comes as PF_I8, one byte a pixel
+// (a grey PNG is read that way at once), and widening each byte v to 0xFF000000 + v * 0x010101
+// gives the loader's picture exactly. Any other picture comes as the loader gives it.
+PixmapPtr LoadPixmapCompact(const std::string& url, bool tiffOnly = false);
 
 constexpr int kMaxPictureSide = 40000;
 constexpr int64_t kMaxPicturePixels = 400'000'000;

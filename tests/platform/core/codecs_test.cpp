@@ -495,3 +495,74 @@ TEST(Codecs, RandomDamageNeverCrashes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The picture a compact load stands for: PF_I8 widened to opaque grey, anything else as is.
+PixmapPtr Widened(const PixmapPtr& p) {
+  if (!p || p->format != PF_I8) return p;
+  auto out = TPixmap::Make(p->width, p->height, PF_RGBA8888);
+  for (int y = 0; y < p->height; ++y)
+    for (int x = 0; x < p->width; ++x)
+      out->Row32(y)[x] = 0xFF000000u | uint32_t(p->Row(y)[x]) * 0x010101u;
+  return out;
+}
+
+}  // namespace
+
+// A scan read ahead is held at one byte a pixel when it is grey, and widened it is exactly
+// what the loader gives; pictures that are not opaque grey stay as the loader gives them.
+TEST(Codecs, CompactLoadsWidenToTheLoadersPicture) {
+  TempDir dir;
+  const png_color palette[2] = {{40, 40, 40}, {200, 200, 200}};
+  const struct {
+    const char* name;
+    Bytes png;
+    bool grey;
+  } cases[] = {
+      {"grey 1 bit", EncodePng(9, 2, PNG_COLOR_TYPE_GRAY, 1, {{0x5A, 0x80}, {0xFF, 0x00}}), true},
+      {"grey 4 bit", EncodePng(3, 1, PNG_COLOR_TYPE_GRAY, 4, {{0x1F, 0x80}}), true},
+      {"grey 8 bit", EncodePng(3, 1, PNG_COLOR_TYPE_GRAY, 8, {{0x00, 0x7F, 0xFF}}), true},
+      {"grey 16 bit", EncodePng(2, 1, PNG_COLOR_TYPE_GRAY, 16, {{0x12, 0x34, 0xAB, 0xCD}}), true},
+      {"grey palette",
+       EncodePng(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {{0, 1}}, {palette[0], palette[1]}), true},
+      {"rgb that is grey", EncodePng(2, 1, PNG_COLOR_TYPE_RGB, 8, {{9, 9, 9, 250, 250, 250}}),
+       true},
+      {"rgb", EncodePng(2, 1, PNG_COLOR_TYPE_RGB, 8, {{9, 9, 10, 250, 250, 250}}), false},
+      {"palette with a transparent entry",
+       EncodePng(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {{0, 1}}, {palette[0], palette[1]}, {0x00}),
+       false},
+      {"grey alpha", EncodePng(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{0x20, 0xFF, 0x30, 0x80}}),
+       false},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir / "scan.png";
+    WriteFile(path, c.png);
+    const PixmapPtr full = LoadPixmapFromUrl(path), small = LoadPixmapCompact(path);
+    ASSERT_TRUE(full && small) << c.name;
+    EXPECT_EQ(small->format, c.grey ? PF_I8 : PF_RGBA8888) << c.name;
+    const PixmapPtr wide = Widened(small);
+    ASSERT_EQ(wide->width, full->width) << c.name;
+    ASSERT_EQ(wide->height, full->height) << c.name;
+    EXPECT_EQ(MaxDifference(*wide, *full), 0) << c.name;
+  }
+
+  // TIFF: a grey page and one with colour; a ".tif" read as TIFF only refuses a PNG inside.
+  auto grey = TPixmap::Make(5, 4, PF_RGBA8888);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) grey->Row32(y)[x] = 0xFF000000u | uint32_t(x * 50 + y) * 0x010101u;
+  WriteTiff(dir / "grey.tif", *grey, 3, COMPRESSION_LZW);
+  auto colour = Pattern(6, 5, PF_RGB888, false);
+  WriteTiff(dir / "colour.tif", *colour, 3, COMPRESSION_NONE);
+  for (const char* name : {"grey.tif", "colour.tif"}) {
+    const PixmapPtr full = TTiffImage::Load(dir / name),
+                    small = LoadPixmapCompact(dir / name, true);
+    ASSERT_TRUE(full && small) << name;
+    EXPECT_EQ(small->format == PF_I8, std::string(name) == "grey.tif") << name;
+    EXPECT_EQ(MaxDifference(*Widened(small), *full), 0) << name;
+  }
+  WriteFile(dir / "png.tif", cases[2].png);
+  EXPECT_FALSE(LoadPixmapCompact(dir / "png.tif", true));
+  EXPECT_TRUE(LoadPixmapCompact(dir / "png.tif"));
+  EXPECT_FALSE(LoadPixmapCompact(dir / "missing.png"));
+}
