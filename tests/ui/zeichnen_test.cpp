@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ansicht_projekt.h"
+#include "imaging/pipeline.h"
+#include "imaging/resize.h"
 #include "imaging/vorschau.h"
 #include "platform/canvas/program_fonts.h"
 #include "platform/core/system.h"
@@ -269,3 +271,51 @@ TEST_F(Ansicht, Stage3GuideAndSkewLine) {
 }
 
 }  // namespace
+
+// A redraw that would draw the frame on screen again leaves it as it is; whatever changes
+// between two ticks (the mouse, the page shown, a thumbnail) is on screen after the next one.
+TEST_F(Ansicht, AChangeBetweenTicksIsOnScreenAfterTheNext) {
+  Seite(1).MainRect->Set(0, 0, 0, 0);
+  VorbereitenVonHand();
+  TRect::MausX = 600;
+  TRect::MausY = 650;
+  MausModus = 0;
+  ZeichneAlles();
+  const uint64_t frames = CurrentGraphics().PresentedFrames();
+  ZeichneAlles();
+  ZeichneAlles();
+  EXPECT_EQ(CurrentGraphics().PresentedFrames(), frames) << "nothing changed";
+  EXPECT_EQ(Vorne(600, 500), Rgb(255, 0, 0));
+
+  TRect::MausX = 640;  // the mouse moved
+  ZeichneAlles();
+  EXPECT_EQ(CurrentGraphics().PresentedFrames(), frames + 1);
+  EXPECT_EQ(Vorne(640, 500), Rgb(255, 0, 0));
+  EXPECT_NE(Vorne(600, 500), Rgb(255, 0, 0));
+
+  const uint32_t vorher = Vorne(100, 100);
+  Seite(1).Muss180Grad = 1 - Seite(1).Muss180Grad;  // the page turned: a new picture
+  ASSERT_TRUE(DoTheSteps(0, 1));
+  CanvasBild = SmoothResize(ArbeitsBild, Zoom);
+  ZeichneAlles();
+  EXPECT_EQ(Vorne(100, 100), Pixel(100, 100));
+  EXPECT_NE(Vorne(100, 100), vorher);
+  Seite(1).Muss180Grad = 1 - Seite(1).Muss180Grad;
+
+  // The idle view: the strip at rest is not presented again; a thumbnail made anew is.
+  Stufe = 0;
+  ZeichneBisVorschauFertig(4);
+  ZeichneAlles();
+  const uint64_t ruhe = CurrentGraphics().PresentedFrames();
+  ZeichneAlles();
+  EXPECT_EQ(CurrentGraphics().PresentedFrames(), ruhe);
+  const uint32_t daumen = Vorne(40, 40);
+  Seite(1).Muss180Grad = 1 - Seite(1).Muss180Grad;
+  Seite(1).AktualisierungNoetig = 1;
+  ErzeugeVorschau(1);  // the reset handles page 1 at once
+  for (int i = 0; i < 10 && Fortschritt > 0; ++i) ErzeugeVorschau(0);
+  ZeichneAlles();
+  EXPECT_EQ(Vorne(40, 40), Pixel(40, 40));
+  EXPECT_NE(Vorne(40, 40), daumen);
+  Seite(1).Muss180Grad = 1 - Seite(1).Muss180Grad;
+}

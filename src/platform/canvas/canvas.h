@@ -103,6 +103,15 @@ using ImageFontPtr = std::shared_ptr<TImageFont>;
 using TPresenter = std::function<void(const TPixmap& frame, int firstRow, int endRow)>;
 
 // A graphics context: the canvas's back buffer plus the drawing state.
+//
+// Drawing on the canvas is recorded and rasterised when the frame is flipped (or when the back
+// buffer is read). A frame that begins with Cls and repeats, command for command and with the
+// same state, pictures and visible rows, the frame shown last is neither rasterised nor
+// presented again: what is on screen is that frame already. Images count as the same while
+// they are the same object at the same version (drawing into a render image or writing its
+// Pixels() makes a new version), pictures drawn with DrawPixmap while they are the same object
+// (a picture whose pixels are changed in place must be drawn anew as another picture, which is
+// how the program replaces every picture it shows). Drawing into a render image is immediate.
 class TGraphics {
  public:
   TGraphics(int width, int height);
@@ -126,10 +135,14 @@ class TGraphics {
 
   void SetPresenter(TPresenter presenter) { presenter_ = std::move(presenter); }
   // Copies the visible rows of the back buffer to the front frame and hands it to the
-  // presenter. Drawing that is not flipped is never shown.
+  // presenter. Drawing that is not flipped is never shown. A frame identical to the one shown
+  // last is left as it is (see above).
   void Flip(int sync = -1);
-  const TPixmap& BackBuffer() const { return *back_; }
+  // The back buffer with everything drawn so far.
+  const TPixmap& BackBuffer() const;
   const TPixmap& FrontBuffer() const { return *front_; }
+  // How many frames were rasterised and handed to the presenter so far.
+  uint64_t PresentedFrames() const { return presented_; }
 
   // The current target: the canvas, or a render image.
   void SetRenderImage(const ImagePtr& image);  // nullptr: back to the canvas
@@ -162,7 +175,9 @@ class TGraphics {
   // The current render image is not drawn into itself.
   void DrawImage(const ImagePtr& image, double x, double y, int frame = 0);
   // The picture's pixels unscaled and untinted at (x, y): 32-bit pictures blend with their
-  // own alpha, 24-bit and 8-bit ones are opaque.
+  // own alpha, 24-bit and 8-bit ones are opaque. Drawn from a reference, it is drawn at once
+  // and the frame is always presented.
+  void DrawPixmap(const PixmapPtr& pixmap, int x, int y);
   void DrawPixmap(const TPixmap& pixmap, int x, int y);
   // A UTF-8 text in the current image font, top left corner of its line at (x, y), scaled
   // about it and tinted. Nothing is drawn without a font.
@@ -172,9 +187,49 @@ class TGraphics {
 
   // A new PF_RGBA8888 picture of that area of the current target, cut to the target;
   // nullptr when nothing of the area lies on it.
-  PixmapPtr GrabPixmap(int x, int y, int width, int height) const;
+  PixmapPtr GrabPixmap(int x, int y, int width, int height);
 
  private:
+  // The drawing state a canvas command is rasterised with.
+  struct State {
+    uint32_t color = 0, clsColor = 0;
+    int alpha255 = 0, blend = 0;
+    double alpha = 0, scaleX = 0, scaleY = 0;
+    int vpX = 0, vpY = 0, vpW = 0, vpH = 0, visTop = 0, visBottom = 0;
+    ImageFontPtr font;
+    bool operator==(const State&) const = default;
+  };
+  enum class Op { Cls, Rect, Line, Image, Pixmap, Text };
+  // One recorded canvas command. The strong references keep its pictures until it is
+  // rasterised; the weak ones name them for the comparison with the next frame.
+  struct Command {
+    explicit Command(Op o) : op(o) {}
+    Op op;
+    State state{};
+    double a = 0, b = 0, c = 0, d = 0;
+    int flag = 0;
+    std::string text;
+    ImagePtr image;
+    PixmapPtr pixmap;
+    std::weak_ptr<TImage> imageId;
+    std::weak_ptr<TPixmap> pixmapId;
+    uint64_t version = 0;
+    bool Same(const Command& o) const;
+  };
+  State Capture() const;
+  void Apply(const State& s);
+  void Record(Command c);
+  // Rasterises the recorded commands (or these) into the back buffer.
+  void Rasterise();
+  void Rasterise(std::vector<Command>& commands);
+  void Run(const Command& c);
+  void DoCls();
+  void DoRect(double x, double y, double width, double height);
+  void DoLine(double x1, double y1, double x2, double y2, int lastPixel);
+  void DoImage(const ImagePtr& image, double x, double y);
+  void DoPixmap(const TPixmap& pixmap, int x, int y);
+  void DoText(const std::string& text, double x, double y);
+
   struct Clip {
     int x0, y0, x1, y1;  // half-open
     bool Empty() const { return x0 >= x1 || y0 >= y1; }
@@ -198,6 +253,13 @@ class TGraphics {
   int alpha255_ = 255;
   double scaleX_ = 1.0, scaleY_ = 1.0;
   ImageFontPtr font_;
+
+  std::vector<Command> recorded_;  // canvas commands not yet rasterised
+  std::vector<Command> shown_;     // the commands of the frame shown last
+  bool shownValid_ = false;        // shown_ describes the front frame (from its Cls)
+  bool backShown_ = false;         // the back buffer's visible rows hold the frame shown
+  int shownTop_ = 0, shownBottom_ = 0;
+  uint64_t presented_ = 0;
 };
 using GraphicsPtr = std::shared_ptr<TGraphics>;
 

@@ -37,7 +37,7 @@ void DrawImage(const ImagePtr& image, double x, double y, int frame) {
   CurrentGraphics().DrawImage(image, x, y, frame);
 }
 void DrawPixmap(const PixmapPtr& pixmap, int x, int y) {
-  if (pixmap) CurrentGraphics().DrawPixmap(*pixmap, x, y);
+  if (pixmap) CurrentGraphics().DrawPixmap(pixmap, x, y);
 }
 void DrawText(const std::string& text, double x, double y) {
   CurrentGraphics().DrawText(text, x, y);

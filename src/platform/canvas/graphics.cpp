@@ -48,6 +48,9 @@ void TGraphics::Resize(int width, int height) {
   }
   back_->ClearPixels(clsColor_);
   front_->ClearPixels(clsColor_);
+  recorded_.clear();  // drawn for the old size, which is gone
+  shown_.clear();
+  shownValid_ = backShown_ = false;
   visTop_ = 0;
   visBottom_ = back_->height;
   if (!render_) vpX_ = 0, vpY_ = 0, vpW_ = back_->width, vpH_ = back_->height;
@@ -58,13 +61,127 @@ void TGraphics::SetVisibleRows(int top, int bottom) {
   visBottom_ = std::clamp(bottom, visTop_, Height());
 }
 
+bool TGraphics::Command::Same(const Command& o) const {
+  const auto sameOwner = [](const auto& p, const auto& q) {
+    return !p.owner_before(q) && !q.owner_before(p);
+  };
+  return op == o.op && state == o.state && a == o.a && b == o.b && c == o.c && d == o.d &&
+         flag == o.flag && text == o.text && sameOwner(imageId, o.imageId) &&
+         version == o.version && sameOwner(pixmapId, o.pixmapId);
+}
+
+TGraphics::State TGraphics::Capture() const {
+  return {color_, clsColor_, alpha255_, blend_, alpha_,  scaleX_,    scaleY_,
+          vpX_,   vpY_,      vpW_,      vpH_,   visTop_, visBottom_, font_};
+}
+
+void TGraphics::Apply(const State& s) {
+  color_ = s.color, clsColor_ = s.clsColor, alpha255_ = s.alpha255, blend_ = s.blend;
+  alpha_ = s.alpha, scaleX_ = s.scaleX, scaleY_ = s.scaleY;
+  vpX_ = s.vpX, vpY_ = s.vpY, vpW_ = s.vpW, vpH_ = s.vpH;
+  visTop_ = s.visTop, visBottom_ = s.visBottom, font_ = s.font;
+}
+
+void TGraphics::Record(Command c) {
+  // Only the state that the command is rasterised with, so that a frame compares equal to
+  // the last one whatever else the drawing state held when the command was given.
+  const State all = Capture();
+  State& st = c.state;
+  st.visTop = all.visTop, st.visBottom = all.visBottom;
+  if (c.op == Op::Cls) {
+    st.clsColor = all.clsColor;
+  } else {
+    st.vpX = all.vpX, st.vpY = all.vpY, st.vpW = all.vpW, st.vpH = all.vpH;
+    if (c.op != Op::Pixmap) {
+      st.color = all.color, st.alpha255 = all.alpha255;
+      st.scaleX = all.scaleX, st.scaleY = all.scaleY;
+    }
+    if (c.op == Op::Text) st.font = all.font;
+  }
+  if (c.image) c.imageId = c.image, c.version = c.image->version_;
+  if (c.pixmap) c.pixmapId = c.pixmap;
+  recorded_.push_back(std::move(c));
+}
+
+void TGraphics::Run(const Command& c) {
+  switch (c.op) {
+    case Op::Cls:
+      DoCls();
+      break;
+    case Op::Rect:
+      DoRect(c.a, c.b, c.c, c.d);
+      break;
+    case Op::Line:
+      DoLine(c.a, c.b, c.c, c.d, c.flag);
+      break;
+    case Op::Image:
+      DoImage(c.image, c.a, c.b);
+      break;
+    case Op::Pixmap:
+      if (c.pixmap) DoPixmap(*c.pixmap, int(c.a), int(c.b));
+      break;
+    case Op::Text:
+      DoText(c.text, c.a, c.b);
+      break;
+  }
+}
+
+void TGraphics::Rasterise(std::vector<Command>& commands) {
+  if (commands.empty()) return;
+  const State now = Capture();
+  ImagePtr target = std::move(render_);  // the commands were drawn on the canvas
+  render_ = nullptr;
+  for (const Command& c : commands) {
+    Apply(c.state);
+    Run(c);
+  }
+  render_ = std::move(target);
+  Apply(now);
+  // What is kept of the commands names their pictures without holding them.
+  for (Command& c : commands) c.image.reset(), c.pixmap.reset();
+  backShown_ = false;
+}
+
+void TGraphics::Rasterise() {
+  std::vector<Command> commands;
+  commands.swap(recorded_);
+  Rasterise(commands);
+}
+
 void TGraphics::Flip(int /*sync*/) {
+  const bool fromCls = !recorded_.empty() && recorded_.front().op == Op::Cls;
+  if (fromCls && backShown_ && shownValid_ && shownTop_ == visTop_ && shownBottom_ == visBottom_ &&
+      recorded_.size() == shown_.size() &&
+      std::equal(recorded_.begin(), recorded_.end(), shown_.begin(),
+                 [](const Command& a, const Command& b) { return a.Same(b); })) {
+    recorded_.clear();  // this very frame is on screen
+    return;
+  }
+  std::vector<Command> frame;
+  frame.swap(recorded_);
+  Rasterise(frame);
+  if (fromCls) {
+    shown_.swap(frame);
+    shownValid_ = true;
+    shownTop_ = visTop_, shownBottom_ = visBottom_;
+  } else {
+    shownValid_ = false;  // the frame builds on what was drawn before it
+  }
   const size_t rowBytes = size_t(back_->width) * 4;
   for (int y = visTop_; y < visBottom_; ++y) std::memcpy(front_->Row(y), back_->Row(y), rowBytes);
+  backShown_ = true;
+  ++presented_;
   if (presenter_) presenter_(*front_, visTop_, visBottom_);
 }
 
+const TPixmap& TGraphics::BackBuffer() const {
+  const_cast<TGraphics*>(this)->Rasterise();  // what was drawn, as far as it was drawn
+  return *back_;
+}
+
 void TGraphics::SetRenderImage(const ImagePtr& image) {
+  // A recorded canvas command may draw this very image: rasterise it before it changes.
+  if (image) Rasterise();
   render_ = (image && image->pixels_) ? image : nullptr;
   vpX_ = 0, vpY_ = 0, vpW_ = TargetWidth(), vpH_ = TargetHeight();
 }
@@ -102,6 +219,12 @@ void TGraphics::SetScale(double sx, double sy) {
 }
 
 void TGraphics::Cls() {
+  if (render_) return DoCls();
+  Rasterise();  // a frame drawn but not flipped stays in the back buffer as before
+  Record(Command(Op::Cls));
+}
+
+void TGraphics::DoCls() {
   TPixmap& t = Target();
   // Every later drawing keeps an opaque target opaque, so a cleared render image can be
   // drawn by plain copies.
@@ -119,6 +242,13 @@ void TGraphics::FillSpan(uint32_t* row, int n) const {
 }
 
 void TGraphics::DrawRect(double x, double y, double width, double height) {
+  if (render_) return DoRect(x, y, width, height);
+  Command c(Op::Rect);
+  c.a = x, c.b = y, c.c = width, c.d = height;
+  Record(std::move(c));
+}
+
+void TGraphics::DoRect(double x, double y, double width, double height) {
   if (alpha255_ <= 0) return;
   width *= scaleX_, height *= scaleY_;
   if (std::isnan(x + y + width + height)) return;
@@ -134,6 +264,13 @@ void TGraphics::DrawRect(double x, double y, double width, double height) {
 }
 
 void TGraphics::DrawLine(double x1, double y1, double x2, double y2, int lastPixel) {
+  if (render_) return DoLine(x1, y1, x2, y2, lastPixel);
+  Command c(Op::Line);
+  c.a = x1, c.b = y1, c.c = x2, c.d = y2, c.flag = lastPixel;
+  Record(std::move(c));
+}
+
+void TGraphics::DoLine(double x1, double y1, double x2, double y2, int lastPixel) {
   if (alpha255_ <= 0 || std::isnan(x1 + y1 + x2 + y2)) return;
   x2 = x1 + (x2 - x1) * scaleX_;
   y2 = y1 + (y2 - y1) * scaleY_;
@@ -165,7 +302,22 @@ void TGraphics::DrawLine(double x1, double y1, double x2, double y2, int lastPix
   }
 }
 
+void TGraphics::DrawPixmap(const PixmapPtr& pixmap, int x, int y) {
+  if (!pixmap) return;
+  if (render_) return DoPixmap(*pixmap, x, y);
+  Command c(Op::Pixmap);
+  c.a = x, c.b = y, c.pixmap = pixmap;
+  Record(std::move(c));
+}
+
 void TGraphics::DrawPixmap(const TPixmap& pixmap, int x, int y) {
+  // Nothing names this picture for a later frame: draw it now, and the frame is new.
+  Rasterise();
+  shownValid_ = false;
+  DoPixmap(pixmap, x, y);
+}
+
+void TGraphics::DoPixmap(const TPixmap& pixmap, int x, int y) {
   if (!pixmap.pixels || pixmap.width <= 0 || pixmap.height <= 0) return;
   const Clip c = ClipRect();
   const int x0 = std::max(x, c.x0), y0 = std::max(y, c.y0);
@@ -215,7 +367,8 @@ void TGraphics::DrawPixmap(const TPixmap& pixmap, int x, int y) {
   }
 }
 
-PixmapPtr TGraphics::GrabPixmap(int x, int y, int width, int height) const {
+PixmapPtr TGraphics::GrabPixmap(int x, int y, int width, int height) {
+  if (!render_) Rasterise();
   const TPixmap& t = render_ ? *render_->pixels_ : *back_;
   const int x0 = std::max(x, 0), y0 = std::max(y, 0);
   const int x1 = int(std::min<int64_t>(int64_t(x) + std::max(width, 0), t.width));
@@ -239,6 +392,13 @@ int TGraphics::TextWidth(const std::string& text) const {
 }
 
 void TGraphics::DrawText(const std::string& text, double x, double y) {
+  if (render_) return DoText(text, x, y);
+  Command c(Op::Text);
+  c.a = x, c.b = y, c.text = text;
+  Record(std::move(c));
+}
+
+void TGraphics::DoText(const std::string& text, double x, double y) {
   if (!font_ || alpha255_ <= 0 || text.empty()) return;
   DrawGlyphs(text, x, y);
 }

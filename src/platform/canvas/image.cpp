@@ -99,6 +99,14 @@ ImagePtr CreateRenderImage(int width, int height, int /*flags*/) {
 }
 
 void TGraphics::DrawImage(const ImagePtr& image, double x, double y, int /*frame*/) {
+  if (!image || !image->pixels_) return;
+  if (render_) return DoImage(image, x, y);
+  Command c(Op::Image);
+  c.a = x, c.b = y, c.image = image;
+  Record(std::move(c));
+}
+
+void TGraphics::DoImage(const ImagePtr& image, double x, double y) {
   if (!image || !image->pixels_ || alpha255_ <= 0 || std::isnan(x + y)) return;
   if (image == render_) return;  // an image cannot be drawn into itself
   if (scaleX_ == 1.0 && scaleY_ == 1.0) {

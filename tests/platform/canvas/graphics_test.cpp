@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "platform/canvas/blend.h"
 #include "platform/canvas/canvas.h"
@@ -362,3 +363,150 @@ TEST(Canvas, CurrentGraphicsStandsInForRenderImagesWithoutACanvas) {
 }
 
 }  // namespace
+
+namespace {
+
+// A small frame drawn from a few inputs, as the program draws its canvas.
+struct Szene {
+  int hintergrund = 40;
+  int rechteckX = 3;
+  double alpha = 1.0;
+  double skala = 1.0;
+  ImagePtr bild;
+  PixmapPtr bildchen;
+  int linienEnde = 20;
+};
+
+void Zeichne(TGraphics& g, const Szene& s) {
+  g.SetClsColor(s.hintergrund, s.hintergrund, s.hintergrund);
+  g.SetAlpha(1.0);
+  g.SetScale(1, 1);
+  g.Cls();
+  g.SetColor(200, 10, 10);
+  g.SetAlpha(s.alpha);
+  g.DrawRect(s.rechteckX, 2, 5, 4);
+  g.SetAlpha(1.0);
+  g.SetColor(255, 255, 255);
+  g.SetScale(s.skala, s.skala);
+  g.DrawImage(s.bild, 10, 1);
+  g.SetScale(1, 1);
+  g.DrawPixmap(s.bildchen, 20, 3);
+  g.SetColor(0, 200, 0);
+  g.DrawLine(0, 15, s.linienEnde, 15);
+}
+
+PixmapPtr Flaeche(int w, int h, uint32_t v) {
+  auto p = TPixmap::Make(w, h, PF_RGBA8888);
+  p->ClearPixels(v);
+  return p;
+}
+
+// The frame as drawing it afresh on a new canvas presents it.
+PixmapPtr Erwartet(const Szene& s, int w, int h, int top, int bottom) {
+  TGraphics frisch(w, h);
+  frisch.SetVisibleRows(top, bottom);
+  Zeichne(frisch, s);
+  frisch.Flip(-1);
+  return frisch.FrontBuffer().Copy();
+}
+
+bool GleicheZeilen(const TPixmap& a, const TPixmap& b, int top, int bottom) {
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x < a.width; ++x)
+      if (a.ReadPixel(x, y) != b.ReadPixel(x, y)) return false;
+  return true;
+}
+
+}  // namespace
+
+// A frame identical to the one on screen is not drawn or presented again; any change of the
+// drawing, its state, its pictures or the visible rows is presented, exactly as drawn afresh.
+TEST(Canvas, AnIdenticalFrameIsNotPresentedAgainAndEveryChangeIs) {
+  constexpr int kW = 40, kH = 24;
+  TGraphics g(kW, kH);
+  int frames = 0;
+  g.SetPresenter([&](const TPixmap&, int, int) { ++frames; });
+  Szene s;
+  s.bild = LoadImage(Flaeche(6, 6, 0xFF3060A0u));
+  s.bildchen = Flaeche(4, 3, 0xFF102030u);
+  Zeichne(g, s);
+  g.Flip(-1);
+  ASSERT_EQ(frames, 1);
+  const PixmapPtr vorne = g.FrontBuffer().Copy();
+  Zeichne(g, s);
+  g.Flip(-1);
+  EXPECT_EQ(frames, 1) << "the same frame again";
+  EXPECT_TRUE(GleicheZeilen(g.FrontBuffer(), *vorne, 0, kH));
+  EXPECT_EQ(g.PresentedFrames(), 1u);
+
+  int top = 0, bottom = kH;
+  const struct {
+    const char* name;
+    std::function<void(Szene&)> aendere;
+  } faelle[] = {
+      {"clear colour", [](Szene& z) { z.hintergrund = 90; }},
+      {"rectangle moved", [](Szene& z) { z.rechteckX = 4; }},
+      {"alpha", [](Szene& z) { z.alpha = 0.5; }},
+      {"scale", [](Szene& z) { z.skala = 0.5; }},
+      {"line end", [](Szene& z) { z.linienEnde = 30; }},
+      {"image drawn into",
+       [&](Szene& z) {
+         g.SetRenderImage(z.bild);
+         g.SetColor(250, 250, 0);
+         g.DrawRect(1, 1, 2, 2);
+         g.SetRenderImage(nullptr);
+       }},
+      {"image pixels written", [](Szene& z) { z.bild->Pixels().Row32(0)[0] = 0xFF00FF00u; }},
+      {"another picture", [](Szene& z) { z.bildchen = Flaeche(4, 3, 0xFF908070u); }},
+      {"visible rows", [&](Szene&) { g.SetVisibleRows(top = 4, bottom = 20); }},
+  };
+  for (const auto& f : faelle) {
+    f.aendere(s);
+    const int vorher = frames;
+    Zeichne(g, s);
+    g.Flip(-1);
+    EXPECT_EQ(frames, vorher + 1) << f.name;
+    EXPECT_TRUE(GleicheZeilen(g.FrontBuffer(), *Erwartet(s, kW, kH, top, bottom), top, bottom))
+        << f.name;
+    Zeichne(g, s);  // and unchanged once more: not presented
+    g.Flip(-1);
+    EXPECT_EQ(frames, vorher + 1) << f.name << ", repeated";
+  }
+
+  // A frame drawn and not flipped is read back as drawn; the next frame is presented even
+  // when it repeats the one shown, since the back buffer no longer holds that one.
+  const PixmapPtr gezeigt = g.FrontBuffer().Copy();
+  Szene anders = s;
+  anders.hintergrund = 7;
+  Zeichne(g, anders);
+  EXPECT_EQ(g.GrabPixmap(0, 10, 1, 1)->ReadPixel(0, 0), 0xFF070707u);
+  EXPECT_TRUE(GleicheZeilen(g.FrontBuffer(), *gezeigt, top, bottom));
+  const int vorher = frames;
+  Zeichne(g, s);
+  g.Flip(-1);
+  EXPECT_EQ(frames, vorher + 1);
+  EXPECT_TRUE(GleicheZeilen(g.FrontBuffer(), *gezeigt, top, bottom));
+  EXPECT_EQ(g.GrabPixmap(0, 10, 1, 1)->ReadPixel(0, 0), gezeigt->ReadPixel(0, 10));
+}
+
+// An image drawn on the canvas shows as it was when it was drawn, even when it is drawn into
+// before the frame is flipped.
+TEST(Canvas, AnImageShowsAsItWasWhenDrawn) {
+  TGraphics g(20, 10);
+  ImagePtr bild = CreateRenderImage(4, 4);
+  g.SetRenderImage(bild);
+  g.SetClsColor(0, 0, 255);
+  g.Cls();
+  g.SetRenderImage(nullptr);
+  g.SetClsColor(0, 0, 0);
+  g.Cls();
+  g.DrawImage(bild, 2, 2);
+  g.SetRenderImage(bild);
+  g.SetClsColor(255, 0, 0);
+  g.Cls();
+  g.SetRenderImage(nullptr);
+  g.DrawImage(bild, 10, 2);
+  g.Flip(-1);
+  EXPECT_EQ(g.FrontBuffer().ReadPixel(3, 3), 0xFF0000FFu);
+  EXPECT_EQ(g.FrontBuffer().ReadPixel(11, 3), 0xFFFF0000u);
+}
