@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include "helpers.h"
+#include "imaging/contrast.h"
 #include "model/records.h"
 
 namespace {
 
 constexpr uint32_t kLeer = 0x00FFFFFFu;
-constexpr uint32_t kSchwarz = 0xFF000000u;
 
 // A line of width w and height h on transparent white: five staff lines across (rows 10,
 // 14, ..., 26) and a dense note column at each x of `notes` (rows 2 .. 16).
@@ -249,4 +253,29 @@ TEST(Konzentration, InkLimitFollowsThePaper) {
   EXPECT_EQ(Konzentration::GetVertikalInfo(0, 1, 59, *p, 180), 5);       // the staff
   EXPECT_EQ(Konzentration::GetVertikalInfo(0, 1, 59, *p), 59);           // every opaque pixel
   EXPECT_EQ(Konzentration::GetVertikalInfo(44, 1, 59, *p, 180), 7 + 4);  // a blob on a line
+}
+
+TEST(Konzentration, RealGreyScanCompactsAsItsCleanTwin) {
+  // A real scan of grey paper: the default white point leaves its paper opaque. A band of it
+  // compacts to the target and keeps nearly the columns that the same band keeps when a
+  // lower white point has made its paper transparent (they differ only by light ink edges).
+  const std::string scan = std::string(VELMORA_SCANS_DIR) + "/elise-page1.png";
+  if (!std::filesystem::exists(scan)) GTEST_SKIP() << "no scans at " << VELMORA_SCANS_DIR;
+  const PixmapPtr roh = LoadPixmapFromUrl(scan);
+  ASSERT_TRUE(roh);
+  const PixmapPtr grau = ClearPixmapFrom(*roh, 255, 5, 250);
+  const PixmapPtr sauber = ClearPixmapFrom(*roh, 255, 5, 200);
+  ASSERT_TRUE(grau && sauber);
+  const PixmapPtr bandGrau = grau->Window(0, 850, grau->width, 400)->Copy();
+  const PixmapPtr bandSauber = sauber->Window(0, 850, sauber->width, 400)->Copy();
+  const int ziel = grau->width * 8 / 10;
+
+  const PixmapPtr q = Konzentration::Konzentriere(*bandSauber, 100, ziel);
+  const std::vector<uint8_t> sauberGenommen = Konzentration::NehmeDieseZeile;
+  EXPECT_LE(std::abs(q->width - ziel), 3);
+  EXPECT_LE(std::abs(Konzentration::Konzentriere(*bandGrau, 100, ziel)->width - ziel), 3);
+  size_t gleich = 0;
+  for (size_t x = 0; x < sauberGenommen.size(); ++x)
+    gleich += Konzentration::NehmeDieseZeile[x] == sauberGenommen[x];
+  EXPECT_GE(gleich * 100, sauberGenommen.size() * 95);
 }
