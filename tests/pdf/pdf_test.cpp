@@ -193,7 +193,6 @@ TEST_F(PdfTest, ALineTooWideForTheSheetIsScaledDownToFitTheMargins) {
   const double system1 = breit[5] + breit[3] - 30 * breit[3] / 60;
   EXPECT_NEAR(system0 - system1, 128, 1.0);
   EXPECT_NEAR(b.cm[2][5], b.cm[0][5] - 2 * 128, 0.01);
-
 }
 
 TEST_F(PdfTest, MarginsThatLeaveNoRoomAreRefusedByBothWriters) {
