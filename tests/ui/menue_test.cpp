@@ -85,8 +85,8 @@ class Hauptfenster : public ::testing::Test {
     TRect::Liste.clear();
   }
 
-  // A project folder with `seiten` small synthetic scans.
-  static void BaueProjekt(const std::string& name, int seiten) {
+  // A project folder with `seiten` small synthetic scans (grey, or black and white).
+  static void BaueProjekt(const std::string& name, int seiten, bool schwarzWeiss = false) {
     const std::string ordner = AppDataDir + name + "/";
     MakeDirectory(ordner, 1);
     for (int p = 1; p <= seiten; ++p) {
@@ -94,14 +94,15 @@ class Hauptfenster : public ::testing::Test {
       vorgabe.dpi = 20;
       vorgabe.systems = 3;
       vorgabe.seed = uint32_t(p);
+      vorgabe.blackWhite = schwarzWeiss;
       ASSERT_EQ(SavePixmapPng(*fixtures::MakeSyntheticPage(vorgabe).pixmap,
                               ordner + "Seite" + std::to_string(p) + ".png"),
                 1);
     }
   }
 
-  static void Oeffne(const std::string& name, int seiten) {
-    BaueProjekt(name, seiten);
+  static void Oeffne(const std::string& name, int seiten, bool schwarzWeiss = false) {
+    BaueProjekt(name, seiten, schwarzWeiss);
     ASSERT_EQ(OeffneProjekt(name), 1);
   }
 
@@ -758,7 +759,8 @@ TEST_F(Hauptfenster, BatchToolsKeepTheRectanglesDrawnInStageFourAsLines) {
     SCOPED_TRACE(tag);
     Schliesse();
     const std::string name = "Rahmen" + std::to_string(tag);
-    Oeffne(name, 2);
+    Oeffne(name, 2, true);  // black and white: the tool runs
+    const std::string scan = Lies(ProjektPfad + "Seite1.png");
     Menue(MDI::MENU_H_ZEIL_FIND);
     ASSERT_EQ(AktSeite, 1);
     Ziehe(40, 30, 200, 90);
@@ -766,8 +768,11 @@ TEST_F(Hauptfenster, BatchToolsKeepTheRectanglesDrawnInStageFourAsLines) {
     ASSERT_EQ(Tools::ToolMode, tag == MDI::MENU_PIXELF ? 2 : 3);
     Ziehe(40, 120, 200, 180);  // drawn while the assistant is shown
     ASSERT_EQ(TRect::Liste.size(), 2u);
-    Tools::Event(Tools::ButtonOK);  // the tool runs (or refuses) and the project opens again
+    Tools::Event(Tools::ButtonOK);  // the tool runs and the project opens again
 
+    EXPECT_EQ(GadgetText(Tools::ButtonOK), "Ende");
+    if (tag == MDI::MENU_PIXELF)  // specks removed, written again (nothing to crop here)
+      EXPECT_FALSE(Lies(ProjektPfad + "Seite1.png") == scan);
     EXPECT_EQ(ProjektName, name);
     EXPECT_EQ(Stufe, 0);
     EXPECT_EQ(TSeitenInfo::Seite[1]->AnzahlZeilen, 2);
