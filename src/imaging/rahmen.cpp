@@ -114,6 +114,9 @@ struct TRahmen {
 };
 
 TRahmen Rahmen(const uint32_t* pixels, int w, int h) {
+  // Rows and columns 2 .. n - 3 are what the scans look at; a picture 1 or 2 pixels high or
+  // wide has none of them in one direction, and no content to frame in the other.
+  if (w <= 2 || h <= 2) return {{0, 0, std::max(w, 0), std::max(h, 0)}, false};
   // Every row and column counted once, row by row (the columns over rows 2 .. h - 3).
   std::vector<int> rows(size_t(std::max(h, 0)), 0), cols(size_t(std::max(w, 0)), 0);
   int unused = 0;

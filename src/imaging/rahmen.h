@@ -35,8 +35,8 @@ int CheckeEineSpalte(const uint32_t* pixels, int x, int width, int height, int& 
 // The frame [left, top, width, height] of the content with a margin of 40 pixels: a row or
 // column is blank with at most 9 black pixels and heavy with more than 100; each edge moves
 // in to the last blank line met before the first heavy one. A page without a heavy row
-// gives a frame that means nothing (of negative height on all but small pictures); a
-// picture at most 2 pixels high (or wide) keeps its whole height (or width).
+// gives a frame that means nothing (of negative height on all but small pictures). A
+// picture at most 2 pixels high or wide keeps its whole area.
 std::array<int, 4> FindeRahmen(const uint32_t* pixels, int width, int height);
 
 // What a batch tool did to one scan.
