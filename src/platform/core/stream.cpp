@@ -345,7 +345,7 @@ class EntryReader final : public TUrlReader {
   uint64_t Size() const override { return size_; }
   int64_t Read(void* buf, size_t n) override {
     if (failed_) return -1;
-    if (!open_) return 0;
+    if (!open_ || n == 0) return 0;
     const int k = unzReadCurrentFile(archive_->uf, buf, unsigned(std::min<size_t>(n, 1u << 20)));
     if (k < 0 || done_ + uint64_t(k) > size_) return Fail();  // damaged, or more than claimed
     done_ += uint64_t(k);

@@ -25,8 +25,8 @@ class TUrlReader {
   virtual ~TUrlReader() = default;
   // The bytes the file holds, or that the archive entry claims to hold.
   virtual uint64_t Size() const = 0;
-  // Up to n bytes into buf: the number read, 0 at the end, -1 when the data are damaged
-  // (every later call fails too).
+  // Up to n bytes into buf: the number read, 0 at the end (or for n = 0), -1 when the data are
+  // damaged (every later call fails too).
   virtual int64_t Read(void* buf, size_t n) = 0;
 };
 using TUrlReaderPtr = std::unique_ptr<TUrlReader>;
