@@ -771,8 +771,9 @@ TEST_F(Hauptfenster, BatchToolsKeepTheRectanglesDrawnInStageFourAsLines) {
     Tools::Event(Tools::ButtonOK);  // the tool runs and the project opens again
 
     EXPECT_EQ(GadgetText(Tools::ButtonOK), "Ende");
-    if (tag == MDI::MENU_PIXELF)  // specks removed, written again (nothing to crop here)
+    if (tag == MDI::MENU_PIXELF) {  // specks removed, written again (nothing to crop here)
       EXPECT_FALSE(Lies(ProjektPfad + "Seite1.png") == scan);
+    }
     EXPECT_EQ(ProjektName, name);
     EXPECT_EQ(Stufe, 0);
     EXPECT_EQ(TSeitenInfo::Seite[1]->AnzahlZeilen, 2);
