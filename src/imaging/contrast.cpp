@@ -224,7 +224,19 @@ void WhitenRow(const TPixmap& src, int y, uint32_t* d) {
     return;
   }
   const uint32_t* s = src.Row32(y);
-  for (int x = 0; x < w; ++x) d[x] = (s[x] & 0xFFu) ? kTransparent : s[x];
+  int x = 0;
+#if defined(__SSE2__)
+  // Four cells at a time: those with grey 0 kept, the others transparent white.
+  const __m128i low = _mm_set1_epi32(0xFF), zero = _mm_setzero_si128();
+  const __m128i paper = _mm_set1_epi32(static_cast<int>(kTransparent));
+  for (; x + 4 <= w; x += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+    const __m128i ink = _mm_cmpeq_epi32(_mm_and_si128(v, low), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x),
+                     _mm_or_si128(_mm_and_si128(ink, v), _mm_andnot_si128(ink, paper)));
+  }
+#endif
+  for (; x < w; ++x) d[x] = (s[x] & 0xFFu) ? kTransparent : s[x];
   FrameColumns(d, w);
 }
 
