@@ -208,10 +208,12 @@ TEST_F(Saving, FilesAppearInQueueOrderWithTheBytesOfTheOneThreadWriter) {
 
   StarteSpeicherThread();
   for (size_t i = 0; i < pics.size(); ++i) SpeichereImHintergrund(pics[i], names[i]);
-  // Whenever a file is there, every file queued before it is there as well.
+  // Whenever a file is there, every file queued before it is there as well. The files are
+  // looked at from the last to the first, so one seen there has its predecessors written
+  // before they are looked at.
   while (TSaving::Liste.Count() > 0) {
-    std::vector<bool> da;
-    for (const std::string& n : names) da.push_back(std::filesystem::exists(n));
+    std::vector<bool> da(names.size());
+    for (size_t i = names.size(); i-- > 0;) da[i] = std::filesystem::exists(names[i]);
     for (size_t i = 1; i < da.size(); ++i) {
       if (!da[i]) continue;
       for (size_t j = 0; j < i; ++j)
