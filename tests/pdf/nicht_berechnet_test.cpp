@@ -68,6 +68,9 @@ class NichtBerechnet : public ::testing::Test {
     StoppeSpeicherThread();
     LeereSpeicherListe();
     VergissVorschauBericht();
+    VorschauSeite = VorschauBusy = GanzesProjekt = 0;
+    Fortschritt = 0;
+    FortschrittText.clear();
     Beschreibbar();
     SetServicesBackend(nullptr);
     ArbeitsBild = AnzeigeBild = nullptr;
@@ -195,6 +198,27 @@ TEST_F(NichtBerechnet, PagesWithoutAReadableScanAreNamedWithTheirReason) {
   for (const std::string& m : PdfVersuche())
     EXPECT_EQ(m,
               "Seite 2 ist nicht berechnet: Die Datei Seite2.png fehlt.\n"
+              "Bitte zuerst Projekt durchrechnen lassen.");
+}
+
+// A line edited after the run (stage 5 queues its shortened picture) into a folder that has
+// turned read-only: the idle view reports the folder once and puts the page back.
+TEST_F(NichtBerechnet, AnEditThatCannotBeSavedPutsItsPageBack) {
+  Durchrechnen();
+  ASSERT_TRUE(Meldungen().empty());
+  Schreibgeschuetzt();
+  const PixmapPtr kurz = pdftest::Zeilenbild(200, 40, 20);
+  for (int i = 0; i < 2; ++i) {
+    SpeichereImHintergrund(kurz, ordner.Str() + "part/kurz2A.png");
+    ASSERT_TRUE(WarteBisAllesGespeichert());
+    for (int k = 0; k < 5; ++k) ErzeugeVorschau(0);
+  }
+  ASSERT_EQ(Meldungen().size(), 1u) << "once until the next run";
+  EXPECT_NE(Meldungen()[0].find(ordner.Str() + "part/"), std::string::npos) << Meldungen()[0];
+  EXPECT_EQ(TSeitenInfo::ErsteNichtBerechneteSeite(), 2);
+  for (const std::string& m : PdfVersuche())
+    EXPECT_EQ(m,
+              "Seite 2 ist nicht berechnet: Bilder konnten nicht gespeichert werden.\n"
               "Bitte zuerst Projekt durchrechnen lassen.");
 }
 
