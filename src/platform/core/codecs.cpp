@@ -210,11 +210,18 @@ struct PngWriteContext {
   std::FILE* file;
   int compression;
   std::vector<uint8_t>* memory = nullptr;
+  bool memoryFull = false;  // the buffer could not grow: the bytes are incomplete
 };
 
+// No exception may cross libpng's C frames: a buffer that cannot grow is only noted.
 void PngWriteToMemory(png_structp png, png_bytep data, png_size_t n) {
   auto* c = static_cast<PngWriteContext*>(png_get_io_ptr(png));
-  c->memory->insert(c->memory->end(), data, data + n);
+  if (c->memoryFull) return;
+  try {
+    c->memory->insert(c->memory->end(), data, data + n);
+  } catch (...) {
+    c->memoryFull = true;
+  }
 }
 
 void PngFlushMemory(png_structp) {}
@@ -411,7 +418,7 @@ std::vector<uint8_t> EncodePixmapPng(const TPixmap& pixmap, int compression) {
   std::vector<uint8_t> bytes;
   if (!src) return bytes;
   PngWriteContext c{src, nullptr, std::clamp(compression, 0, 9), &bytes};
-  if (!EncodePng(&c)) bytes.clear();
+  if (!EncodePng(&c) || c.memoryFull) bytes = {};
   return bytes;
 }
 
