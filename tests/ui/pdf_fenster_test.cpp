@@ -1,8 +1,9 @@
-#include "ui_test_hilfen.h"
 #include "ui/pdf_fenster.h"
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QWidget>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,11 +20,13 @@
 #include "pdf/sequenz.h"
 #include "pdf/vorschau.h"
 #include "platform/core/services.h"
+#include "platform/gui/gui_p.h"
 #include "ui/ereignisse.h"
 #include "ui/handler.h"
 #include "ui/hauptprogramm.h"
 #include "ui/mdi.h"
 #include "ui/programm_start.h"
+#include "ui_test_hilfen.h"
 
 namespace {
 
@@ -142,6 +145,27 @@ TEST_F(PdfFenster, GadgetsStandWhereTheyBelongWithTheirTexts) {
   }
   EXPECT_EQ(SliderValue(G(SLID_QUALITY)), 6);
   EXPECT_EQ(SliderValue(G(SLID_STAUCH)), 0);
+}
+
+// The nine placement buttons stand in the group's client area, below its title, and are
+// shown whole: none is cut by the area's or the box's edge.
+TEST_F(PdfFenster, PlacementButtonsAreWhollyShownInTheirGroup) {
+  QWidget* box = gui_detail::Impl(G(PANEL_PLATZ))->widget;
+  ASSERT_NE(box, nullptr);
+  const int titel = QFontMetrics(box->font()).height();
+  for (int k = 0; k <= 8; ++k) {
+    SCOPED_TRACE(k);
+    TGadget* knopf = G(BUTTON_ORIENT + k);
+    EXPECT_EQ(GadgetX(knopf), 30 * (k % 3 + 1));
+    EXPECT_EQ(GadgetY(knopf), 30 * (k / 3) + 5);
+    QWidget* w = gui_detail::Impl(knopf)->widget;
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->size(), QSize(30, 30));
+    EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << "inside the client area";
+    const QRect imKasten(w->mapTo(box, QPoint(0, 0)), w->size());
+    EXPECT_TRUE(box->rect().contains(imKasten)) << "inside the group box";
+    EXPECT_GE(imKasten.top(), titel) << "below the title";
+  }
 }
 
 TEST_F(PdfFenster, EachKindEnablesItsGadgetsAndDisablesTheMenus) {
