@@ -30,6 +30,7 @@
 #include "ui/hauptprogramm.h"
 #include "ui/infofenster.h"
 #include "ui/mdi.h"
+#include "ui/programm_start.h"
 #include "ui/tools.h"
 
 namespace {
@@ -49,15 +50,8 @@ TEvent Ereignis(int id, TEventSource* quelle, int daten) {
 // its data folder.
 class Hauptfenster : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    home_ = LeeresHeim("velmora-menue");
-    ProgrammStart();
-  }
-  static void TearDownTestSuite() {
-    StoppeSpeicherThread();
-    std::error_code fehler;
-    fs::remove_all(home_, fehler);
-  }
+  static void SetUpTestSuite() { home_ = programm::Starte("velmora-menue"); }
+  static void TearDownTestSuite() { programm::Beende(); }
   void SetUp() override {
     DefaultScriptedServices().calls.clear();
     Schliesse();
@@ -123,6 +117,7 @@ class Hauptfenster : public ::testing::Test {
 using Texte4 = std::vector<std::string>;
 
 TEST_F(Hauptfenster, InfoWindowGreetsUntilTheFourthTickAndClosesByItsButton) {
+  home_ = programm::Starte("velmora-menue");  // the greeting of a fresh start, whatever ran
   ASSERT_NE(InfoFenster::Window, nullptr);
   EXPECT_EQ(Fenster::InfoFenster, InfoFenster::Window);
   EXPECT_EQ(GadgetText(InfoFenster::Window), "Information über...");

@@ -32,20 +32,14 @@ namespace {
 
 using namespace Document;
 
-// The saving thread ends with the process's last test, whichever suite ran before.
-class Ende : public ::testing::Environment {
- public:
-  void TearDown() override { StoppeSpeicherThread(); }
-};
-[[maybe_unused]] ::testing::Environment* const ende = ::testing::AddGlobalTestEnvironment(new Ende);
-
 TGadget* G(int id) { return Document::Gadget[size_t(id)]; }
 
-// The program started once per process (in an empty home folder), then a generated
-// project of three pages with lines 1A..1C, 2A..2B, 3A for every test.
+// The program started for the suite (in an empty home folder), then a generated project of
+// three pages with lines 1A..1C, 2A..2B, 3A for every test.
 class PdfFenster : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { GestartetesProgramm(); }
+  static void SetUpTestSuite() { programm::Starte("velmora-pdf"); }
+  static void TearDownTestSuite() { programm::Beende(); }
 
   void SetUp() override {
     pdftest::ZeilenProjekt(ordner_.Str(), {3, 2, 1}, 400, 300, 60, 30);

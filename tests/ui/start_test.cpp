@@ -17,33 +17,23 @@
 #include "model/texte.h"
 #include "platform/core/data_archive.h"
 #include "platform/core/files.h"
+#include "platform/core/system.h"
 #include "ui/ereignisse.h"
 #include "ui/handler.h"
 #include "ui/hauptprogramm.h"
 #include "ui/mdi.h"
+#include "ui/programm_start.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The program started once per process, in an empty home folder.
+// The program started afresh for every test, in an empty home folder, and ended after it.
 class Programm : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!home_.empty()) return;
-    home_ = LeeresHeim("velmora-ui");
-    ProgrammStart();
-  }
-  static void TearDownTestSuite() { StoppeSpeicherThread(); }
-  void TearDown() override {
-    Handler::ZeichneAlles = nullptr;
-    HookUhr = nullptr;
-    Fortschritt = 0;
-    NoRedraw = 0;
-    Stufe = 0;
-    MausModus = 0;
-  }
-  static inline std::string home_;
+  void SetUp() override { home_ = programm::Starte("velmora-ui"); }
+  void TearDown() override { programm::Beende(); }
+  std::string home_;
 };
 
 TEST_F(Programm, FirstStartCreatesTheFoldersMainIniAndTheManual) {
@@ -72,6 +62,8 @@ TEST_F(Programm, FirstStartCreatesTheFoldersMainIniAndTheManual) {
   ASSERT_NE(Timer60, nullptr);
   ASSERT_NE(Timer1, nullptr);
   EXPECT_TRUE(SpeicherThreadLaeuft());
+  // The program's own folder is the current folder.
+  EXPECT_EQ(fs::current_path().string(), ProgramFolder());
 }
 
 TEST_F(Programm, EveryStartReplacesTheManual) {
@@ -364,7 +356,6 @@ TEST_F(Programm, MouseOnTheCanvas) {
   Handler::EntferneBeschneideRect = nullptr;
 }
 
-// Last: ends the program's state for this process.
 TEST_F(Programm, BeendenWritesEveryQueuedPictureAndTheSettings) {
   int code = -99;
   ModelHooks::BeendeProzess = [&](int c) { code = c; };

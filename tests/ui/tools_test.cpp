@@ -1,5 +1,6 @@
 #include "ui_test_hilfen.h"
 #include "ui/tools.h"
+#include "ui/programm_start.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -78,10 +79,25 @@ std::vector<std::string> Eintraege(TGadget* liste) {
 class Assistent : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (home_.empty()) {
-      home_ = LeeresHeim("velmora-tools");
-    }
-    if (!Tools::Window) Tools::Start();
+    home_ = programm::NeuesHeim("velmora-tools");
+    Tools::Start();
+  }
+  // The window and its handlers go; globals, home folder and environment as they were.
+  static void TearDownTestSuite() {
+    FreeGadget(Tools::Window);
+    Tools::Window = nullptr;
+    Fenster::Tools = nullptr;
+    Handler::ToolsEvent = nullptr;
+    Handler::ToolsEventGadgetSelect = nullptr;
+    Handler::ToolsLostFocus = nullptr;
+    Handler::ToolsClose = nullptr;
+    programm::OhneProjekt();
+    AppDataDir.clear();
+    DocsDir.clear();
+    Texte::t.fill("");
+    DefaultScriptedServices() = ScriptedServices();
+    programm::HeimWeg();
+    home_.clear();
   }
   void SetUp() override {
     ErstelleGlobaleTabellen();
