@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "ui_test_hilfen.h"
 #include "fixtures/synthetic_page.h"
 #include "imaging/saving.h"
 #include "imaging/state.h"
@@ -21,6 +20,7 @@
 #include "ui/hauptprogramm.h"
 #include "ui/mdi.h"
 #include "ui/programm_start.h"
+#include "ui_test_hilfen.h"
 
 namespace ansicht {
 

@@ -1,4 +1,3 @@
-#include "ui_test_hilfen.h"
 #include "ui/menue.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +31,7 @@
 #include "ui/mdi.h"
 #include "ui/programm_start.h"
 #include "ui/tools.h"
+#include "ui_test_hilfen.h"
 
 namespace {
 

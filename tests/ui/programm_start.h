@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "ui_test_hilfen.h"
 #include "imaging/saving.h"
 #include "imaging/state.h"
 #include "imaging/vorschau.h"
@@ -32,6 +31,7 @@
 #include "ui/pdf_fenster.h"
 #include "ui/tools.h"
 #include "ui/zeichnen.h"
+#include "ui_test_hilfen.h"
 
 // The program as the tests of one suite see it: started in an empty home folder, and ended
 // again afterwards so that whatever runs next, in this process, finds the process as it was

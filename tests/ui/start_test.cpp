@@ -6,7 +6,6 @@
 #include <sstream>
 #include <string>
 
-#include "ui_test_hilfen.h"
 #include "imaging/saving.h"
 #include "imaging/vorschau.h"
 #include "model/globals.h"
@@ -23,6 +22,7 @@
 #include "ui/hauptprogramm.h"
 #include "ui/mdi.h"
 #include "ui/programm_start.h"
+#include "ui_test_hilfen.h"
 
 namespace {
 

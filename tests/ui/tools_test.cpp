@@ -1,6 +1,4 @@
-#include "ui_test_hilfen.h"
 #include "ui/tools.h"
-#include "ui/programm_start.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -26,6 +24,8 @@
 #include "platform/gui/gui.h"
 #include "ui/ereignisse.h"
 #include "ui/handler.h"
+#include "ui/programm_start.h"
+#include "ui_test_hilfen.h"
 
 namespace {
 
