@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QMenu>
+#include <QTest>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,7 @@
 #include "pdf/document.h"
 #include "platform/core/files.h"
 #include "platform/core/services.h"
+#include "platform/gui/gui_p.h"
 #include "ui/ereignisse.h"
 #include "ui/hauptprogramm.h"
 #include "ui/infofenster.h"
@@ -115,6 +118,29 @@ class Hauptfenster : public ::testing::Test {
 };
 
 using Texte4 = std::vector<std::string>;
+
+// "letzte Projekte" on a first start, no project ever opened: the submenu opens and shows
+// its four empty items as separator lines.
+TEST_F(Hauptfenster, RecentProjectsSubmenuOpensWithItsSeparatorsBeforeAnyProject) {
+  home_ = programm::Starte("velmora-menue");  // a first start, whatever ran before
+  for (int id = MDI::MENU_LAST1; id <= MDI::MENU_LAST4; ++id) ASSERT_EQ(Text(id), "") << id;
+  QMenu* projekt = gui_detail::Impl(Gadget[MDI::FILE_MENU])->menu;
+  QMenu* letzte = gui_detail::Impl(Gadget[MDI::MENU_LAST])->menu;
+  ASSERT_TRUE(projekt && letzte);
+  projekt->popup(QPoint(0, 0));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(projekt));
+  projekt->setActiveAction(gui_detail::Impl(Gadget[MDI::MENU_LAST])->action);
+  QTest::keyClick(projekt, Qt::Key_Right);
+  for (int i = 0; i < 50 && !letzte->isVisible(); ++i) QTest::qWait(10);
+  EXPECT_TRUE(letzte->isVisible());
+  for (int id = MDI::MENU_LAST1; id <= MDI::MENU_LAST4; ++id) {
+    QAction* eintrag = gui_detail::Impl(Gadget[size_t(id)])->action;
+    EXPECT_TRUE(eintrag->isSeparator()) << id;
+    EXPECT_GT(letzte->actionGeometry(eintrag).height(), 0) << id;
+  }
+  letzte->hide();
+  projekt->hide();
+}
 
 TEST_F(Hauptfenster, InfoWindowGreetsUntilTheFourthTickAndClosesByItsButton) {
   home_ = programm::Starte("velmora-menue");  // the greeting of a fresh start, whatever ran
