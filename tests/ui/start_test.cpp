@@ -62,7 +62,11 @@ TEST_F(Programm, FirstStartCreatesTheFoldersMainIniAndTheManual) {
   ASSERT_NE(Timer60, nullptr);
   ASSERT_NE(Timer1, nullptr);
   EXPECT_TRUE(SpeicherThreadLaeuft());
-  // The program's own folder is the current folder.
+}
+
+TEST_F(Programm, TheStartMakesTheProgramsFolderCurrent) {
+  fs::current_path("/");  // started from elsewhere
+  programm::Starte("velmora-ui");
   EXPECT_EQ(fs::current_path().string(), ProgramFolder());
 }
 
