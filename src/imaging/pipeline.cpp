@@ -292,4 +292,5 @@ void LeereBilder() {
   RandStreifenLinks = RandStreifenRechts = nullptr;
   TSaving::Liste.Clear();
   LeereRenderImages();
+  VergissVorschauBericht();
 }
