@@ -27,9 +27,8 @@ ImagePtr* Slot(int page) {
   return &RenderImages[size_t(page - 1)];
 }
 
-// How many of the following pages are read ahead (each on its own thread). One is enough
-// to hide the reading behind the page in work, and each one held costs memory.
-constexpr int kScansVoraus = 1;
+// How many of the following pages are read ahead (each on its own thread).
+constexpr int kScansVoraus = 2;
 
 // The report of the last whole-project run: due once the run is over and every picture it
 // queued is written; the folders the saving thread could not write into since the run began,
