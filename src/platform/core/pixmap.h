@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 // Pixel formats. Page and line pictures are PF_RGBA8888; the box-filter reduction
@@ -77,15 +78,26 @@ class TPixmap {
 // The program's free functions on pictures.
 PixmapPtr MakePixmap(int width, int height, int format = PF_RGBA8888, int align = 4);
 
-// Tries the loaders in turn (TIFF, TGA, PNG, JPEG, BMP). nullptr when the URL cannot be
-// read or holds no picture we can decode (corrupt, truncated, or larger than
-// kMaxPictureSide on a side / kMaxPicturePixels in all).
-PixmapPtr LoadPixmapFromUrl(const std::string& url);
-// Decodes a picture held in memory; same rules as LoadPixmapFromUrl.
-PixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size);
-
 constexpr int kMaxPictureSide = 40000;
 constexpr int64_t kMaxPicturePixels = 400'000'000;
+
+// Tries the loaders in turn (TIFF, TGA, PNG, JPEG, BMP). nullptr when the URL cannot be
+// read or holds no picture we can decode (corrupt, truncated, a header no scanner writes,
+// or larger than kMaxPictureSide on a side or maxPixels in all, which is never above
+// kMaxPicturePixels). The size is checked before anything is allocated.
+PixmapPtr LoadPixmapFromUrl(const std::string& url, int64_t maxPixels = kMaxPicturePixels);
+// Decodes a picture held in memory; same rules as LoadPixmapFromUrl.
+PixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size,
+                               int64_t maxPixels = kMaxPicturePixels);
+
+// The size a picture file's header claims, read without decoding its pixels; nothing when
+// no loader knows the file. Says why a picture that exists was refused as too large.
+struct TPictureSize {
+  int width = 0;
+  int height = 0;
+};
+std::optional<TPictureSize> PictureSizeFromUrl(const std::string& url);
+std::optional<TPictureSize> PictureSizeFromMemory(const uint8_t* data, size_t size);
 
 // PNG, 8 bits per channel, not interlaced; RGBA for 4-byte formats, RGB for 3-byte ones
 // (other formats are converted). 1 on success, 0 when the file cannot be written.
@@ -93,5 +105,5 @@ int SavePixmapPng(const TPixmap& pixmap, const std::string& path, int compressio
 
 struct TTiffImage {
   // The first image of a TIFF file as PF_RGBA8888 with the origin at the top left.
-  static PixmapPtr Load(const std::string& url);
+  static PixmapPtr Load(const std::string& url, int64_t maxPixels = kMaxPicturePixels);
 };
