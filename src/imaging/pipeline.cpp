@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <set>
 
 #include "imaging/contrast.h"
 #include "imaging/parallel.h"
@@ -20,6 +22,20 @@
 namespace {
 
 void WaitPointerUntilLater() { RuheBis = MillisecondTicks() + 1000; }
+
+// The scans refused for their size that the user has been told of (path and size).
+std::set<std::string> gemeldeteGrosseScans;
+
+// The size of a scan whose header claims more than kMaxScanPixels.
+std::optional<TPictureSize> ZuGross(const std::string& path) {
+  const auto size = PictureSizeFromUrl(path);
+  if (size && int64_t(size->width) * size->height > kMaxScanPixels) return size;
+  return std::nullopt;
+}
+
+std::string GroessenText(const TPictureSize& s) {
+  return std::to_string(s.width) + " x " + std::to_string(s.height) + " Pixel";
+}
 
 // A PF_RGBA8888 picture whose rows hold no spare bytes, or nullptr.
 PixmapPtr AsPagePicture(PixmapPtr picture) {
@@ -42,15 +58,36 @@ PixmapPtr CopyPicture(const TPixmap& picture) {
 }  // namespace
 
 PixmapPtr LadeScan(const std::string& path) {
-  PixmapPtr picture =
-      PathExtension(path) == "tif" ? TTiffImage::Load(path) : LoadPixmapFromUrl(path);
+  PixmapPtr picture = PathExtension(path) == "tif" ? TTiffImage::Load(path, kMaxScanPixels)
+                                                   : LoadPixmapFromUrl(path, kMaxScanPixels);
   return AsPagePicture(std::move(picture));
+}
+
+std::string ScanFehlerText(const std::string& path) {
+  const std::string datei = PathFileName(path);
+  if (FileKind(path) != 1) return "Die Bilddatei " + datei + " fehlt.";
+  if (const auto size = ZuGross(path))
+    return "Die Bilddatei " + datei + " ist mit " + GroessenText(*size) +
+           " zu groß; verarbeitet werden Scans bis 150 Millionen Pixel.";
+  return "Die Bilddatei " + datei + " ist beschädigt oder kein Bild, das gelesen werden kann.";
 }
 
 PixmapPtr LadeOriginal(const std::string& path) {
   SetPointer(3);
   PixmapPtr picture = TakePrefetchedScan(path);
   if (!picture) picture = LadeScan(path);
+  if (!picture) {
+    if (const auto size = ZuGross(path)) {
+      const std::string key = path + "|" + GroessenText(*size);
+      if (gemeldeteGrosseScans.insert(key).second)
+        NotifyUser("Die Seite " + std::to_string(AktSeite) + " ist zu groß: " + PathFileName(path) +
+                   " hat " + GroessenText(*size) + " (" +
+                   std::to_string(int64_t(size->width) * size->height / 1'000'000) +
+                   " Millionen).\nVerarbeitet werden Scans bis 150 Millionen Pixel; ein "
+                   "A3-Scan mit 600 dpi hat etwa 70 Millionen. Bitte die Seite mit geringerer "
+                   "Auflösung scannen.");
+    }
+  }
   if (picture) {
     if (const auto page = AktuelleSeite()) {
       page->GrauStufen = IstGraustufenBild(*picture);
@@ -228,6 +265,7 @@ bool DoTheSteps(int preview, int until) {
 
 void LeereBilder() {
   DropPrefetchedScans();
+  gemeldeteGrosseScans.clear();
   ArbeitsBild = AnzeigeBild = CanvasBild = KleinBild = nullptr;
   RandStreifenLinks = RandStreifenRechts = nullptr;
   TSaving::Liste.Clear();
