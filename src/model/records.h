@@ -83,6 +83,9 @@ struct TSeitenInfo {
   int AktualisierungNoetig = 0;
   int AktBisZeilenNoetig = 0;
   std::shared_ptr<std::vector<std::string>> ClearRects;  // "x,y,w,h" in page pixels
+  // The page's scan file was missing when the project was opened: the record keeps the
+  // page's settings (and writes them back) until the file is there again.
+  int ScanFehlt = 0;
 
   // Takes a first page size from a freshly loaded scan while Weit is still 0 or less.
   void VorabGroesseEintragen(const PixmapPtr& pixmap);
@@ -105,6 +108,9 @@ struct TSeitenInfo {
   static inline std::array<TRectPtr, 4> KuerzenFeld{};  // slots 1..3
 
   // Counts the pages of the project folder, makes their records and loads the settings.
+  // Every page up to the last page file present gets a record, those whose file is missing
+  // marked ScanFehlt; MaxSeiten counts the pages up to the first gap, and the settings file
+  // may raise it up to the last page file present (LadeProjektIni).
   static void Start();
   static void AlleSeitenNoetig(int flags);
   static int AnzahlZuErzeugen(int kind);

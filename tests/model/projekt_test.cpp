@@ -92,6 +92,88 @@ TEST_F(ProjektTest, AtMostNinetyEightPagesAndTheSettingsCountNeverAbove) {
   EXPECT_EQ(ReadBytes(dir + "config.ini").find("[Seite4]"), std::string::npos);
 }
 
+// A project's pages are never lost to a scan file that is missing for a while (renamed by
+// hand, a folder not yet synced): the project opens with the pages it can show, says which
+// files are missing, saves without dropping them, and has them back with the files.
+TEST_F(ProjektTest, MissingScansNeverShrinkTheProject) {
+  struct Case {
+    int fehlt;      // the page whose file is away
+    int maxSeiten;  // the pages of the project while it is away
+  };
+  for (const Case c : {Case{2, 3}, Case{3, 2}, Case{1, 3}}) {
+    SCOPED_TRACE("page " + std::to_string(c.fehlt) + " missing");
+    const std::string dir = MakeProject("Lied", 3);
+    ASSERT_EQ(OeffneProjekt("Lied"), 1);
+    for (int p = 1; p <= 3; ++p) {
+      TSeitenInfo& s = *TSeitenInfo::Seite[p];
+      s.SchwarzPunkt = 20 + p;
+      s.HandWinkel = -p;
+      s.AnzahlZeilen = 1;
+      s.ClearRects->push_back("1,2,3," + std::to_string(p));
+      auto z = std::make_shared<TZeile>();
+      z->ID = std::to_string(p) + "A";
+      z->Top = 100 * p;
+      TZeile::GesamtListe.push_back(z);
+    }
+    SaveMyIni();
+
+    const std::string datei = dir + "Seite" + std::to_string(c.fehlt) + ".png";
+    std::filesystem::rename(datei, datei + ".weg");
+    services().calls.clear();
+    ASSERT_EQ(OeffneProjekt("Lied"), 1);
+    EXPECT_EQ(SeitenExt, ".png");
+    EXPECT_EQ(TSeitenInfo::MaxSeiten, c.maxSeiten);
+    const std::vector<std::string> notes = Dialoge("Notify");
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("\nSeite" + std::to_string(c.fehlt) + ".png"), std::string::npos)
+        << notes[0];
+    for (int p = 1; p <= c.maxSeiten; ++p) {
+      EXPECT_EQ(TSeitenInfo::Seite[p]->SchwarzPunkt, 20 + p);
+      EXPECT_EQ(TSeitenInfo::Seite[p]->ScanFehlt, p == c.fehlt ? 1 : 0);
+    }
+    EXPECT_EQ(OriginalBytes, 11 + 12 + 13 - (10 + c.fehlt));
+    SaveMyIni();  // as before every menu command and at exit
+    const std::string saved = ReadBytes(dir + "config.ini");
+    EXPECT_NE(saved.find("MaxSeiten=3\n"), std::string::npos);
+    EXPECT_NE(saved.find("[Seite" + std::to_string(c.fehlt) + "]"), std::string::npos);
+    EXPECT_EQ(ProjektIni->Get("Seite" + std::to_string(c.fehlt), "SchwarzPunkt"),
+              std::to_string(20 + c.fehlt));
+
+    std::filesystem::rename(datei + ".weg", datei);
+    services().calls.clear();
+    ASSERT_EQ(OeffneProjekt("Lied"), 1);
+    EXPECT_TRUE(Dialoge("Notify").empty());
+    ASSERT_EQ(TSeitenInfo::MaxSeiten, 3);
+    for (int p = 1; p <= 3; ++p) {
+      const TSeitenInfo& s = *TSeitenInfo::Seite[p];
+      EXPECT_EQ(s.SchwarzPunkt, 20 + p);
+      EXPECT_EQ(s.HandWinkel, -p);
+      EXPECT_EQ(*s.ClearRects, std::vector<std::string>{"1,2,3," + std::to_string(p)});
+      EXPECT_EQ(s.ScanFehlt, 0);
+    }
+    ASSERT_EQ(TZeile::GesamtListe.size(), 3u);
+    EXPECT_EQ(TZeile::Element("3A")->Top, 300);
+    std::filesystem::remove_all(dir);
+  }
+}
+
+TEST_F(ProjektTest, ACountRaisedByHandIsHeldToThePagesThereAre) {
+  const std::string dir = MakeProject("Hand", 3);
+  WriteBytes(dir + "config.ini", "[general]\nMaxSeiten=10\nVersion=1.0\n[Seite1]\nHoch=5\n");
+  ASSERT_EQ(OeffneProjekt("Hand"), 1);
+  EXPECT_EQ(TSeitenInfo::MaxSeiten, 3);
+  EXPECT_TRUE(Dialoge("Notify").empty());
+  SaveMyIni();
+  EXPECT_EQ(ProjektIni->Get("general", "MaxSeiten"), "3");
+
+  // A gap below the count: the page is missing, the pages after it stay.
+  std::filesystem::remove(dir + "Seite2.png");
+  ASSERT_EQ(OeffneProjekt("Hand"), 1);
+  EXPECT_EQ(TSeitenInfo::MaxSeiten, 3);
+  ASSERT_EQ(Dialoge("Notify").size(), 1u);
+  EXPECT_NE(Dialoge("Notify")[0].find("Seite2.png"), std::string::npos);
+}
+
 TEST_F(ProjektTest, ResetEmptiesTheProjectButKeepsLinePictures) {
   const std::string dir = MakeProject("Alt", 1);
   WriteBytes(dir + "part/zeile1A.png", "bild");
