@@ -1,7 +1,9 @@
 #include "model/projekt.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "model/globals.h"
@@ -19,6 +21,29 @@ bool IstGueltigerProjektName(const std::string& name) {
 }
 
 namespace {
+
+std::unique_ptr<TFileLock> projektSperre;  // on the folder sperrOrdner
+std::string sperrOrdner;
+bool projektBelegt = false;
+
+// Takes the lock of the project folder unless this instance holds it already. True when it
+// was taken now: no one else works in the folder, nor did this instance before.
+bool SperreProjekt(const std::string& ordner) {
+  if (projektSperre && sperrOrdner == ordner && projektSperre->status() == TFileLock::kLocked)
+    return false;
+  projektSperre.reset();
+  projektSperre = std::make_unique<TFileLock>(ordner + kSperrDatei);
+  sperrOrdner = ordner;
+  projektBelegt = projektSperre->status() == TFileLock::kHeldElsewhere;
+  return projektSperre->status() == TFileLock::kLocked;
+}
+
+bool IstAtomareTempDatei(const std::string& name) {
+  const size_t k = name.rfind(".tmp");
+  if (k == std::string::npos || k == 0 || name.size() != k + 4 + 6) return false;
+  return std::all_of(name.begin() + long(k) + 4, name.end(),
+                     [](unsigned char c) { return std::isalnum(c) != 0; });
+}
 
 // The first page's file, which gives the extension of every page: "Seite1.png", else
 // "Seite1.tif", else "Seite1.tiff". When page 1 is missing from a project that has
@@ -69,6 +94,13 @@ int OeffneProjekt(const std::string& name) {
   const std::string ordner = AppDataDir + name + "/";
   std::string path = SeitenErweiterung(ordner);
 
+  if (SperreProjekt(ordner)) RaeumeTempDateienAuf(ordner);
+  if (projektBelegt)
+    NotifyUser("Das Projekt \"" + name +
+               "\" ist schon in einem anderen laufenden Velmora geöffnet.\n\nHier gemachte "
+               "Änderungen der Projekteinstellungen werden nicht gespeichert, damit sie die "
+               "des anderen nicht überschreiben.");
+
   ModelHooks::UpdateLetzteProjekte(name);
   SeitenExt = "." + PathExtension(path);
   ProjektPfad = ordner;
@@ -85,6 +117,29 @@ int OeffneProjekt(const std::string& name) {
   ModelHooks::ErzeugeVorschau(1);
   ModelHooks::SetStatusText("Pfad:   " + ProjektPfad + std::string(11, ' ') + SeitenPrefix);
   return 1;
+}
+
+bool ProjektBelegt() { return projektBelegt; }
+
+void GibProjektSperreFrei() {
+  projektSperre.reset();
+  sperrOrdner.clear();
+  projektBelegt = false;
+}
+
+int RaeumeTempDateienAuf(const std::string& ordner) {
+  int entfernt = 0;
+  for (const std::string& unter : {std::string(), std::string("part/")}) {
+    const std::string dir = ordner + unter;
+    for (const std::string& name : ListDirectory(dir)) {
+      const bool saverTemp =
+          !unter.empty() && name.size() > 8 && name.compare(name.size() - 8, 8, ".png.tmp") == 0;
+      if ((saverTemp || IstAtomareTempDatei(name)) && FileKind(dir + name) == 1 &&
+          RemoveFile(dir + name))
+        ++entfernt;
+    }
+  }
+  return entfernt;
 }
 
 void ProjektReset() {

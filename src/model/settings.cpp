@@ -5,6 +5,7 @@
 
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/projekt.h"
 #include "platform/core/files.h"
 #include "platform/core/services.h"
 
@@ -77,7 +78,8 @@ void SaveMyIni() {
   ModelHooks::DocumentSaveToIni();
   for (int p = 1; p <= TSeitenInfo::MaxSeiten && p < TSeitenInfo::kSlots; ++p)
     if (TSeitenInfo::Seite[p]) TSeitenInfo::Seite[p]->SaveToIni();
-  if (!projektIniGesperrt) SchreibeIni(*ProjektIni, ProjektPfad + "config.ini");
+  // Not over settings that cannot be read, nor over those of another running instance.
+  if (!projektIniGesperrt && !ProjektBelegt()) SchreibeIni(*ProjektIni, ProjektPfad + "config.ini");
 }
 
 void CreateMyIni() {
