@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "platform/core/stream.h"
 
@@ -244,7 +246,23 @@ int ReplaceFile(const std::string& tempPath, const std::string& targetPath) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 1 : 0;
 }
 
-int SaveFileAtomic(const std::string& path, const std::string& bytes) {
+namespace {
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
+// Writes a file through a temporary file in the same folder, which `fill` writes and which
+// is renamed into place only when every write succeeded; otherwise it is removed.
+template <typename Fill>
+int WriteAtomic(const std::string& path, Fill fill) {
   const std::string target = NormalizePath(path);
   if (target.empty() || FileKind(target) == 2) return 0;
   std::string tmpl = target + ".tmpXXXXXX";
@@ -253,16 +271,7 @@ int SaveFileAtomic(const std::string& path, const std::string& bytes) {
   // Keep the permissions of the file replaced; a new file gets the usual ones.
   struct stat st;
   ::fchmod(fd, StatPath(target, st) ? (st.st_mode & 07777) : 0644);
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      done += size_t(n);
-  }
+  bool ok = fill(fd);
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(tmpl.c_str(), target.c_str()) != 0) ok = false;
@@ -270,10 +279,33 @@ int SaveFileAtomic(const std::string& path, const std::string& bytes) {
   return ok ? 1 : 0;
 }
 
+}  // namespace
+
+int SaveFileAtomic(const std::string& path, const std::string& bytes) {
+  return WriteAtomic(path, [&](int fd) {
+    return WriteAll(fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  });
+}
+
 int CopyFileContents(const std::string& srcUrl, const std::string& dstPath) {
-  const auto bytes = ReadUrlBytes(srcUrl);
-  if (!bytes) return 0;
-  return SaveFileAtomic(dstPath, std::string(bytes->begin(), bytes->end()));
+  const TUrlReaderPtr reader = OpenUrlReader(srcUrl);
+  if (!reader) return 0;
+  // Piece by piece: a large scan or archive entry is never held whole in memory.
+  return WriteAtomic(dstPath, [&](int fd) {
+    std::vector<uint8_t> buf(1 << 20);
+    for (;;) {
+      const int64_t n = reader->Read(buf.data(), buf.size());
+      if (n < 0) return false;
+      if (n == 0) return true;
+      if (!WriteAll(fd, buf.data(), size_t(n))) return false;
+    }
+  });
+}
+
+int64_t FreeDiskSpace(const std::string& path) {
+  struct statvfs fs;
+  if (::statvfs(NormalizePath(path).c_str(), &fs) != 0) return -1;
+  return int64_t(fs.f_bavail) * int64_t(fs.f_frsize);
 }
 
 std::vector<std::string> ListDirectory(const std::string& dir, int skipDots) {
