@@ -16,6 +16,7 @@
 #include "model/progress.h"
 #include "model/records.h"
 #include "platform/core/files.h"
+#include "platform/core/picture_header.h"
 #include "platform/core/services.h"
 #include "platform/core/system.h"
 
@@ -26,15 +27,15 @@ void WaitPointerUntilLater() { RuheBis = MillisecondTicks() + 1000; }
 // The scans refused for their size that the user has been told of (path and size).
 std::set<std::string> gemeldeteGrosseScans;
 
-// The size of a scan whose header claims more than kMaxScanPixels.
-std::optional<TPictureSize> ZuGross(const std::string& path) {
-  const auto size = PictureSizeFromUrl(path);
-  if (size && int64_t(size->width) * size->height > kMaxScanPixels) return size;
+// The header of a scan that claims more than kMaxScanPixels.
+std::optional<PictureHeader> ZuGross(const std::string& path) {
+  const PictureHeader h = ReadPictureHeader(path);
+  if (h.kind != PictureKind::None && h.width * h.height > kMaxScanPixels) return h;
   return std::nullopt;
 }
 
-std::string GroessenText(const TPictureSize& s) {
-  return std::to_string(s.width) + " x " + std::to_string(s.height) + " Pixel";
+std::string GroessenText(const PictureHeader& h) {
+  return std::to_string(h.width) + " x " + std::to_string(h.height) + " Pixel";
 }
 
 // A PF_RGBA8888 picture whose rows hold no spare bytes, or nullptr.
@@ -82,7 +83,7 @@ PixmapPtr LadeOriginal(const std::string& path) {
       if (gemeldeteGrosseScans.insert(key).second)
         NotifyUser("Die Seite " + std::to_string(AktSeite) + " ist zu groß: " + PathFileName(path) +
                    " hat " + GroessenText(*size) + " (" +
-                   std::to_string(int64_t(size->width) * size->height / 1'000'000) +
+                   std::to_string(size->width * size->height / 1'000'000) +
                    " Millionen).\nVerarbeitet werden Scans bis 150 Millionen Pixel; ein "
                    "A3-Scan mit 600 dpi hat etwa 70 Millionen. Bitte die Seite mit geringerer "
                    "Auflösung scannen.");

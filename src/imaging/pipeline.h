@@ -9,11 +9,6 @@
 // The page pipeline: every view of a page is derived afresh from its scan and the settings
 // stored in its page record (turns, trim, skew, contrast points, cleaning rectangles).
 
-// The largest scan the program works on. A page runs through the pipeline as several
-// pictures of its size at once; at this size that is about 1.8 GB at the peak (README,
-// "Limits"). A 600-dpi A3 scan has about 70 million pixels.
-constexpr int64_t kMaxScanPixels = 150'000'000;
-
 // Loads a scan as a PF_RGBA8888 picture with rows of exactly 4 x width bytes. A path whose
 // extension is exactly "tif" goes through the TIFF reader, every other one through the
 // general loader. nullptr when the file is missing, holds no picture we can read or has

@@ -18,7 +18,6 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 // jpeglib.h needs FILE and size_t declared first.
@@ -199,20 +198,6 @@ PixmapPtr LoadTiff(const uint8_t* data, size_t size, int64_t maxPixels) {
   return pm;
 }
 
-bool TiffSize(const uint8_t* data, size_t size, int* w, int* h) {
-  if (!IsTiff(data, size)) return false;
-  TiffMem mem{data, toff_t(size), 0};
-  TIFF* tif = OpenTiff(&mem, kTiffAllocCap);
-  if (!tif) return false;
-  uint32_t tw = 0, th = 0;
-  const bool ok = TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &tw) &&
-                  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &th) && tw > 0 && th > 0 &&
-                  tw <= uint32_t(INT32_MAX) && th <= uint32_t(INT32_MAX);
-  TIFFClose(tif);
-  if (ok) *w = int(tw), *h = int(th);
-  return ok;
-}
-
 // ---- PNG ----------------------------------------------------------------------------------
 
 struct PngReadContext {
@@ -346,8 +331,6 @@ struct JpegContext {
   const uint8_t* data;
   size_t size;
   int64_t maxPixels;
-  bool headerOnly;
-  int width, height;  // what the header says, for headerOnly
   PixmapPtr pixmap;
   std::vector<uint8_t> cmykRow;
 };
@@ -376,12 +359,6 @@ bool DecodeJpeg(JpegContext* c, jpeg_decompress_struct* cinfo) {
   jpeg_create_decompress(cinfo);
   jpeg_mem_src(cinfo, c->data, static_cast<unsigned long>(c->size));
   jpeg_read_header(cinfo, TRUE);
-  if (c->headerOnly) {
-    c->width = int(std::min<JDIMENSION>(cinfo->image_width, INT32_MAX));
-    c->height = int(std::min<JDIMENSION>(cinfo->image_height, INT32_MAX));
-    jpeg_destroy_decompress(cinfo);
-    return true;
-  }
   if (!SizeAllowed(cinfo->image_width, cinfo->image_height, c->maxPixels))
     JpegError(j_common_ptr(cinfo));
   const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
@@ -423,19 +400,6 @@ PixmapPtr LoadJpeg(const uint8_t* data, size_t size, int64_t maxPixels) {
   jpeg_decompress_struct cinfo{};
   if (!DecodeJpeg(&c, &cinfo)) return nullptr;
   return c.pixmap;
-}
-
-bool JpegSize(const uint8_t* data, size_t size, int* w, int* h) {
-  if (!IsJpeg(data, size)) return false;
-  JpegContext c{};
-  c.data = data;
-  c.size = size;
-  c.headerOnly = true;
-  jpeg_decompress_struct cinfo{};
-  if (!DecodeJpeg(&c, &cinfo)) return false;
-  *w = c.width;
-  *h = c.height;
-  return *w > 0 && *h > 0;
 }
 
 // ---- TGA and BMP --------------------------------------------------------------------------
@@ -564,24 +528,6 @@ PixmapPtr LoadWithStb(const uint8_t* data, size_t size, int64_t maxPixels) {
   return pm;
 }
 
-bool StbSize(const uint8_t* data, size_t size, int* w, int* h) {
-  int comp = 0;
-  return size <= size_t(INT32_MAX) && stbi_info_from_memory(data, int(size), w, h, &comp) &&
-         *w > 0 && *h > 0;
-}
-
-bool PngSize(const uint8_t* d, size_t n, int* w, int* h) {
-  // The signature, then the IHDR chunk: length, "IHDR", width and height big-endian.
-  if (!IsPng(d, n) || n < 24 || std::memcmp(d + 12, "IHDR", 4) != 0) return false;
-  auto be32 = [](const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-  };
-  const uint32_t pw = be32(d + 16), ph = be32(d + 20);
-  if (pw == 0 || ph == 0 || pw > uint32_t(INT32_MAX) || ph > uint32_t(INT32_MAX)) return false;
-  *w = int(pw), *h = int(ph);
-  return true;
-}
-
 }  // namespace
 
 PixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size, int64_t maxPixels) {
@@ -605,26 +551,6 @@ PixmapPtr TTiffImage::Load(const std::string& url, int64_t maxPixels) {
   const auto bytes = ReadUrlBytes(url);
   if (!bytes) return nullptr;
   return LoadTiff(bytes->data(), bytes->size(), maxPixels);
-}
-
-std::optional<TPictureSize> PictureSizeFromMemory(const uint8_t* data, size_t size) {
-  if (!data || size == 0) return std::nullopt;
-  TPictureSize s;
-  if (IsTiff(data, size)) {
-    if (TiffSize(data, size, &s.width, &s.height)) return s;
-    return std::nullopt;
-  }
-  if (IsTga(data, size) && StbSize(data, size, &s.width, &s.height)) return s;
-  if (PngSize(data, size, &s.width, &s.height)) return s;
-  if (JpegSize(data, size, &s.width, &s.height)) return s;
-  if (IsBmp(data, size) && StbSize(data, size, &s.width, &s.height)) return s;
-  return std::nullopt;
-}
-
-std::optional<TPictureSize> PictureSizeFromUrl(const std::string& url) {
-  const auto bytes = ReadUrlBytes(url);
-  if (!bytes) return std::nullopt;
-  return PictureSizeFromMemory(bytes->data(), bytes->size());
 }
 
 int SavePixmapPng(const TPixmap& pixmap, const std::string& path, int compression) {

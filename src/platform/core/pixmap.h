@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 // Pixel formats. Page and line pictures are PF_RGBA8888; the box-filter reduction
@@ -80,6 +79,11 @@ PixmapPtr MakePixmap(int width, int height, int format = PF_RGBA8888, int align 
 
 constexpr int kMaxPictureSide = 40000;
 constexpr int64_t kMaxPicturePixels = 400'000'000;
+// The largest scan the program takes on as a page (the page pipeline and project creation
+// refuse larger ones). A page runs through the pipeline as several pictures of its size at
+// once: at this size about 1.8 GB at the peak (README, "Limits"). A 600-dpi A3 scan has
+// about 70 million pixels.
+constexpr int64_t kMaxScanPixels = 150'000'000;
 
 // Tries the loaders in turn (TIFF, TGA, PNG, JPEG, BMP). nullptr when the URL cannot be
 // read or holds no picture we can decode (corrupt, truncated, a header no scanner writes,
@@ -89,15 +93,6 @@ PixmapPtr LoadPixmapFromUrl(const std::string& url, int64_t maxPixels = kMaxPict
 // Decodes a picture held in memory; same rules as LoadPixmapFromUrl.
 PixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size,
                                int64_t maxPixels = kMaxPicturePixels);
-
-// The size a picture file's header claims, read without decoding its pixels; nothing when
-// no loader knows the file. Says why a picture that exists was refused as too large.
-struct TPictureSize {
-  int width = 0;
-  int height = 0;
-};
-std::optional<TPictureSize> PictureSizeFromUrl(const std::string& url);
-std::optional<TPictureSize> PictureSizeFromMemory(const uint8_t* data, size_t size);
 
 // PNG, 8 bits per channel, not interlaced; RGBA for 4-byte formats, RGB for 3-byte ones
 // (other formats are converted). 1 on success, 0 when the file cannot be written.

@@ -520,10 +520,6 @@ TEST(Codecs, CraftedHeadersAreNoPicture) {
     EXPECT_FALSE(Load(c.bytes)) << c.name;
     EXPECT_LT(c.bytes.size(), 5000u) << c.name;
   }
-  // Their sizes are still told as the headers claim, for a message.
-  const auto told = PictureSizeFromMemory(cases[6].bytes.data(), cases[6].bytes.size());
-  ASSERT_TRUE(told);
-  EXPECT_EQ(told->width, 20000);
 }
 
 TEST(Codecs, SoundFilesNextToTheCraftedOnesStillLoad) {
@@ -571,7 +567,7 @@ TEST(Codecs, SoundFilesNextToTheCraftedOnesStillLoad) {
   EXPECT_EQ(big->ReadPixel(0, 0), 0xFFF0F0F0u);
 }
 
-TEST(Codecs, SizeLimitOfTheCallerAndTheHeaderSize) {
+TEST(Codecs, SizeLimitOfTheCaller) {
   const Bytes png = EncodePng(30, 20, PNG_COLOR_TYPE_GRAY, 8, std::vector<Bytes>(20, Bytes(30, 7)));
   TempDir dir;
   WriteFile(dir / "p.png", png);
@@ -591,18 +587,9 @@ TEST(Codecs, SizeLimitOfTheCallerAndTheHeaderSize) {
                {"bmp", Bmp24(30, 20, px)},
                {"tga", Tga24(30, 20, px)}};
   for (const auto& f : files) {
+    EXPECT_TRUE(LoadPixmapFromMemory(f.bytes.data(), f.bytes.size(), 600)) << f.name;
     EXPECT_FALSE(LoadPixmapFromMemory(f.bytes.data(), f.bytes.size(), 599)) << f.name;
-    const auto s = PictureSizeFromMemory(f.bytes.data(), f.bytes.size());
-    ASSERT_TRUE(s) << f.name;
-    EXPECT_EQ(s->width, 30) << f.name;
-    EXPECT_EQ(s->height, 20) << f.name;
   }
-  const auto big = PictureSizeFromMemory(PngWithSize(20000, 20000).data(), 57);
-  ASSERT_TRUE(big);
-  EXPECT_EQ(big->height, 20000);
-  EXPECT_FALSE(PictureSizeFromMemory(Bytes(40, 0x5A).data(), 40));
-  EXPECT_FALSE(PictureSizeFromUrl(dir / "missing.png"));
-  EXPECT_TRUE(PictureSizeFromUrl(dir / "p.png"));
 }
 
 TEST(Codecs, RealScansLoadWithTheirSizes) {
