@@ -35,7 +35,7 @@ std::optional<PictureHeader> ZuGross(const std::string& path) {
 }
 
 std::string GroessenText(const PictureHeader& h) {
-  return std::to_string(h.width) + " x " + std::to_string(h.height) + " Pixel";
+  return std::to_string(h.width) + " x " + std::to_string(h.height);
 }
 
 // A PF_RGBA8888 picture whose rows hold no spare bytes, or nullptr.
@@ -69,7 +69,7 @@ std::string ScanFehlerText(const std::string& path) {
   if (FileKind(path) != 1) return "Die Bilddatei " + datei + " fehlt.";
   if (const auto size = ZuGross(path))
     return "Die Bilddatei " + datei + " ist mit " + GroessenText(*size) +
-           " zu groß; verarbeitet werden Scans bis 150 Millionen Pixel.";
+           " Pixeln zu groß; verarbeitet werden Scans bis 150 Millionen Pixel.";
   return "Die Bilddatei " + datei + " ist beschädigt oder kein Bild, das gelesen werden kann.";
 }
 
@@ -82,7 +82,7 @@ PixmapPtr LadeOriginal(const std::string& path) {
       const std::string key = path + "|" + GroessenText(*size);
       if (gemeldeteGrosseScans.insert(key).second)
         NotifyUser("Die Seite " + std::to_string(AktSeite) + " ist zu groß: " + PathFileName(path) +
-                   " hat " + GroessenText(*size) + " (" +
+                   " hat " + GroessenText(*size) + " Pixel (" +
                    std::to_string(size->width * size->height / 1'000'000) +
                    " Millionen).\nVerarbeitet werden Scans bis 150 Millionen Pixel; ein "
                    "A3-Scan mit 600 dpi hat etwa 70 Millionen. Bitte die Seite mit geringerer "

@@ -258,7 +258,7 @@ TEST_F(Pipeline, ScansAboveTheLimitAreRefusedNamingThePageAndItsSize) {
   EXPECT_FALSE(LadeOriginal(ProjektPfad + "Seite3.png"));
   EXPECT_EQ(Notes().size(), 3u);
   EXPECT_EQ(ScanFehlerText(ProjektPfad + "Seite3.png"),
-            "Die Bilddatei Seite3.png ist mit 40000 x 10000 Pixel zu groß; verarbeitet werden "
+            "Die Bilddatei Seite3.png ist mit 40000 x 10000 Pixeln zu groß; verarbeitet werden "
             "Scans bis 150 Millionen Pixel.");
 
   // At the limit a scan is not too large: this one fails only for its missing pixels.
