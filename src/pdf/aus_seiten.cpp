@@ -27,6 +27,11 @@ float SeitenMassstab(const Document::TBlattMasse& m, int quality, int breitest, 
 }  // namespace
 
 PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
+  // Margins that leave no room would draw every picture mirrored and off the sheet.
+  if (const std::string fehler = Document::DruckbereichFehler(); !fehler.empty()) {
+    NotifyUser(fehler + "\nEs wurde kein PDF erstellt.");
+    return PdfErgebnis::Fehler;
+  }
   SetzeFortschritt(1.0, "PDF wird erstellt...");
   SetPointer(3);
   TPdfDatei pdf;
@@ -78,7 +83,9 @@ PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
                                               : m.B;
       pdf.Zeichne(seite, pdfBild, GanzePunkte(x), GanzePunkte(y), wd, hd);
     }
-    SetzeFortschritt(Fortschritt + schritt, "");
+    // The step is planned per page of the project; a sequence with more entries than pages
+    // stops at the 90 % of the saving step.
+    SetzeFortschritt(std::min(Fortschritt + schritt, 90.0), "");
   }
   return SchliessePdfAb(pdf, datei);
 }

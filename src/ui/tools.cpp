@@ -7,6 +7,7 @@
 #include "imaging/pipeline.h"
 #include "imaging/rahmen.h"
 #include "imaging/resize.h"
+#include "imaging/state.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/projekt.h"
@@ -19,6 +20,7 @@
 #include "ui/ereignisse.h"
 #include "ui/handler.h"
 #include "ui/mdi.h"
+#include "ui/zeilen_rects.h"
 
 namespace Tools {
 
@@ -87,8 +89,17 @@ void VerschiebeRechts(int richtung) {
   SelectGadgetItem(ComboTarget, ziel);
 }
 
+// What the user did in the main window is saved before a project is opened, the open one
+// included. The rectangles of stage 4 are the page's lines only once they are stored as
+// such, as a page change or "Vorschau" does; they stay on the canvas, in case no project is
+// opened after all.
 void SichereOffenesProjekt() {
-  if (!ProjektName.empty()) SaveMyIni();
+  if (ProjektName.empty()) return;
+  if (Stufe == 4 && ArbeitsBild) {
+    ErzeugeZeilenAusRectListe(1);
+    LeseRectsAusZeilen(ArbeitsBild, "");
+  }
+  SaveMyIni();
 }
 
 void OeffneGewaehltes() {
