@@ -157,8 +157,9 @@ struct TZeile {
   static void FuegeAlleZeilenInGesamtListe(const Reparatur& heilen = {});
   // The first line of GesamtListe with exactly this ID, or nullptr.
   static TZeilePtr Element(const std::string& id);
-  // Liste becomes a placeholder followed by the lines named page + digits of 0..n-1
-  // (no line has such an ID, so nothing follows). Only while a working picture exists.
+  // Liste becomes a placeholder followed by Element(page + digits of i) for i = 0..n-1, n
+  // the current page's AnzahlZeilen; no line has such an ID, so each entry is nullptr. Only
+  // while a working picture exists.
   static void KleineListeAusGesamtListe(bool arbeitsBildDa);
   // A trace of GesamtListe on standard output.
   static void ShowGesamtListe();
