@@ -11,15 +11,15 @@
 
 std::string NormalizePath(const std::string& path);  // "\" -> "/"
 
-std::string PathExtension(const std::string& path);        // "png" for "a/b.png", "" if none
-std::string PathBaseName(const std::string& path);         // "b" for "a/b.png"
-std::string PathFileName(const std::string& path);         // "b.png"
-std::string PathWithoutExtension(const std::string& path); // "a/b"
-std::string PathDirectory(const std::string& path);        // "a"
+std::string PathExtension(const std::string& path);         // "png" for "a/b.png", "" if none
+std::string PathBaseName(const std::string& path);          // "b" for "a/b.png"
+std::string PathFileName(const std::string& path);          // "b.png"
+std::string PathWithoutExtension(const std::string& path);  // "a/b"
+std::string PathDirectory(const std::string& path);         // "a"
 
-int PathExists(const std::string& path);       // 1 file or folder there
-int FileKind(const std::string& path);         // 0 nothing, 1 file, 2 folder
-int64_t FileByteSize(const std::string& path); // -1 when it cannot be examined
+int PathExists(const std::string& path);                       // 1 file or folder there
+int FileKind(const std::string& path);                         // 0 nothing, 1 file, 2 folder
+int64_t FileByteSize(const std::string& path);                 // -1 when it cannot be examined
 int64_t FileTimestamp(const std::string& path, int kind = 0);  // seconds since 1970, 0 on failure
 // What changes when a file's contents may have: its device and inode (a rename or replace
 // brings another), its size, and its modification and status-change times in nanoseconds.
@@ -29,9 +29,9 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 std::optional<FileStamp> FileStampOf(const std::string& path);  // nullopt unless a plain file
-int MakeDirectory(const std::string& path, int recurse = 0);   // 1 when it exists afterwards
-int RemoveDirectory(const std::string& path, int recurse = 0); // 1 when it is gone
-int RemoveFile(const std::string& path);                       // 1 when it is gone
+int MakeDirectory(const std::string& path, int recurse = 0);    // 1 when it exists afterwards
+int RemoveDirectory(const std::string& path, int recurse = 0);  // 1 when it is gone
+int RemoveFile(const std::string& path);                        // 1 when it is gone
 int RenamePath(const std::string& oldPath, const std::string& newPath);  // never replaces a file
 // Like RenamePath, but replaces an existing file atomically (for write-temp-then-rename).
 int ReplaceFile(const std::string& tempPath, const std::string& targetPath);
@@ -51,6 +51,28 @@ std::optional<std::string> LoadTextFile(const std::string& url, int checkUtf8 = 
 // Writes bytes to a file through a temporary file in the same folder renamed into place.
 // 1 on success; on failure the old file is untouched.
 int SaveFileAtomic(const std::string& path, const std::string& bytes);
+
+// An advisory lock on a file (flock, exclusive), made empty when missing. It is tried once,
+// without waiting; it lasts while the object does, and the system drops it when the process
+// ends however it ends, so a crashed program never leaves it behind. Another process (or
+// another lock object on the same file) cannot take it meanwhile.
+class TFileLock {
+ public:
+  enum Status {
+    kLocked,         // this object holds the lock
+    kHeldElsewhere,  // another holds it
+    kUnavailable,    // the file can be neither made nor opened (a read-only folder)
+  };
+  explicit TFileLock(const std::string& path);
+  ~TFileLock();
+  TFileLock(const TFileLock&) = delete;
+  TFileLock& operator=(const TFileLock&) = delete;
+  Status status() const { return status_; }
+
+ private:
+  int fd_ = -1;
+  Status status_ = kUnavailable;
+};
 
 std::string UserAppDataDir();    // $XDG_DATA_HOME or ~/.local/share, no trailing "/"
 std::string UserDocumentsDir();  // XDG documents folder or ~/Documents, no trailing "/"
