@@ -51,9 +51,9 @@ PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
     const bool abgeleitet = DoTheSteps(3, 3);
     SetPointer(3);
 
-    // The picture is read again while the next page is derived: it must be one of its own.
+    // The image takes the picture's rows at once: the display copy itself can be given.
     PixmapPtr bild = abgeleitet && AnzeigeBild
-                         ? (quality > 1 ? SmoothResize(AnzeigeBild, quality) : AnzeigeBild->Copy())
+                         ? (quality > 1 ? SmoothResize(AnzeigeBild, quality) : AnzeigeBild)
                          : nullptr;
     HPDF_Image pdfBild = nullptr;
     int breite = 0, hoehe = 0;
