@@ -208,21 +208,23 @@ bool TPdfDatei::Speichere(const std::string& datei) {
     if (doc_) HPDF_ResetError(doc_);
     return false;
   }
-  std::string bytes;
-  bytes.reserve(HPDF_GetStreamSize(doc_));
+  // The document's stream goes to the file piece by piece, never whole a second time.
   HPDF_ResetStream(doc_);
   std::vector<HPDF_BYTE> puffer(1 << 16);
-  for (;;) {
-    HPDF_UINT32 n = HPDF_UINT32(puffer.size());
-    const HPDF_STATUS st = HPDF_ReadFromStream(doc_, puffer.data(), &n);
-    bytes.append(reinterpret_cast<const char*>(puffer.data()), n);
-    if (st == HPDF_STREAM_EOF) break;
-    if (st != HPDF_OK) {
-      HPDF_ResetError(doc_);
-      return false;
-    }
-  }
-  return SaveFileAtomic(datei, bytes) == 1;
+  bool ende = false;
+  return SaveFileAtomicPieces(datei, [&](std::string_view& stueck) {
+           stueck = {};
+           if (ende) return true;
+           HPDF_UINT32 n = HPDF_UINT32(puffer.size());
+           const HPDF_STATUS st = HPDF_ReadFromStream(doc_, puffer.data(), &n);
+           ende = st == HPDF_STREAM_EOF;
+           if ((st != HPDF_OK && !ende) || (!ende && n == 0)) {
+             HPDF_ResetError(doc_);
+             return false;
+           }
+           stueck = std::string_view(reinterpret_cast<const char*>(puffer.data()), n);
+           return true;
+         }) == 1;
 }
 
 bool ZielIstFrei(const std::string& datei) {

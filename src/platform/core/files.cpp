@@ -244,6 +244,16 @@ int ReplaceFile(const std::string& tempPath, const std::string& targetPath) {
 }
 
 int SaveFileAtomic(const std::string& path, const std::string& bytes) {
+  bool handed = false;
+  return SaveFileAtomicPieces(path, [&](std::string_view& piece) {
+    piece = handed ? std::string_view() : std::string_view(bytes);
+    handed = true;
+    return true;
+  });
+}
+
+int SaveFileAtomicPieces(const std::string& path,
+                         const std::function<bool(std::string_view&)>& nextPiece) {
   const std::string target = NormalizePath(path);
   if (target.empty() || FileKind(target) == 2) return 0;
   std::string tmpl = target + ".tmpXXXXXX";
@@ -253,14 +263,21 @@ int SaveFileAtomic(const std::string& path, const std::string& bytes) {
   struct stat st;
   ::fchmod(fd, StatPath(target, st) ? (st.st_mode & 07777) : 0644);
   bool ok = true;
-  size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
+  for (std::string_view piece; ok;) {
+    if (!nextPiece(piece)) {
       ok = false;
-    else
-      done += size_t(n);
+      break;
+    }
+    if (piece.empty()) break;
+    size_t done = 0;
+    while (ok && done < piece.size()) {
+      const ssize_t n = ::write(fd, piece.data() + done, piece.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0)
+        ok = false;
+      else
+        done += size_t(n);
+    }
   }
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Paths use "/" between folders; "\" is accepted and read as "/".
@@ -11,15 +13,15 @@
 
 std::string NormalizePath(const std::string& path);  // "\" -> "/"
 
-std::string PathExtension(const std::string& path);        // "png" for "a/b.png", "" if none
-std::string PathBaseName(const std::string& path);         // "b" for "a/b.png"
-std::string PathFileName(const std::string& path);         // "b.png"
-std::string PathWithoutExtension(const std::string& path); // "a/b"
-std::string PathDirectory(const std::string& path);        // "a"
+std::string PathExtension(const std::string& path);         // "png" for "a/b.png", "" if none
+std::string PathBaseName(const std::string& path);          // "b" for "a/b.png"
+std::string PathFileName(const std::string& path);          // "b.png"
+std::string PathWithoutExtension(const std::string& path);  // "a/b"
+std::string PathDirectory(const std::string& path);         // "a"
 
-int PathExists(const std::string& path);       // 1 file or folder there
-int FileKind(const std::string& path);         // 0 nothing, 1 file, 2 folder
-int64_t FileByteSize(const std::string& path); // -1 when it cannot be examined
+int PathExists(const std::string& path);                       // 1 file or folder there
+int FileKind(const std::string& path);                         // 0 nothing, 1 file, 2 folder
+int64_t FileByteSize(const std::string& path);                 // -1 when it cannot be examined
 int64_t FileTimestamp(const std::string& path, int kind = 0);  // seconds since 1970, 0 on failure
 // What changes when a file's contents may have: its device and inode (a rename or replace
 // brings another), its size, and its modification and status-change times in nanoseconds.
@@ -29,9 +31,9 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 std::optional<FileStamp> FileStampOf(const std::string& path);  // nullopt unless a plain file
-int MakeDirectory(const std::string& path, int recurse = 0);   // 1 when it exists afterwards
-int RemoveDirectory(const std::string& path, int recurse = 0); // 1 when it is gone
-int RemoveFile(const std::string& path);                       // 1 when it is gone
+int MakeDirectory(const std::string& path, int recurse = 0);    // 1 when it exists afterwards
+int RemoveDirectory(const std::string& path, int recurse = 0);  // 1 when it is gone
+int RemoveFile(const std::string& path);                        // 1 when it is gone
 int RenamePath(const std::string& oldPath, const std::string& newPath);  // never replaces a file
 // Like RenamePath, but replaces an existing file atomically (for write-temp-then-rename).
 int ReplaceFile(const std::string& tempPath, const std::string& targetPath);
@@ -45,6 +47,11 @@ std::optional<std::string> LoadTextFile(const std::string& url, int checkUtf8 = 
 // Writes bytes to a file through a temporary file in the same folder renamed into place.
 // 1 on success; on failure the old file is untouched.
 int SaveFileAtomic(const std::string& path, const std::string& bytes);
+// The same with the bytes handed over piece by piece: `nextPiece` sets its argument to the
+// next piece (an empty one ends the file) and returns false when the bytes cannot be had,
+// which leaves the old file untouched and gives 0.
+int SaveFileAtomicPieces(const std::string& path,
+                         const std::function<bool(std::string_view&)>& nextPiece);
 
 std::string UserAppDataDir();    // $XDG_DATA_HOME or ~/.local/share, no trailing "/"
 std::string UserDocumentsDir();  // XDG documents folder or ~/Documents, no trailing "/"
