@@ -26,10 +26,11 @@ int Nachbarn(const uint32_t* p, int64_t total, int64_t i, int w, uint32_t colour
   return n;
 }
 
-// Scans lines from `von` towards `bis` (inclusive, step ±1): blank lines move the candidate,
-// a heavy line ends the scan. Returns whether a blank line was met.
-bool Durchlaufe(const std::vector<int>& counts, int von, int bis, int& candidate) {
-  const int step = von <= bis ? 1 : -1;
+// Scans lines from `von` to `bis` (inclusive) in the direction `step` (+1 or -1); a range
+// that runs the other way is empty (so on pictures of 1 or 2 lines nothing is scanned).
+// Blank lines move the candidate, a heavy line ends the scan. Returns whether a blank line
+// was met.
+bool Durchlaufe(const std::vector<int>& counts, int von, int bis, int step, int& candidate) {
   bool met = false;
   for (int i = von; step > 0 ? i <= bis : i >= bis; i += step) {
     if (counts[size_t(i)] <= kLeer) candidate = i, met = true;
@@ -113,6 +114,9 @@ struct TRahmen {
 };
 
 TRahmen Rahmen(const uint32_t* pixels, int w, int h) {
+  // Rows and columns 2 .. n - 3 are what the scans look at; a picture 1 or 2 pixels high or
+  // wide has none of them in one direction, and no content to frame in the other.
+  if (w <= 2 || h <= 2) return {{0, 0, std::max(w, 0), std::max(h, 0)}, false};
   // Every row and column counted once, row by row (the columns over rows 2 .. h - 3).
   std::vector<int> rows(size_t(std::max(h, 0)), 0), cols(size_t(std::max(w, 0)), 0);
   int unused = 0;
@@ -123,15 +127,15 @@ TRahmen Rahmen(const uint32_t* pixels, int w, int h) {
   }
 
   int c = 0;
-  Durchlaufe(rows, 2, h - 3, c);
+  Durchlaufe(rows, 2, h - 3, 1, c);
   const int top = std::max(c - kRand, 0);
   c = 0;
-  const int bottom = Durchlaufe(rows, h - 2, 2, c) ? std::min(c + kRand, h) : h;
+  const int bottom = Durchlaufe(rows, h - 2, 2, -1, c) ? std::min(c + kRand, h) : h;
   c = 0;
-  Durchlaufe(cols, 2, w - 3, c);
+  Durchlaufe(cols, 2, w - 3, 1, c);
   const int left = std::max(c - kRand, 0);
   c = 0;
-  const int right = Durchlaufe(cols, w - 2, 2, c) ? std::min(c + kRand, w) : w;
+  const int right = Durchlaufe(cols, w - 2, 2, -1, c) ? std::min(c + kRand, w) : w;
   const auto schwer = [](const std::vector<int>& v) {
     return std::any_of(v.begin(), v.end(), [](int n) { return n > kSchwer; });
   };
@@ -168,6 +172,10 @@ TScanErgebnis Bearbeite(const std::string& path) {
   TScanErgebnis r;
   PixmapPtr p = LadeKompakt(path);
   if (!p) return r;
+  if (IstGraustufenBild(*p) == 255) {
+    r.Graustufen = true;
+    return r;
+  }
   uint32_t* px = Zellen(*p);
   r.Wert = EntferneAlleFehler(px, p->width, p->height, kSchwarz) +
            EntferneAlleFehler(px, p->width, p->height, kWeiss);
@@ -179,6 +187,10 @@ TScanErgebnis Beschneide(const std::string& path) {
   TScanErgebnis r;
   PixmapPtr p = LadeKompakt(path);
   if (!p || p->width < 1 || p->height < 1) return r;
+  if (IstGraustufenBild(*p) == 255) {
+    r.Graustufen = true;
+    return r;
+  }
   const TRahmen rahmen = Rahmen(Zellen(*p), p->width, p->height);
   const auto [x, y, w, h] = rahmen.r;
   if (!rahmen.inhalt || w < 1 || h < 1) return r;  // no content: the scan stays as it is

@@ -35,13 +35,15 @@ int CheckeEineSpalte(const uint32_t* pixels, int x, int width, int height, int& 
 // The frame [left, top, width, height] of the content with a margin of 40 pixels: a row or
 // column is blank with at most 9 black pixels and heavy with more than 100; each edge moves
 // in to the last blank line met before the first heavy one. A page without a heavy row
-// gives a frame that means nothing (of negative height on all but small pictures).
+// gives a frame that means nothing (of negative height on all but small pictures). A
+// picture at most 2 pixels high or wide keeps its whole area.
 std::array<int, 4> FindeRahmen(const uint32_t* pixels, int width, int height);
 
 // What a batch tool did to one scan.
 struct TScanErgebnis {
   int Wert = 0;              // pixels changed, or the share removed in whole percent
   bool Geschrieben = false;  // the scan was rewritten as PNG
+  bool Graustufen = false;   // a grey-scale scan: left as it is
 };
 
 // Writes the picture as PNG (compression 5) in place of the scan, under the scan's base name
@@ -50,6 +52,8 @@ struct TScanErgebnis {
 // another file, is not rewritten. True when the scan was replaced.
 bool SchreibeScanNeu(const TPixmap& picture, const std::string& path);
 
+// Both tools work on black-and-white scans only: a grey-scale scan (IstGraustufenBild) is
+// left as it is and reported as such.
 // Pixel-error removal of one scan: black specks become white, then white specks black.
 TScanErgebnis Bearbeite(const std::string& path);
 // Rough crop of one scan to its frame; a page without a heavy row or column stays as it is.

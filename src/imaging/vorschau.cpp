@@ -196,3 +196,12 @@ void ErzeugeVorschau(int kind) {
   }
   if (kind == 0) Tick(true);
 }
+
+bool VorschauLaeuft() {
+  return VorschauBusy == 0 && TSeitenInfo::MaxSeiten > 0 && VorschauSeite <= TSeitenInfo::MaxSeiten;
+}
+
+void VorschauZuEnde() {
+  // Each tick moves VorschauSeite on by one, so this ends after the last page at the latest.
+  while (VorschauLaeuft()) Tick(true);
+}

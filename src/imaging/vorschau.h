@@ -36,6 +36,14 @@ inline std::function<void()> ZeigeMoveSlider = [] {};  // the last thumbnail is 
 // A start handles the first page at once.
 void ErzeugeVorschau(int kind);
 
+// Whether a run is going and between two pages: started, not yet past the last page, and
+// not inside the handling of a page (a nested call from its progress wait).
+bool VorschauLaeuft();
+// Runs the going run to its end here and now, one page after another, each with its progress
+// step. Only the idle view ticks the driver: whatever leaves it lets a run end first, so no
+// run stands still under another view. Does nothing while no run is going.
+void VorschauZuEnde();
+
 // The horizontal offsets of the line labels of a thumbnail, for label rows y (in order):
 // labels 20 pixels or less below the previous one alternate between 60 and 0.
 std::vector<int> LabelVersatz(const std::vector<int>& ys);

@@ -5,6 +5,10 @@
 #include <functional>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 // Calls from the project model up into the layers above it (menus, sliders, the PDF
 // settings, the pictures of the imaging layer, the saving queue). The shell installs them
 // at start-up; until then, and in tests, they do nothing (BeendeProzess ends the process).
@@ -17,9 +21,13 @@ inline std::function<void()> DocumentSaveToIni = [] {};          // PDF keys int
 inline std::function<void()> DocumentReadFromIni = [] {};        // PDF keys from ProjektIni
 // Ends the process at once (declined version question: code -1, nothing written). No exit
 // handlers or destructors of globals run: the detached saving thread may still be waiting on
-// its queue, which must not be torn down under it.
+// its queue, which must not be torn down under it. _Exit skips the leak checker's exit
+// handler, so a sanitizer build runs the check here (a leak ends the process with its code).
 inline std::function<void(int)> BeendeProzess = [](int code) {
   std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_do_leak_check();
+#endif
   std::_Exit(code);
 };
 

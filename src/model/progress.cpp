@@ -7,7 +7,8 @@ void SetzeFortschritt(double percent, const std::string& text) {
     return;
   }
   if (!text.empty()) FortschrittText = text;
-  Fortschritt = percent;
+  // A run whose steps outnumber what it planned for stays at 100 %.
+  Fortschritt = percent > 100 ? 100 : percent;
   if (ProgressWaiter) ProgressWaiter();
 }
 

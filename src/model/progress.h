@@ -10,8 +10,8 @@ inline std::string FortschrittText;
 inline int NoRedraw = 0;      // 0 draw, 1 skip, 2 draw once without flipping
 inline unsigned RuheBis = 0;  // ticks until which the wait pointer stays
 
-// Stores percent and text (an empty text keeps the previous one; 111 clears both at
-// once and returns without waiting), then lets the user interface breathe for a while
+// Stores percent, at most 100, and text (an empty text keeps the previous one; 111 clears
+// both at once and returns without waiting), then lets the user interface breathe for a while
 // (ProgressWaiter).
 void SetzeFortschritt(double percent, const std::string& text = "");
 

@@ -9,6 +9,8 @@
 #include "model/globals.h"
 #include "platform/core/files.h"
 #include "platform/core/ini.h"
+#include "platform/core/picture_header.h"
+#include "platform/core/pixmap.h"
 #include "platform/core/services.h"
 
 namespace Tools {
@@ -21,7 +23,114 @@ std::string AsciiGross(std::string s) {
   return s;
 }
 
+bool IstZiffer(char c) { return c >= '0' && c <= '9'; }
+
+// Room kept free beside the pages for the project's settings and line pictures.
+constexpr uint64_t kReserve = uint64_t(32) << 20;
+// Beyond its pixels (at most 8 bytes each, 16-bit RGBA), a scan holds no more than this.
+constexpr uint64_t kKopfUndRest = uint64_t(16) << 20;
+
+std::string Megabytes(uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20); }
+
 }  // namespace
+
+int VergleicheNatuerlich(const std::string& a, const std::string& b) {
+  const std::string x = GrossForm(a), y = GrossForm(b);
+  size_t i = 0, j = 0;
+  int nullen = 0;  // the first difference in leading zeros, for names otherwise equal
+  while (i < x.size() && j < y.size()) {
+    if (IstZiffer(x[i]) && IstZiffer(y[j])) {
+      size_t i0 = i, j0 = j;
+      while (i < x.size() && IstZiffer(x[i])) ++i;
+      while (j < y.size() && IstZiffer(y[j])) ++j;
+      size_t si = i0, sj = j0;  // the significant digits, leading zeros skipped
+      while (si + 1 < i && x[si] == '0') ++si;
+      while (sj + 1 < j && y[sj] == '0') ++sj;
+      if (i - si != j - sj) return i - si < j - sj ? -1 : 1;
+      if (const int c = x.compare(si, i - si, y, sj, j - sj); c != 0) return c < 0 ? -1 : 1;
+      if (nullen == 0 && si - i0 != sj - j0) nullen = si - i0 < sj - j0 ? -1 : 1;
+      continue;
+    }
+    const auto cx = static_cast<unsigned char>(x[i]), cy = static_cast<unsigned char>(y[j]);
+    if (cx != cy) return cx < cy ? -1 : 1;
+    ++i, ++j;
+  }
+  if (i < x.size() || j < y.size()) return i < x.size() ? 1 : -1;
+  if (nullen != 0) return nullen;
+  // Names equal but for the case of letters: a fixed order all the same.
+  const int c = a.compare(b);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+std::string PruefeVorlage(const std::string& ort, const std::string& ext, uint64_t& bytes) {
+  const PictureHeader kopf = ReadPictureHeader(ort);
+  bytes = kopf.bytes;
+  if (kopf.kind == PictureKind::None)
+    return kopf.opened ? "kein PNG- oder TIFF-Bild" : "nicht lesbar";
+  // A ".tif" page is read by the TIFF loader alone.
+  if (AsciiGross(ext) == "TIF" && kopf.kind != PictureKind::Tiff)
+    return "kein TIFF-Bild, obwohl die Datei auf .tif endet";
+  const std::string groesse = std::to_string(kopf.width) + " x " + std::to_string(kopf.height);
+  if (kopf.width > kMaxPictureSide || kopf.height > kMaxPictureSide ||
+      kopf.width * kopf.height > kMaxPicturePixels)
+    return "mit " + groesse + " Pixeln zu groß";
+  if (bytes > uint64_t(kopf.width * kopf.height) * 8 + kKopfUndRest)
+    return "mit " + Megabytes(bytes) + " MB größer, als ein Bild von " + groesse +
+           " Pixeln sein kann";
+  return "";
+}
+
+int LegeProjektAn(const std::string& ordner, const std::vector<TScanEintrag>& seiten,
+                  int64_t freiBytes) {
+  auto endung = [](const std::string& ort) {
+    std::string e = PathExtension(ort);
+    for (char& c : e)
+      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return e;
+  };
+  // Every scan is checked before anything is made, so that all bad ones are named at once.
+  std::string fehler;
+  int schlecht = 0;
+  uint64_t summe = 0;
+  for (const TScanEintrag& s : seiten) {
+    uint64_t bytes = 0;
+    const std::string grund = PruefeVorlage(s.Ort, endung(s.Ort), bytes);
+    summe += bytes;
+    if (grund.empty()) continue;
+    if (++schlecht <= 10) fehler += "\r" + s.Text + ": " + grund;
+  }
+  if (schlecht > 10) fehler += "\r... und " + std::to_string(schlecht - 10) + " weitere";
+  if (schlecht > 0) {
+    NotifyUser(std::string(schlecht == 1 ? "Diese Vorlage kann keine Seite werden:"
+                                         : "Diese Vorlagen können keine Seiten werden:") +
+               fehler + "\rDas Projekt wurde nicht erstellt.");
+    return 0;
+  }
+  if (freiBytes >= 0 && summe + kReserve > uint64_t(freiBytes)) {
+    NotifyUser("Die Seiten brauchen " + Megabytes(summe) +
+               " MB, auf dem Datenträger sind aber nur " + Megabytes(uint64_t(freiBytes)) +
+               " MB frei.\rDas Projekt wurde nicht erstellt.");
+    return 0;
+  }
+  if (!MakeDirectory(ordner + "/part", 1)) {
+    RemoveDirectory(ordner, 1);
+    NotifyUser("Der Projektordner kann nicht angelegt werden:\r" + ordner);
+    return 0;
+  }
+  for (size_t k = 0; k < seiten.size(); ++k) {
+    const std::string ziel =
+        ordner + "/Seite" + std::to_string(k + 1) + "." + endung(seiten[k].Ort);
+    if (CopyFileContents(seiten[k].Ort, ziel) != 1) {
+      // A project that lacks a page would open as if it ended before it.
+      RemoveDirectory(ordner, 1);
+      NotifyUser("Die Vorlage für Seite " + std::to_string(k + 1) +
+                 " kann nicht kopiert werden:\r" + seiten[k].Text +
+                 "\rDas Projekt wurde nicht erstellt.");
+      return 0;
+    }
+  }
+  return 1;
+}
 
 std::string GrossForm(const std::string& name) {
   std::string s = AsciiGross(name);
@@ -97,7 +206,7 @@ int ScanneVerzeichnis(int kind, std::vector<TScanEintrag>& liste) {
   liste.clear();
   std::string path;
   std::vector<std::string> names;
-  bool zip = false;
+  bool zip = false, unlesbar = false;
   if (kind == 2) {
     names = ReadFiles(AppDataDir + ProjektName);
   } else {
@@ -107,7 +216,8 @@ int ScanneVerzeichnis(int kind, std::vector<TScanEintrag>& liste) {
     if (zip) {
       bool ok = false;
       names = ReadZipDir(path, &ok);
-      if (!ok && names.empty())
+      unlesbar = !ok && names.empty();
+      if (unlesbar)
         NotifyUser("Das ZIP-Archiv kann nicht gelesen werden:\n" + path);
       else if (!ok)
         NotifyUser(
@@ -118,7 +228,18 @@ int ScanneVerzeichnis(int kind, std::vector<TScanEintrag>& liste) {
       names = ReadFiles(PathDirectory(path));
     }
   }
-  for (const std::string& name : FindeBilderFiles(names, "png,tif,tiff")) {
+  std::vector<std::string> bilder = FindeBilderFiles(names, "png,tif,tiff");
+  // A folder lists in the file system's order; the user wants page 2 before page 10.
+  if (!zip)
+    std::stable_sort(bilder.begin(), bilder.end(), [](const std::string& a, const std::string& b) {
+      return VergleicheNatuerlich(PathFileName(a), PathFileName(b)) < 0;
+    });
+  if (bilder.empty() && kind != 2 && !unlesbar)
+    NotifyUser(std::string(zip ? "Im ZIP-Archiv\n" : "Im Ordner\n") +
+               (zip ? path : PathDirectory(path)) +
+               "\nliegt keine Vorlage. Gelesen werden PNG- und TIFF-Bilder (Endung .png, .tif "
+               "oder .tiff).");
+  for (const std::string& name : bilder) {
     if (zip)
       liste.push_back({name, "zip::" + path + "//" + name});
     else

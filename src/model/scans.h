@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,30 @@ struct TScanEintrag {
 };
 
 // kind 2: the pictures of the open project's folder. Any other kind: asks for a scan (or a
-// ZIP archive) and lists every picture of its folder (or of the archive). Returns 0 when
-// the file requester was cancelled (the list is then empty), else 1.
+// ZIP archive) and lists every picture of its folder (or of the archive). A folder's
+// pictures come in the order of VergleicheNatuerlich, an archive's in its own order; when
+// the user's pick holds none, a message says which kinds are read. Returns 0 when the file
+// requester was cancelled (the list is then empty), else 1.
 int ScanneVerzeichnis(int kind, std::vector<TScanEintrag>& liste);
+
+// The order of a folder's scans: names compared without regard to case (ASCII and Latin-1
+// letters), with each run of digits compared as a number, so "Seite2" comes before
+// "seite10". Negative when a comes first, positive when b does; 0 only for equal names.
+int VergleicheNatuerlich(const std::string& a, const std::string& b);
+
+// Why the scan at ort (a path or "zip::" URL) cannot become a page file with the extension
+// ext ("png", "tif" or "tiff"); "" when it can. Only the header is read: the scan must be a
+// PNG or TIFF picture (a ".tif" page a TIFF one) within the pictures' size limits, and the
+// file no bigger than such a picture can be. bytes gets the size of the file or entry.
+std::string PruefeVorlage(const std::string& ort, const std::string& ext, uint64_t& bytes);
+
+// Makes the project folder `ordner` (with its folder "part") and copies the scans into it
+// as "Seite1.ext", "Seite2.ext", ... in order. Every scan is checked first (PruefeVorlage);
+// the pages must fit into `freiBytes` (the free space of the disk, -1 when unknown) with
+// room to spare. Each problem is told to the user and leaves no folder behind. 1 when the
+// folder was made.
+int LegeProjektAn(const std::string& ordner, const std::vector<TScanEintrag>& seiten,
+                  int64_t freiBytes);
 
 // Every entry of a folder that is no sub-folder, as folder + "/" + name, in listing order.
 std::vector<std::string> ReadFiles(const std::string& folder);

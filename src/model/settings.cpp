@@ -167,7 +167,10 @@ TRectPtr RectAusCSV(const std::string& text) {
 
 std::string IntArrayZuCSV(const std::vector<int>& values) {
   std::string s;
-  for (size_t i = 0; i < values.size(); ++i) s += (i ? "," : "") + std::to_string(values[i]);
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i) s += ',';
+    s += std::to_string(values[i]);
+  }
   return s;
 }
 

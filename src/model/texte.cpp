@@ -71,7 +71,9 @@ std::string Texte::Formatiere(int key, const std::vector<std::string>& args) {
   if (key < 0 || key >= int(t.size())) return {};
   std::string s = t[size_t(key)];
   for (size_t k = 0; k < args.size(); ++k) {
-    const std::string mark = "*" + std::to_string(k) + "*";
+    std::string mark = "*";
+    mark += std::to_string(k);
+    mark += '*';
     for (size_t pos = s.find(mark); pos != std::string::npos;
          pos = s.find(mark, pos + args[k].size()))
       s.replace(pos, mark.size(), args[k]);

@@ -78,7 +78,9 @@ PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
                                               : m.B;
       pdf.Zeichne(seite, pdfBild, GanzePunkte(x), GanzePunkte(y), wd, hd);
     }
-    SetzeFortschritt(Fortschritt + schritt, "");
+    // The step is planned per page of the project; a sequence with more entries than pages
+    // stops at the 90 % of the saving step.
+    SetzeFortschritt(std::min(Fortschritt + schritt, 90.0), "");
   }
   return SchliessePdfAb(pdf, datei);
 }

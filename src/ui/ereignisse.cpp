@@ -39,6 +39,13 @@ TLage AktuelleLage() {
   return lage;
 }
 
+// The mouse at canvas (x, y) in an editing stage: the pointer over stage 4's rectangles and
+// the mouse state machine.
+void MausBewegt(int x, int y) {
+  if (Stufe == 4 && Handler::HooverErfolg) SetPointer(Handler::HooverErfolg() == 1 ? 10 : 0);
+  Rufe(Handler::MausCheck, x, y, MausModus);
+}
+
 uint32_t Jetzt() { return HookUhr ? HookUhr() : MillisecondTicks(); }
 
 }  // namespace
@@ -125,13 +132,17 @@ void BearbeiteEreignis(const TEvent& e) {
       Rufe(Handler::MausCheck, e.x, e.y, MausModus);
       break;
     case Aktion::MausBewegen:
-      if (Stufe == 4 && Handler::HooverErfolg) SetPointer(Handler::HooverErfolg() == 1 ? 10 : 0);
-      Rufe(Handler::MausCheck, e.x, e.y, MausModus);
+      MausBewegt(e.x, e.y);
       break;
     case Aktion::MausRad: {
       TGadget* bar = MDI::Gadget[MDI::SLID_VERTIKAL];
-      SetSliderValue(bar, SliderValue(bar) - 20 * e.data);
-      SchiebeCanvas(SliderValue(bar));  // read back: clamped to the bar's range
+      const int vorher = SliderValue(bar);
+      SetSliderValue(bar, vorher - 20 * e.data);
+      const int nachher = SliderValue(bar);  // read back: clamped to the bar's range
+      SchiebeCanvas(nachher);
+      // The mouse stands still while the canvas moves under it: it now points at the canvas
+      // row as far below as the canvas went up, and the marks follow it there.
+      if (nachher != vorher) MausBewegt(e.x, e.y + nachher - vorher);
       Neuzeichnen();
       break;
     }

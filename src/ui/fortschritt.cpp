@@ -1,5 +1,7 @@
 #include "ui/fortschritt.h"
 
+#include <algorithm>
+
 #include "model/progress.h"
 #include "platform/canvas/canvas.h"
 #include "platform/canvas/program_fonts.h"
@@ -14,7 +16,8 @@ void ZeichneFortschritt() {
   SetColor(111, 111, 111);
   DrawRect(319, 370, 202, 20);  // the bar's frame
   SetColor(62, 125, 255);
-  DrawRect(320, 371, 2.0 * Fortschritt, 18);
+  // 2 pixels per percent, never outside the 200 pixels inside the frame.
+  DrawRect(320, 371, std::clamp(2.0 * Fortschritt, 0.0, 200.0), 18);
   SetColor(1, 1, 1);
   DrawText(FortschrittText, 320, 320);
 }

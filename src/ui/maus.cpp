@@ -43,14 +43,6 @@ void SchraegeAusLinie(TRect& r, bool linieGezogen) {
   WinkelNun();
 }
 
-// The trim rectangle shown again as the page's trim says (none while the page is untrimmed).
-void TrimRectAusSeite() {
-  auto t = std::make_shared<TRect>();
-  t->H = 1;  // SetFromMainRect takes the page's trim only into a rectangle with a height
-  SetFromMainRect(*t, Zoom);
-  TRect::TrimRect = t;
-}
-
 // Stage 1. r is normalised, so a click without a drag has a width or height of 1: it would
 // trim the page to a few pixels and lose its trim, so it changes nothing.
 void TrimmeAusBand(TRect& r) {
@@ -85,6 +77,13 @@ void NeueZeilenRect(const TRect& r) {
 }
 
 }  // namespace
+
+void TrimRectAusSeite() {
+  auto t = std::make_shared<TRect>();
+  t->H = 1;  // SetFromMainRect takes the page's trim only into a rectangle with a height
+  SetFromMainRect(*t, Zoom);
+  TRect::TrimRect = t;
+}
 
 int AnzeigeZoom() { return Zoom > 0 ? Zoom : 1; }
 

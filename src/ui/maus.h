@@ -18,6 +18,10 @@ int HooverErfolg();
 // The canvas trim rectangle from the current page's MainRect reduced by f; left unchanged
 // while r has no height.
 void SetFromMainRect(TRect& r, int f);
+// TRect::TrimRect made afresh from the current page's own MainRect at the current Zoom: the
+// page's trim, or no rectangle at all (no height) while the page is untrimmed. Each page shows
+// its own trim, whatever page was shown before.
+void TrimRectAusSeite();
 // Removes the rectangle just added to the sorted TRect::Liste again when it overlaps (or, from
 // below, touches) one of its neighbours.
 void TesteUeberlagerung(const TRectPtr& neu);

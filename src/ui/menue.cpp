@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "platform/core/ini.h"
 #include "platform/core/services.h"
 #include "platform/core/system.h"
+#include "platform/gui/events.h"
 #include "platform/gui/gui.h"
 #include "ui/handler.h"
 #include "ui/hauptprogramm.h"
@@ -119,7 +121,9 @@ void Partitur() {
   }
 }
 
-void Fertig() {
+// From a stage back to the idle view: the canvas at its top without its scroll bar, score
+// mode off, stage 4's rectangles stored as the page's lines, the menus of the idle view.
+void ZurVorschau() {
   SetSliderValue(G(SLID_VERTIKAL), 0);
   HideGadget(G(SLID_VERTIKAL));
   SetGadgetShape(Canvas, 0, 0, GadgetWidth(Canvas), GadgetHeight(Canvas));
@@ -129,6 +133,17 @@ void Fertig() {
   EnableMenus();
   SetColor(255, 255, 255);
   SetAlpha(1.0);
+}
+
+// A stage command: a run of the preview driver goes on only in the idle view, so it is run
+// to its end before the stage is entered instead of standing still under the stage.
+bool IstStufenBefehl(int tag) {
+  return tag == MENU_HAND_VOR || tag == MENU_HAND_WINKEL || tag == MENU_HAND_REIN ||
+         tag == MENU_H_ZEIL_FIND || tag == MENU_H_ZEIL_BEARB;
+}
+
+void Fertig() {
+  ZurVorschau();
   const TSeitenInfoPtr& erste = TSeitenInfo::Seite[1];
   SetHelpText(erste && erste->GrauStufen > 0 ? Texte::Get(2, 3) : Texte::t[2]);
   ErzeugeVorschau(1);
@@ -199,6 +214,7 @@ void OhneProjektAblehnen() { NotifyUser("Zuerst Projekt neu erstellen oder ein P
 
 // The command of a menu item; false when it refused and the button colours stay.
 bool FuehreAus(int tag) {
+  if (IstStufenBefehl(tag)) VorschauZuEnde();
   switch (tag) {
     case MENU_NEU:
       Tools::Show(1);
@@ -267,6 +283,11 @@ bool FuehreAus(int tag) {
       EnableMenus();
       break;
     case MENU_RECHNEN:
+      // The run goes on page by page in the idle view: it starts there.
+      if (Stufe != 0) {
+        ZurVorschau();
+        HideGadget(G(SWITCH_PANEL));
+      }
       Hilfe(35);
       AlleSeitenZeilenNoetig();
       SetzeFortschritt(1, "Projekt wird berechnet...");
@@ -321,6 +342,9 @@ void CheckMenus() {
   Texte::StartUp();
   SaveMyIni();
   TRect::Liste.clear();
+  // The whole-project run starts in the idle view; from stage 4 the way there stores the
+  // rectangles as the page's lines, as "Vorschau" does.
+  if (inStufe4 && tag == MENU_RECHNEN) TRect::Liste = rechtecke;
   PartiturAus();
   ScrolleNachOben();
   // "Ende", "About" and "Anleitung" have no slot and leave the title as it is.
@@ -375,10 +399,13 @@ void EnableMenus() {
     // Data files from the archive inside the program: one project per run.
     if (DatenPfad.find("::") != std::string::npos) SwitchMenus(0, {MENU_OPEN, MENU_NEU, MENU_LAST});
     // Lines exist once the first line of any page has been cut: a title page without
-    // staff systems must not lock the lines away.
+    // staff systems must not lock the lines away. A picture still waiting in the saving
+    // queue counts as there: leaving stage 4 queues the page's lines just before this.
     bool zeilenDa = false;
-    for (int p = 1; p <= TSeitenInfo::MaxSeiten && !zeilenDa; ++p)
-      zeilenDa = FileKind(ProjektPfad + "part/zeile" + std::to_string(p) + "A.png") == 1;
+    for (int p = 1; p <= TSeitenInfo::MaxSeiten && !zeilenDa; ++p) {
+      const std::string bild = ProjektPfad + "part/zeile" + std::to_string(p) + "A.png";
+      zeilenDa = FileKind(bild) == 1 || TSaving::Liste.Pending(bild);
+    }
     if (zeilenDa) SwitchMenus(1, {MENU_SAVE, MENU_H_ZEIL_BEARB});
     SwitchMenus(1, {MENU_HAND_VOR, MENU_HAND_REIN, MENU_HAND_WINKEL, MENU_H_ZEIL_FIND,
                     MENU_SAVE_BLATT, MENU_DOCUM, MENU_RECHNEN});
@@ -399,7 +426,8 @@ void HandleAsZeilenChanger(int delta) {
   ShowGadget(G(SWITCH_PANEL));
   TSeitenInfo::FindeNextZeilenID(delta);
   // Stage 5 opens on the project's first line; a title page without lines has no "1A".
-  if (delta == 0) AktZeilenID = TSeitenInfo::LastZeilenID > 0 ? TSeitenInfo::ZeilenIDListe[0] : "1A";
+  if (delta == 0)
+    AktZeilenID = TSeitenInfo::LastZeilenID > 0 ? TSeitenInfo::ZeilenIDListe[0] : "1A";
   const TZeilePtr zeile = TZeile::Element(AktZeilenID);
   PartiturModus = zeile ? zeile->PartiturAn : 0;
   if (PartiturModus != 0)
@@ -408,6 +436,11 @@ void HandleAsZeilenChanger(int delta) {
     HideGadget(G(LABEL_PARTI_RESET));
   SetGadgetText(G(LABEL_ID), "Zeile " + AktZeilenID);
   ZeigeZeilenBild();
+  // The rubber band belongs to the line it was drawn on: the next line starts with an empty
+  // one at the mouse.
+  auto band = std::make_shared<TRect>();
+  band->Set(PolledMouseX(), PolledMouseY(), 0, 0);
+  TRect::MausRect = band;
 }
 
 void ChangeKontrastSlider(int kind, int schwarz, int weiss) {

@@ -9,6 +9,7 @@
 #include "imaging/kuerzen.h"
 #include "imaging/pipeline.h"
 #include "imaging/resize.h"
+#include "imaging/saving.h"
 #include "imaging/skew.h"
 #include "imaging/state.h"
 #include "model/globals.h"
@@ -82,7 +83,7 @@ void VorbereitenVonHand() {
   MDI::SetGadgetColors();
   ZeigeGroessenInfo();
   ZeigeArbeitsBild(1);
-  if (TRect::TrimRect) SetFromMainRect(*TRect::TrimRect, Zoom);
+  TrimRectAusSeite();
   WartezeigerNachlaufen();
 }
 
@@ -167,9 +168,11 @@ void BearbeiteZeilenVonHand() {
 
 void ZeigeZeilenBild() {
   TRect::Liste.clear();
-  ArbeitsBild = AktZeilenID.empty()
-                    ? nullptr
-                    : LoadPixmapFromUrl(ProjektPfad + "part/zeile" + AktZeilenID + ".png");
+  const std::string datei = ProjektPfad + "part/zeile" + AktZeilenID + ".png";
+  // Stage 5 is open as soon as the lines are cut: their pictures may still be on their way
+  // to the disk.
+  if (!AktZeilenID.empty()) WarteAufDatei(datei);
+  ArbeitsBild = AktZeilenID.empty() ? nullptr : LoadPixmapFromUrl(datei);
   if (!ArbeitsBild || ArbeitsBild->width < 1 || ArbeitsBild->height < 1) {
     // Missing, or not written yet by the saving thread: nothing to show or shorten.
     ArbeitsBild = CanvasBild = KleinBild = nullptr;

@@ -7,6 +7,7 @@
 #include "imaging/pipeline.h"
 #include "imaging/rahmen.h"
 #include "imaging/resize.h"
+#include "imaging/state.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/projekt.h"
@@ -19,6 +20,7 @@
 #include "ui/ereignisse.h"
 #include "ui/handler.h"
 #include "ui/mdi.h"
+#include "ui/zeilen_rects.h"
 
 namespace Tools {
 
@@ -87,8 +89,17 @@ void VerschiebeRechts(int richtung) {
   SelectGadgetItem(ComboTarget, ziel);
 }
 
+// What the user did in the main window is saved before a project is opened, the open one
+// included. The rectangles of stage 4 are the page's lines only once they are stored as
+// such, as a page change or "Vorschau" does; they stay on the canvas, in case no project is
+// opened after all.
 void SichereOffenesProjekt() {
-  if (!ProjektName.empty()) SaveMyIni();
+  if (ProjektName.empty()) return;
+  if (Stufe == 4 && ArbeitsBild) {
+    ErzeugeZeilenAusRectListe(1);
+    LeseRectsAusZeilen(ArbeitsBild, "");
+  }
+  SaveMyIni();
 }
 
 void OeffneGewaehltes() {
@@ -128,8 +139,10 @@ void AlleScans(Werkzeug werkzeug, Zeile ergebnisZeile) {
     const std::string text = GadgetItemText(ComboFolder, i);
     const std::string ort = GadgetItemExtra(ComboFolder, i);
     const TScanErgebnis r = werkzeug(ort);
-    AddGadgetItem(ComboTarget, text + (r.Geschrieben ? ergebnisZeile(r.Wert) : NichtGeaendert(ort)),
-                  ort);
+    const std::string zeile = r.Geschrieben  ? ergebnisZeile(r.Wert)
+                              : r.Graustufen ? "   (nicht geändert: Graustufen-Bild)"
+                                             : NichtGeaendert(ort);
+    AddGadgetItem(ComboTarget, text + zeile, ort);
     ModifyGadgetItem(ComboFolder, i, "");
     SetGadgetItemExtra(ComboFolder, i, "");
     WaitSystemEvent();
@@ -334,7 +347,12 @@ void LostFocus(TEventSource* source) {
 }
 
 int ProjektErstellen() {
-  const std::string name = PathBaseName(GadgetText(InputFeld));
+  // Blanks at either end would not survive the way through main.ini.
+  std::string name = PathBaseName(GadgetText(InputFeld));
+  const size_t anfang = name.find_first_not_of(" \t");
+  name = anfang == std::string::npos
+             ? std::string()
+             : name.substr(anfang, name.find_last_not_of(" \t") - anfang + 1);
   if (name.empty()) {
     NotifyUser("Bitte Projektname festlegen!");
     return 0;
@@ -345,8 +363,12 @@ int ProjektErstellen() {
                "\"..\" wählen.");
     return 0;
   }
-  // The project finds its pages by the file type of page 1: every page must share it.
   const int seiten = CountGadgetItems(ComboTarget);
+  if (seiten == 0) {
+    NotifyUser("Bitte Seiten-Vorlagen in die Seiten-Reihenfolge übernehmen!");
+    return 0;
+  }
+  // The project finds its pages by the file type of page 1: every page must share it.
   for (int k = 1; k < seiten; ++k) {
     if (Klein(PathExtension(GadgetItemExtra(ComboTarget, k))) !=
         Klein(PathExtension(GadgetItemExtra(ComboTarget, 0)))) {
@@ -361,25 +383,10 @@ int ProjektErstellen() {
     NotifyUser("Ein Projekt mit diesem Namen exisitiert schon!");
     return 0;
   }
-  if (!MakeDirectory(ordner + "/part", 1)) {
-    RemoveDirectory(ordner, 1);
-    NotifyUser("Der Projektordner kann nicht angelegt werden:\r" + ordner);
-    return 0;
-  }
-  const int anzahl = CountGadgetItems(ComboTarget);
-  for (int k = 0; k < anzahl; ++k) {
-    const std::string ort = GadgetItemExtra(ComboTarget, k);
-    const std::string ziel =
-        ordner + "/Seite" + std::to_string(k + 1) + "." + Klein(PathExtension(ort));
-    if (ort.empty() || CopyFileContents(ort, ziel) != 1) {
-      // A project that lacks a page would open as if it ended before it.
-      RemoveDirectory(ordner, 1);
-      NotifyUser("Die Vorlage für Seite " + std::to_string(k + 1) +
-                 " kann nicht kopiert werden:\r" + GadgetItemText(ComboTarget, k) +
-                 "\rDas Projekt wurde nicht erstellt.");
-      return 0;
-    }
-  }
+  std::vector<TScanEintrag> vorlagen;
+  for (int k = 0; k < seiten; ++k)
+    vorlagen.push_back({GadgetItemText(ComboTarget, k), GadgetItemExtra(ComboTarget, k)});
+  if (!LegeProjektAn(ordner, vorlagen, FreeDiskSpace(AppDataDir))) return 0;
   OeffneProjekt(name);
   HideGadget(Window);
   return 1;

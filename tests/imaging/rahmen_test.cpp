@@ -96,6 +96,24 @@ TEST(Rahmen, FindsTheContentWithAMargin) {
   EXPECT_LE(r[3], 0);
 }
 
+// Pictures 1 or 2 pixels high or wide have no rows (columns) between the edges that the
+// scans look at: they keep their whole area, and no count is read outside its picture.
+TEST(Rahmen, TinyPicturesKeepTheirWholeArea) {
+  const struct {
+    int w, h;
+  } groessen[] = {{1, 1}, {1, 300}, {300, 1}, {300, 2}, {2, 300}, {2, 2}, {2, 1}, {3, 3}, {5, 5}};
+  for (const auto& g : groessen) {
+    for (const uint32_t farbe : {kSchwarz, kWeiss}) {
+      SCOPED_TRACE(std::to_string(g.w) + " x " + std::to_string(g.h) +
+                   (farbe == kSchwarz ? " black" : " white"));
+      // Exactly the picture's pixels on the heap, so a read past them is caught.
+      std::vector<uint32_t> px(size_t(g.w) * size_t(g.h), farbe);
+      EXPECT_EQ(Tools::FindeRahmen(px.data(), g.w, g.h), (std::array<int, 4>{0, 0, g.w, g.h}));
+      EXPECT_EQ(Tools::EntferneAlleFehler(px.data(), g.w, g.h, kSchwarz), 0);
+    }
+  }
+}
+
 class Umschreiben : public ::testing::Test {
  protected:
   std::string Pfad(const std::string& name) { return dir.Str() + name; }
@@ -126,6 +144,23 @@ TEST_F(Umschreiben, OtherExtensionsBecomePngOfTheSameName) {
   auto neu = LoadPixmapFromUrl(Pfad("Seite2.png"));
   ASSERT_TRUE(neu);
   EXPECT_EQ(neu->Row32(5)[5], kWeiss);
+}
+
+TEST_F(Umschreiben, TinyScansAreLeftAsTheyAre) {
+  for (const auto& [w, h] : {std::pair{300, 2}, std::pair{1, 1}, std::pair{2, 300}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    const std::string pfad = Pfad("Seite" + std::to_string(w) + "x" + std::to_string(h) + ".png");
+    ASSERT_EQ(SavePixmapPng(*Blatt(w, h, 0, 0, w - 1, 0), pfad), 1);  // a black first row
+    const auto vorher = std::filesystem::last_write_time(pfad);
+    const Tools::TScanErgebnis r = Tools::Beschneide(pfad);
+    EXPECT_FALSE(r.Geschrieben);
+    EXPECT_EQ(r.Wert, 0);
+    EXPECT_EQ(std::filesystem::last_write_time(pfad), vorher);
+    auto geladen = LoadPixmapFromUrl(pfad);
+    ASSERT_TRUE(geladen);
+    EXPECT_EQ(geladen->width, w);
+    EXPECT_EQ(geladen->height, h);
+  }
 }
 
 TEST_F(Umschreiben, FailuresLeaveTheScanAsItWas) {

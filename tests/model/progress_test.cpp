@@ -68,4 +68,13 @@ TEST_F(FortschrittTest, EmptyTextKeepsTheCaptionAnd111ClearsAtOnce) {
   EXPECT_EQ(uhr.ablauf.size(), schritte);
 }
 
+TEST_F(FortschrittTest, APercentageAbove100IsHeldAt100) {
+  for (const double zuViel : {100.5, 136.0, 110.9, 112.0}) {
+    SetzeFortschritt(zuViel, "");
+    EXPECT_EQ(Fortschritt, 100) << zuViel;
+  }
+  SetzeFortschritt(99.5, "");
+  EXPECT_EQ(Fortschritt, 99.5);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "fixtures/scan_dateien.h"
 #include "model_fixture.h"
 #include "platform/core/files.h"
 #include "platform/core/stream.h"
@@ -158,6 +159,153 @@ TEST_F(ScansTest, RenumberingAndCommonNames) {
   EXPECT_EQ(Tools::GemeinsamerDateiname(dir, "tif"), "");
   WriteBytes(home + "/one/Sonate1.tif", "");
   EXPECT_EQ(Tools::GemeinsamerDateiname(home + "/one", "tif"), "Sonate");
+}
+
+TEST(NatuerlicheReihenfolge, CaseBlindWithNumbersAsNumbers) {
+  // Each list is in the expected order.
+  const std::vector<std::vector<std::string>> reihen = {
+      {"page-2.png", "page-10.png", "page-100.png"},
+      {"Seite 1.png", "seite 2.png", "SEITE 3.png", "Seite 20.png"},
+      {"scan003.tif", "scan005.tif", "scan007.tif", "scan010.tif"},
+      {"a.png", "B.png", "c.png"},
+      {"1.png", "01.png", "001.png", "2.png"},  // equal numbers: fewer leading zeros first
+      {"A.png", "a.png"},                       // equal but for case: a fixed order
+      {"x9.png", "x10a.png", "x10b.png", "x10b2.png", "x10b10.png"},
+      {"\xC3\xA4rger 2.png", "\xC3\x84rger 10.png"},  // Latin-1 letters without regard to case
+      {"99999999999999999999.png", "100000000000000000000.png"},  // beyond any integer type
+  };
+  for (const auto& reihe : reihen) {
+    for (size_t i = 0; i < reihe.size(); ++i) {
+      EXPECT_EQ(Tools::VergleicheNatuerlich(reihe[i], reihe[i]), 0) << reihe[i];
+      for (size_t j = i + 1; j < reihe.size(); ++j) {
+        EXPECT_LT(Tools::VergleicheNatuerlich(reihe[i], reihe[j]), 0)
+            << reihe[i] << " " << reihe[j];
+        EXPECT_GT(Tools::VergleicheNatuerlich(reihe[j], reihe[i]), 0)
+            << reihe[j] << " " << reihe[i];
+      }
+    }
+  }
+}
+
+TEST_F(ScansTest, AFoldersScansComeInNaturalOrderAZipsInItsOwn) {
+  const std::string dir = home + "/scans";
+  // Created out of order, so the file system's order is no help.
+  for (const char* f : {"scan010.png", "Scan2.png", "scan003.png", "scan1.PNG", "scan100.tif",
+                        "liesmich.txt", "scan007.png"})
+    WriteBytes(dir + "/" + f, "1");
+  services().pathAnswers = {dir + "/scan003.png"};
+  std::vector<Tools::TScanEintrag> list;
+  ASSERT_EQ(Tools::ScanneVerzeichnis(1, list), 1);
+  EXPECT_EQ(Texts(list), (std::vector<std::string>{"scan1.PNG", "Scan2.png", "scan003.png",
+                                                   "scan007.png", "scan010.png", "scan100.tif"}));
+  EXPECT_EQ(list[0].Ort, dir + "/scan1.PNG");
+
+  const std::string zip = home + "/z.zip";
+  MakeZip(zip, {"10.png", "2.png", "1.png"});
+  services().pathAnswers = {zip};
+  ASSERT_EQ(Tools::ScanneVerzeichnis(1, list), 1);
+  EXPECT_EQ(Texts(list), (std::vector<std::string>{"10.png", "2.png", "1.png"}));
+  EXPECT_TRUE(Dialoge("Notify").empty());
+}
+
+TEST_F(ScansTest, APickWithoutScansSaysWhichKindsAreRead) {
+  WriteBytes(home + "/leer/bild.jpg", "1");
+  WriteBytes(home + "/leer/notiz", "1");
+  MakeZip(home + "/nur-text.zip", {"liesmich.txt", "bilder/"});
+  MakeZip(home + "/ganz-leer.zip", {});
+  for (const std::string& wahl :
+       {home + "/leer/bild.jpg", home + "/nur-text.zip", home + "/ganz-leer.zip"}) {
+    SCOPED_TRACE(wahl);
+    services().calls.clear();
+    services().pathAnswers = {wahl};
+    std::vector<Tools::TScanEintrag> list;
+    EXPECT_EQ(Tools::ScanneVerzeichnis(1, list), 1);
+    EXPECT_TRUE(list.empty());
+    const auto meldungen = Dialoge("Notify");
+    ASSERT_EQ(meldungen.size(), 1u);
+    for (const char* teil : {"keine Vorlage", "PNG", "TIFF", ".png", ".tif", ".tiff"})
+      EXPECT_NE(meldungen[0].find(teil), std::string::npos) << meldungen[0];
+    EXPECT_NE(meldungen[0].find(std::filesystem::path(wahl).extension() == ".zip" ? wahl
+                                                                                  : home + "/leer"),
+              std::string::npos)
+        << meldungen[0];
+  }
+}
+
+// Hostile or broken scans are refused by name before anything is made; a project that does
+// not fit on the disk is not begun.
+TEST_F(ScansTest, ScansAreCheckedBeforeAProjectIsMade) {
+  PixmapPtr bild = TPixmap::Make(40, 30);
+  bild->ClearPixels(0xFFFFFFFF);
+  const std::string png = fixtures::PngBytes(*bild), tiff = fixtures::TiffBytes(*bild);
+  const std::string zip = home + "/feind.zip";
+  ASSERT_TRUE(fixtures::MacheZip(
+      zip, {{"gut.png", png},
+            {"gut.tif", tiff},
+            {"text.png", "Nur ein Text."},
+            {"nullen.png", "", uint64_t(3) << 30},         // 3 GB of zeros
+            {"aufgeblaeht.png", png, uint64_t(64) << 20},  // a picture + 64 MB
+            {"riesig.png", fixtures::PngKopf(40000, 40000), uint64_t(8) << 20},  // too many pixels
+            {"falsch.tif", png},
+            {"leer.png", ""}}));
+  const auto ort = [&](const std::string& name) { return "zip::" + zip + "//" + name; };
+  WriteBytes(home + "/ordner/gut.png", png);
+  const struct {
+    std::string ort, ext, grund;  // the beginning of the reason; "" accepted
+  } faelle[] = {
+      {ort("gut.png"), "png", ""},
+      {ort("gut.tif"), "tif", ""},
+      {ort("gut.tif"), "png", ""},  // the general loader reads a TIFF under any name
+      {home + "/ordner/gut.png", "png", ""},
+      {ort("text.png"), "png", "kein PNG- oder TIFF-Bild"},
+      {ort("nullen.png"), "png", "kein PNG- oder TIFF-Bild"},
+      {ort("leer.png"), "png", "kein PNG- oder TIFF-Bild"},
+      {ort("aufgeblaeht.png"), "png", "mit 65 MB größer, als ein Bild von 40 x 30 Pixeln"},
+      {ort("riesig.png"), "png", "mit 40000 x 40000 Pixeln zu groß"},
+      {ort("falsch.tif"), "tif", "kein TIFF-Bild"},
+      {ort("fehlt.png"), "png", "nicht lesbar"},
+      {home + "/ordner/fehlt.png", "png", "nicht lesbar"},
+      {home + "/ordner", "png", "nicht lesbar"},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.ort + " als " + f.ext);
+    uint64_t bytes = 0;
+    const std::string grund = Tools::PruefeVorlage(f.ort, f.ext, bytes);
+    if (f.grund.empty())
+      EXPECT_EQ(grund, "");
+    else
+      EXPECT_EQ(grund.rfind(f.grund, 0), 0u) << grund;
+  }
+
+  // Through the creation: every bad one is named, nothing is made.
+  const std::string ordner = AppDataDir + "Neu";
+  std::vector<Tools::TScanEintrag> seiten = {{"gut.png", ort("gut.png")},
+                                             {"text.png", ort("text.png")},
+                                             {"nullen.png", ort("nullen.png")},
+                                             {"auch gut", home + "/ordner/gut.png"}};
+  EXPECT_EQ(Tools::LegeProjektAn(ordner, seiten, -1), 0);
+  ASSERT_EQ(Dialoge("Notify").size(), 1u);
+  const std::string meldung = Dialoge("Notify")[0];
+  EXPECT_NE(meldung.find("text.png: kein PNG- oder TIFF-Bild"), std::string::npos) << meldung;
+  EXPECT_NE(meldung.find("nullen.png: kein PNG- oder TIFF-Bild"), std::string::npos) << meldung;
+  EXPECT_EQ(meldung.find("gut"), std::string::npos) << meldung;
+  EXPECT_NE(meldung.find("nicht erstellt"), std::string::npos) << meldung;
+  EXPECT_FALSE(std::filesystem::exists(ordner));
+
+  // Sound pages that would not fit into the free space: refused before the folder is made.
+  seiten = {{"gut.png", ort("gut.png")}, {"auch gut", home + "/ordner/gut.png"}};
+  services().calls.clear();
+  EXPECT_EQ(Tools::LegeProjektAn(ordner, seiten, 20 << 20), 0);
+  ASSERT_EQ(Dialoge("Notify").size(), 1u);
+  EXPECT_NE(Dialoge("Notify")[0].find("nur 20 MB frei"), std::string::npos) << Dialoge("Notify")[0];
+  EXPECT_FALSE(std::filesystem::exists(ordner));
+
+  services().calls.clear();
+  EXPECT_EQ(Tools::LegeProjektAn(ordner, seiten, int64_t(1) << 30), 1);
+  EXPECT_TRUE(Dialoge("Notify").empty());
+  EXPECT_TRUE(ReadBytes(ordner + "/Seite1.png") == png);
+  EXPECT_TRUE(ReadBytes(ordner + "/Seite2.png") == png);
+  EXPECT_TRUE(std::filesystem::is_directory(ordner + "/part"));
 }
 
 }  // namespace

@@ -53,8 +53,12 @@ TEST(ZeichneFortschritt, BoxFrameBarAndCaption) {
   EXPECT_EQ(EndeDerFarbe(*bild, 320, 380), 520);
   EXPECT_EQ(bild->ReadPixel(520, 380) & 0xFFFFFFu, 0x6F6F6Fu);
 
-  bild = zeichne(120);  // beyond the frame
-  EXPECT_EQ(EndeDerFarbe(*bild, 320, 380), 560);
+  for (const double zuViel : {100.5, 136.0, 400.0}) {  // never beyond the frame
+    bild = zeichne(zuViel);
+    EXPECT_EQ(EndeDerFarbe(*bild, 320, 380), 520) << zuViel;
+    EXPECT_EQ(bild->ReadPixel(520, 380) & 0xFFFFFFu, 0x6F6F6Fu) << zuViel;
+    EXPECT_EQ(bild->ReadPixel(521, 371) & 0xFFFFFFu, 0xDEDEDEu) << zuViel;
+  }
 
   Fortschritt = 0;
   FortschrittText.clear();

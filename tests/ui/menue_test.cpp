@@ -1,10 +1,10 @@
-#include "ui_test_hilfen.h"
 #include "ui/menue.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,6 +24,7 @@
 #include "model/settings.h"
 #include "model/texte.h"
 #include "pdf/document.h"
+#include "platform/canvas/canvas.h"
 #include "platform/core/files.h"
 #include "platform/core/services.h"
 #include "ui/ereignisse.h"
@@ -31,6 +32,8 @@
 #include "ui/infofenster.h"
 #include "ui/mdi.h"
 #include "ui/tools.h"
+#include "ui/zeichnen.h"
+#include "ui_test_hilfen.h"
 
 namespace {
 
@@ -82,8 +85,8 @@ class Hauptfenster : public ::testing::Test {
     TRect::Liste.clear();
   }
 
-  // A project folder with `seiten` small synthetic scans.
-  static void BaueProjekt(const std::string& name, int seiten) {
+  // A project folder with `seiten` small synthetic scans (grey, or black and white).
+  static void BaueProjekt(const std::string& name, int seiten, bool schwarzWeiss = false) {
     const std::string ordner = AppDataDir + name + "/";
     MakeDirectory(ordner, 1);
     for (int p = 1; p <= seiten; ++p) {
@@ -91,14 +94,15 @@ class Hauptfenster : public ::testing::Test {
       vorgabe.dpi = 20;
       vorgabe.systems = 3;
       vorgabe.seed = uint32_t(p);
+      vorgabe.blackWhite = schwarzWeiss;
       ASSERT_EQ(SavePixmapPng(*fixtures::MakeSyntheticPage(vorgabe).pixmap,
                               ordner + "Seite" + std::to_string(p) + ".png"),
                 1);
     }
   }
 
-  static void Oeffne(const std::string& name, int seiten) {
-    BaueProjekt(name, seiten);
+  static void Oeffne(const std::string& name, int seiten, bool schwarzWeiss = false) {
+    BaueProjekt(name, seiten, schwarzWeiss);
     ASSERT_EQ(OeffneProjekt(name), 1);
   }
 
@@ -603,7 +607,8 @@ TEST_F(Hauptfenster, StageFourKeepsThePagesLinesAcrossAMenuCommand) {
   Klick(MDI::BUTTON_DOWN);
   ASSERT_EQ(AktSeite, 1);
   ASSERT_EQ(TRect::Liste.size(), 1u);
-  for (int tag : {MDI::MENU_ABOUT, MDI::MENU_RECHNEN}) {
+  // ("Gesamten Projekt berechnen" leaves the stage: WholeProjectRunStartedInAStage...)
+  for (int tag : {MDI::MENU_ABOUT, MDI::MENU_ANLEITUNG}) {
     Menue(tag);
     EXPECT_EQ(Stufe, 4) << tag;
     EXPECT_EQ(TRect::Liste.size(), 1u) << tag;
@@ -674,6 +679,271 @@ TEST_F(Hauptfenster, ProjectCommandsRecomputeAndShowThePdfSettings) {
   EXPECT_FALSE(Aktiv(MDI::EDIT_MENU));  // until the settings window is closed
   BearbeiteEreignis(Ereignis(WindowClose, Fenster::Document, 0));
   EXPECT_TRUE(Aktiv(MDI::EDIT_MENU));
+}
+
+// The mouse on the canvas, as the canvas emits it: the event loop's path.
+void Maus(int id, int x, int y, int taste = 0) {
+  TEvent e = Ereignis(id, MDI::Canvas, taste);
+  e.x = x;
+  e.y = y;
+  BearbeiteEreignis(e);
+}
+
+// A left drag on the canvas from (x0, y0) to (x1, y1).
+void Ziehe(int x0, int y0, int x1, int y1) {
+  Maus(MouseMove, x0, y0);
+  Maus(MouseDown, x0, y0, 1);
+  Maus(MouseMove, (x0 + x1) / 2, (y0 + y1) / 2);
+  Maus(MouseMove, x1, y1);
+  Maus(MouseUp, x1, y1, 1);
+}
+
+// Wheel notches on the canvas at (x, y); negative turns towards the user, down the page.
+void Rad(int rasten, int x, int y) {
+  TEvent e = Ereignis(MouseWheel, MDI::Canvas, rasten);
+  e.x = x;
+  e.y = y;
+  BearbeiteEreignis(e);
+}
+
+// The canvas as last presented (opaque 0xRRGGBB).
+uint32_t Vorne(int x, int y) { return CurrentGraphics().FrontBuffer().ReadPixel(x, y) & 0xFFFFFFu; }
+
+// The preview driver rests after the end of its run.
+bool LaufRuht() { return VorschauBusy == 1 && VorschauSeite > TSeitenInfo::MaxSeiten; }
+
+// The event loop, until the preview driver rests after its run; false when it took longer
+// than a minute.
+bool LaufBisZumEnde() {
+  const auto ende = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!LaufRuht()) {
+    if (std::chrono::steady_clock::now() > ende) return false;
+    WaitNextEvent();
+    BearbeiteEreignis(CurrentEvent());
+  }
+  return true;
+}
+
+// The saving thread held for the length of a scope: queued pictures stay queued.
+struct SpeichernAngehalten {
+  SpeichernAngehalten() { StoppeSpeicherThread(); }
+  ~SpeichernAngehalten() { StarteSpeicherThread(); }
+};
+
+TEST_F(Hauptfenster, LinesJustCutEnableTheLineItemsWhileTheirPicturesAreStillQueued) {
+  Oeffne("Gleich", 2);
+  Menue(MDI::MENU_H_ZEIL_FIND);
+  ASSERT_EQ(Stufe, 4);
+  EXPECT_FALSE(Aktiv(MDI::MENU_SAVE));
+  {
+    SpeichernAngehalten angehalten;
+    Ziehe(40, 30, 200, 90);
+    ASSERT_EQ(TRect::Liste.size(), 1u);
+    Klick(MDI::BUTTON_FERTIG);
+    ASSERT_EQ(Stufe, 0);
+    ASSERT_EQ(TSeitenInfo::Seite[1]->AnzahlZeilen, 1);
+    ASSERT_NE(FileKind(ProjektPfad + "part/zeile1A.png"), 1);  // still waiting in the queue
+    // At once, not only at some later call.
+    EXPECT_TRUE(Aktiv(MDI::MENU_SAVE));
+    EXPECT_TRUE(Aktiv(MDI::MENU_H_ZEIL_BEARB));
+  }
+  // Stage 5 chosen at once finds the line's picture, written by then.
+  Menue(MDI::MENU_H_ZEIL_BEARB);
+  EXPECT_EQ(Stufe, 5);
+  EXPECT_NE(ArbeitsBild, nullptr);
+  EXPECT_EQ(Text(MDI::LABEL_INFO), "Zeilen ID=1A");
+}
+
+TEST_F(Hauptfenster, BatchToolsKeepTheRectanglesDrawnInStageFourAsLines) {
+  for (const int tag : {MDI::MENU_PIXELF, MDI::MENU_SCRUMPF}) {
+    SCOPED_TRACE(tag);
+    Schliesse();
+    const std::string name = "Rahmen" + std::to_string(tag);
+    Oeffne(name, 2, true);  // black and white: the tool runs
+    const std::string scan = Lies(ProjektPfad + "Seite1.png");
+    Menue(MDI::MENU_H_ZEIL_FIND);
+    ASSERT_EQ(AktSeite, 1);
+    Ziehe(40, 30, 200, 90);
+    Menue(tag);  // the assistant beside the main window, which stays usable
+    ASSERT_EQ(Tools::ToolMode, tag == MDI::MENU_PIXELF ? 2 : 3);
+    Ziehe(40, 120, 200, 180);  // drawn while the assistant is shown
+    ASSERT_EQ(TRect::Liste.size(), 2u);
+    Tools::Event(Tools::ButtonOK);  // the tool runs and the project opens again
+
+    EXPECT_EQ(GadgetText(Tools::ButtonOK), "Ende");
+    if (tag == MDI::MENU_PIXELF) {  // specks removed, written again (nothing to crop here)
+      EXPECT_FALSE(Lies(ProjektPfad + "Seite1.png") == scan);
+    }
+    EXPECT_EQ(ProjektName, name);
+    EXPECT_EQ(Stufe, 0);
+    EXPECT_EQ(TSeitenInfo::Seite[1]->AnzahlZeilen, 2);
+    EXPECT_NE(TZeile::Element("1A"), nullptr);
+    EXPECT_NE(TZeile::Element("1B"), nullptr);
+    EXPECT_NE(Lies(ProjektPfad + "config.ini").find("AnzahlZeilen=2"), std::string::npos);
+    Menue(MDI::MENU_H_ZEIL_FIND);  // the page shows its two rectangles again
+    EXPECT_EQ(TRect::Liste.size(), 2u);
+    Klick(MDI::BUTTON_FERTIG);
+    Tools::Close();
+  }
+
+  // No project opened after all: the rectangles stay on the canvas of stage 4.
+  Menue(MDI::MENU_H_ZEIL_FIND);
+  Ziehe(40, 200, 200, 230);
+  ASSERT_EQ(TRect::Liste.size(), 3u);
+  Menue(MDI::MENU_OPEN);
+  Tools::Event(Tools::ButtonOK);  // no project chosen
+  EXPECT_EQ(Stufe, 4);
+  EXPECT_EQ(TRect::Liste.size(), 3u);
+  Tools::Close();
+}
+
+TEST_F(Hauptfenster, ATrimmedPageShowsItsTrimAgainAfterAnUntrimmedOne) {
+  Oeffne("Zuschnitt", 2);
+  Menue(MDI::MENU_HAND_VOR);
+  ASSERT_EQ(Stufe, 1);
+  ASSERT_EQ(AktSeite, 1);
+  Ziehe(30, 40, 130, 180);
+  const TRect trim = *TSeitenInfo::Seite[1]->MainRect;
+  ASSERT_GT(trim.H, 0);
+  const auto erwartet = [&] {
+    return std::vector<int>{trim.X / Zoom + 10, trim.Y / Zoom + 10, trim.B / Zoom, trim.H / Zoom};
+  };
+  const auto gezeigt = [] {
+    const TRect& t = *TRect::TrimRect;
+    return std::vector<int>{t.X, t.Y, t.B, t.H};
+  };
+  // Left of the trim, on the page: darkened by the mask only while a trim is shown.
+  const auto maskiert = [] {
+    ZeichneAlles();
+    return int(Vorne(12, 100) & 0xFF) + 30 < int(CanvasBild->ReadPixel(2, 90) & 0xFF);
+  };
+  EXPECT_TRUE(maskiert());
+
+  Klick(MDI::BUTTON_UP);  // page 2 has no trim
+  ASSERT_EQ(AktSeite, 2);
+  EXPECT_EQ(TRect::TrimRect->H, 0);
+  EXPECT_FALSE(maskiert());
+  for (int delta : {-1, 1, -1}) {  // back to page 1 and round again
+    Klick(delta < 0 ? MDI::BUTTON_DOWN : MDI::BUTTON_UP);
+    SCOPED_TRACE(AktSeite);
+    if (AktSeite == 1) {
+      EXPECT_EQ(gezeigt(), erwartet());
+      EXPECT_TRUE(maskiert());
+    } else {
+      EXPECT_EQ(TRect::TrimRect->H, 0);
+      EXPECT_FALSE(maskiert());
+    }
+  }
+  // Entered from the menu after the untrimmed page as well.
+  Klick(MDI::BUTTON_UP);
+  ASSERT_EQ(AktSeite, 2);
+  Klick(MDI::BUTTON_FERTIG);
+  Menue(MDI::MENU_HAND_VOR);  // the page shown last: 1 after the thumbnail run
+  ASSERT_EQ(AktSeite, 1);
+  EXPECT_EQ(gezeigt(), erwartet());
+}
+
+TEST_F(Hauptfenster, MarksFollowTheMouseWhenTheWheelScrollsTheCanvas) {
+  Oeffne("Rad", 1);
+  Menue(MDI::MENU_HAND_REIN);
+  ASSERT_EQ(Stufe, 2);
+  TGadget* bar = Gadget[MDI::SLID_VERTIKAL];
+  SetSliderRange(bar, 700, 1750);  // values 0..1050
+  Maus(MouseMove, 300, 200);
+  for (int i = 0; i < 10; ++i) Rad(-1, 300, 200 + 20 * i);  // the canvas moved under the mouse
+  EXPECT_EQ(SliderValue(bar), 200);
+  EXPECT_EQ(TRect::MausX, 300);
+  EXPECT_EQ(TRect::MausY, 400);  // the canvas row now under the mouse
+  ZeichneAlles();
+  EXPECT_EQ(Vorne(500, 400), 0xFF0000u);  // the crosshair's row
+  EXPECT_NE(Vorne(500, 200), 0xFF0000u);  // nothing left where it was
+  EXPECT_EQ(Vorne(300, 600), 0xFF0000u);
+
+  // A rubber band held while the wheel turns stretches with the mouse; at the bar's end the
+  // canvas and the marks stand still.
+  Maus(MouseDown, 300, 400, 1);
+  Rad(-5, 300, 400);
+  EXPECT_EQ(TRect::MausRect->H, 100);
+  Rad(100, 300, 500);  // past the top: the canvas goes back by 300 only
+  EXPECT_EQ(SliderValue(bar), 0);
+  EXPECT_EQ(TRect::MausY, 200);
+  EXPECT_EQ(TRect::MausRect->H, -200);
+  Rad(1, 300, 200);
+  EXPECT_EQ(TRect::MausY, 200);
+  Maus(MouseUp, 300, 200, 1);
+}
+
+TEST_F(Hauptfenster, TheRubberBandOfStageFiveStaysWithItsLine) {
+  Oeffne("Baender", 1);
+  Menue(MDI::MENU_H_ZEIL_FIND);
+  Ziehe(40, 30, 200, 90);
+  Ziehe(40, 120, 200, 180);
+  Klick(MDI::BUTTON_FERTIG);
+  ASSERT_EQ(TSeitenInfo::Seite[1]->AnzahlZeilen, 2);
+  Menue(MDI::MENU_H_ZEIL_BEARB);
+  ASSERT_EQ(AktZeilenID, "1A");
+  ASSERT_NE(CanvasBild, nullptr);
+  const int unten = std::min(CanvasBild->height + 5, 60);
+  Ziehe(60, 12, 120, unten);         // a band across line 1A
+  ASSERT_GT(TRect::MausRect->B, 1);  // drawn on line 1A until the mouse moves on
+  ASSERT_GT(TRect::MausRect->H, 1);
+
+  Klick(MDI::BUTTON_UP);  // the mouse left the canvas for the button
+  ASSERT_EQ(AktZeilenID, "1B");
+  EXPECT_EQ(TRect::MausRect->B, 0);  // nothing of it on line 1B
+  EXPECT_EQ(TRect::MausRect->H, 0);
+  Klick(MDI::BUTTON_DOWN);
+  EXPECT_EQ(TRect::MausRect->B, 0);
+}
+
+TEST_F(Hauptfenster, WholeProjectRunStartedInAStageGoesOnToItsEnd) {
+  for (const int stufe : {MDI::MENU_H_ZEIL_FIND, MDI::MENU_HAND_VOR}) {
+    SCOPED_TRACE(stufe);
+    Schliesse();
+    Oeffne("Ganz" + std::to_string(stufe), 3);
+    Menue(MDI::MENU_H_ZEIL_FIND);
+    Ziehe(40, 30, 200, 90);  // page 1's rectangle, not stored yet
+    if (stufe == MDI::MENU_HAND_VOR) {
+      Klick(MDI::BUTTON_FERTIG);
+      ASSERT_TRUE(LaufBisZumEnde());
+      Menue(MDI::MENU_HAND_VOR);
+    }
+    Menue(MDI::MENU_RECHNEN);
+    // The run goes on in the idle view, one page per redraw of the event loop.
+    EXPECT_EQ(Stufe, 0);
+    EXPECT_FALSE(Sichtbar(MDI::SWITCH_PANEL));
+    EXPECT_FALSE(Sichtbar(MDI::SLID_VERTIKAL));
+    EXPECT_EQ(GanzesProjekt, 1);
+    EXPECT_EQ(TSeitenInfo::Seite[1]->AnzahlZeilen, 1);  // the rectangle became its line
+    ASSERT_TRUE(LaufBisZumEnde());
+    EXPECT_EQ(Fortschritt, 0);
+    EXPECT_EQ(FortschrittText, "");
+    for (int p = 1; p <= 3; ++p) EXPECT_EQ(TSeitenInfo::Seite[size_t(p)]->AktBisZeilenNoetig, 0);
+    EXPECT_TRUE(TSeitenInfo::IstProjektBerechnet());
+    EXPECT_EQ(TSeitenInfo::Seite[1]->AnzahlZeilen, 1);
+  }
+}
+
+TEST_F(Hauptfenster, AStageEnteredDuringARunWaitsForItsEnd) {
+  Oeffne("Warten", 3);  // the thumbnail run has made page 1's thumbnail
+  ASSERT_EQ(VorschauBusy, 0);
+  ASSERT_LE(VorschauSeite, 3);
+  Menue(MDI::MENU_HAND_REIN);
+  EXPECT_EQ(Stufe, 2);
+  EXPECT_TRUE(LaufRuht());
+  EXPECT_EQ(Fortschritt, 0);  // no box left over the stage
+  for (int p = 1; p <= 3; ++p) EXPECT_NE(VorschauBild(p), nullptr) << p;
+  for (int p = 1; p <= 3; ++p) EXPECT_EQ(TSeitenInfo::Seite[size_t(p)]->AktualisierungNoetig, 0);
+  EXPECT_EQ(Text(MDI::LABEL_ID), "Seite " + std::to_string(AktSeite));
+
+  // Back to the idle view, and at once to another stage: the new run ends first as well.
+  Klick(MDI::BUTTON_FERTIG);
+  Menue(MDI::MENU_H_ZEIL_FIND);
+  EXPECT_EQ(Stufe, 4);
+  EXPECT_TRUE(LaufRuht());
+  EXPECT_EQ(Fortschritt, 0);
+  Klick(MDI::BUTTON_FERTIG);
+  ASSERT_TRUE(LaufBisZumEnde());
 }
 
 }  // namespace

@@ -1,4 +1,3 @@
-#include "ui_test_hilfen.h"
 #include "ui/tools.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../fixtures/scan_dateien.h"
 #include "../fixtures/synthetic_page.h"
 #include "model/globals.h"
 #include "model/projekt.h"
@@ -25,6 +25,7 @@
 #include "platform/gui/gui.h"
 #include "ui/ereignisse.h"
 #include "ui/handler.h"
+#include "ui_test_hilfen.h"
 
 namespace {
 
@@ -82,6 +83,11 @@ class Assistent : public ::testing::Test {
       home_ = LeeresHeim("velmora-tools");
     }
     if (!Tools::Window) Tools::Start();
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    fs::remove_all(home_, ec);
+    home_.clear();
   }
   void SetUp() override {
     ErstelleGlobaleTabellen();
@@ -227,7 +233,7 @@ TEST_F(Assistent, NamesThatCannotBeProjectsAreRefusedAndNothingIsTouched) {
   EXPECT_EQ(namen, (std::vector<std::string>{"Bach", "Datei"}));
 }
 
-TEST_F(Assistent, AFailedCopyLeavesNoProjectBehind) {
+TEST_F(Assistent, AScanGoneBeforeCreationIsNamedAndNothingIsMade) {
   Schreibe(scans() + "1.png", Scan(8));
   Schreibe(scans() + "2.png", Scan(9));
   ScansWaehlen(scans() + "1.png");
@@ -238,11 +244,136 @@ TEST_F(Assistent, AFailedCopyLeavesNoProjectBehind) {
   Klick(Tools::ButtonOK);
 
   ASSERT_EQ(Meldungen().size(), 1u);
-  EXPECT_NE(Meldungen()[0].find("Seite 2"), std::string::npos) << Meldungen()[0];
+  EXPECT_NE(Meldungen()[0].find("2.png: nicht lesbar"), std::string::npos) << Meldungen()[0];
   EXPECT_NE(Meldungen()[0].find("nicht erstellt"), std::string::npos) << Meldungen()[0];
   EXPECT_FALSE(fs::exists(AppDataDir + "Halb"));
   EXPECT_EQ(ProjektName, "");
   EXPECT_TRUE(GadgetVisible(Tools::Window));  // the user may try again
+}
+
+// Each hostile entry goes in as page 2 after a sound page 1: it is refused by its name and
+// no project folder is left behind, whether the header check or the copy finds it out.
+TEST_F(Assistent, HostileZipEntriesAreRefusedByName) {
+  const std::string gut = Scan(20);
+  const PixmapPtr gutBild =
+      LoadPixmapFromMemory(reinterpret_cast<const uint8_t*>(gut.data()), gut.size());
+  ASSERT_TRUE(gutBild);
+  const std::string zip = scans() + "feind.zip";
+  fs::create_directories(scans());
+  ASSERT_TRUE(fixtures::MacheZip(
+      zip, {{"1.png", gut},
+            {"x.png", "Dies ist nur ein Text.\n"},
+            {"null/riesig.png", "", uint64_t(3) << 30},  // 3 GB of zeros in a 3 MB archive
+            {"aufgeblaeht.png", fixtures::PngKopf(200, 300), uint64_t(64) << 20},
+            {"luegt.png", gut, 0, int64_t(3) << 30},  // claims 3 GB
+            {"abgeschnitten.png", gut.substr(0, 20)},
+            {"leer.png", ""},
+            {"kurz.png", gut, 0, int64_t(gut.size()) + 100}}));  // its data end too soon
+  ASSERT_LT(fs::file_size(zip), uint64_t(8) << 20);
+  const struct {
+    const char* eintrag;
+    const char* meldung;  // a part of the message
+  } faelle[] = {
+      {"x.png", "x.png: kein PNG- oder TIFF-Bild"},
+      {"null/riesig.png", "null/riesig.png: kein PNG- oder TIFF-Bild"},
+      {"aufgeblaeht.png", "aufgeblaeht.png: mit 65 MB größer, als ein Bild von 200 x 300 Pixeln"},
+      {"luegt.png", "luegt.png: mit 3072 MB größer, als ein Bild von "},
+      {"abgeschnitten.png", "abgeschnitten.png: kein PNG- oder TIFF-Bild"},
+      {"leer.png", "leer.png: kein PNG- oder TIFF-Bild"},
+      {"kurz.png", "Die Vorlage für Seite 2 kann nicht kopiert werden:\rkurz.png"},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.eintrag);
+    ScansWaehlen(zip);
+    Waehle(Tools::ComboFolder, "1.png");
+    Klick(Tools::ButtonRechts);
+    Waehle(Tools::ComboFolder, f.eintrag);
+    Klick(Tools::ButtonRechts);
+    dienste().calls.clear();
+    SetGadgetText(Tools::InputFeld, "Feind");
+    Klick(Tools::ButtonOK);
+    ASSERT_EQ(Meldungen().size(), 1u);
+    EXPECT_NE(Meldungen()[0].find(f.meldung), std::string::npos) << Meldungen()[0];
+    EXPECT_NE(Meldungen()[0].find("Das Projekt wurde nicht erstellt."), std::string::npos);
+    EXPECT_FALSE(fs::exists(AppDataDir + "Feind"));
+    EXPECT_EQ(ProjektName, "");
+    EXPECT_TRUE(GadgetVisible(Tools::Window));
+  }
+  std::vector<std::string> reste;
+  for (const auto& e : fs::directory_iterator(AppDataDir)) reste.push_back(e.path().filename());
+  EXPECT_TRUE(reste.empty());
+}
+
+// Entry names that are odd but harmless become pages like any other; a name that climbs out
+// of its folder writes nothing outside the project.
+TEST_F(Assistent, OddEntryNamesBecomePagesInsideTheProject) {
+  const std::string zip = scans() + "namen.zip";
+  fs::create_directories(scans());
+  const std::vector<std::string> namen = {"../../ausserhalb.png",
+                                          "a//b.png",
+                                          "mit Leer zeichen/\xC3\x84 \xC3\xB6.PNG",
+                                          "dir\\win.png",
+                                          "sehr/tief/ver/schach/telt/1.png",
+                                          " .png"};
+  std::vector<fixtures::ZipEintrag> eintraege;
+  std::vector<std::string> inhalte;
+  for (size_t k = 0; k < namen.size(); ++k) {
+    inhalte.push_back(Scan(uint32_t(30 + k)));
+    eintraege.push_back({namen[k], inhalte.back()});
+  }
+  ASSERT_TRUE(fixtures::MacheZip(zip, eintraege));
+  ScansWaehlen(zip);
+  std::vector<std::string> gelistet = namen;
+  gelistet[3] = "dir/win.png";  // the archive reader gives "/" for a stored "\\"
+  ASSERT_EQ(Eintraege(Tools::ComboFolder), gelistet);
+  for (size_t k = 0; k < namen.size(); ++k) Tools::Transfer(0);
+  SetGadgetText(Tools::InputFeld, "Seltsam");
+  Klick(Tools::ButtonOK);
+  EXPECT_TRUE(Meldungen().empty()) << Meldungen()[0];
+  ASSERT_EQ(ProjektName, "Seltsam");
+  EXPECT_EQ(TSeitenInfo::MaxSeiten, int(namen.size()));
+  for (size_t k = 0; k < namen.size(); ++k)
+    EXPECT_TRUE(Lies(AppDataDir + "Seltsam/Seite" + std::to_string(k + 1) + ".png") == inhalte[k])
+        << namen[k];
+  for (const auto& e : fs::recursive_directory_iterator(home_))
+    EXPECT_EQ(e.path().filename().string().find("ausserhalb"), std::string::npos) << e.path();
+}
+
+TEST_F(Assistent, BlanksAroundTheNameAreDropped) {
+  Schreibe(scans() + "a.png", Scan(21));
+  const struct {
+    const char* feld;
+    const char* projekt;  // "" refused with "Bitte Projektname festlegen!"
+  } faelle[] = {{" Sonate ", "Sonate"},
+                {"\tEt\xC3\xBC"
+                 "de .png",
+                 "Et\xC3\xBC"
+                 "de"},
+                {"   ", ""}};
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.feld);
+    ScansWaehlen(scans() + "a.png");
+    Tools::Transfer(0);
+    dienste().calls.clear();
+    SetGadgetText(Tools::InputFeld, f.feld);
+    Klick(Tools::ButtonOK);
+    if (f.projekt[0] == '\0') {
+      EXPECT_EQ(Meldungen(), std::vector<std::string>{"Bitte Projektname festlegen!"});
+      EXPECT_EQ(ProjektName, "");
+      continue;
+    }
+    EXPECT_TRUE(Meldungen().empty());
+    EXPECT_EQ(ProjektName, f.projekt);
+    EXPECT_TRUE(fs::is_regular_file(AppDataDir + f.projekt + "/Seite1.png"));
+    ProjektName.clear();
+  }
+  std::vector<std::string> namen;
+  for (const auto& e : fs::directory_iterator(AppDataDir))
+    if (e.is_directory()) namen.push_back(e.path().filename());
+  std::sort(namen.begin(), namen.end());
+  EXPECT_EQ(namen, (std::vector<std::string>{"Et\xC3\xBC"
+                                             "de",
+                                             "Sonate"}));
 }
 
 // The project finds its pages by the first page's file type: a page of another type would
@@ -263,13 +394,17 @@ TEST_F(Assistent, PagesOfDifferentFileTypesAreRefused) {
   EXPECT_TRUE(GadgetVisible(Tools::Window));
 }
 
-TEST_F(Assistent, AnEmptyPageOrderMakesAnEmptyProject) {
-  Tools::Show(1);
+TEST_F(Assistent, AnEmptyPageOrderIsRefusedLikeAMissingName) {
+  Schreibe(scans() + "a.png", Scan(22));
+  ScansWaehlen(scans() + "a.png");  // scans on the left, none moved to the right
   SetGadgetText(Tools::InputFeld, "Leer");
+  dienste().calls.clear();
   Klick(Tools::ButtonOK);
-  EXPECT_TRUE(fs::is_directory(AppDataDir + "Leer/part"));
-  EXPECT_EQ(ProjektName, "Leer");
-  EXPECT_EQ(TSeitenInfo::MaxSeiten, 0);
+  ASSERT_EQ(Meldungen().size(), 1u);
+  EXPECT_EQ(Meldungen()[0].rfind("Bitte ", 0), 0u) << Meldungen()[0];
+  EXPECT_FALSE(fs::exists(AppDataDir + "Leer"));
+  EXPECT_EQ(ProjektName, "");
+  EXPECT_TRUE(GadgetVisible(Tools::Window));
 }
 
 TEST_F(Assistent, EachModeShowsItsListsTextsAndButtons) {
@@ -525,6 +660,50 @@ TEST_F(Assistent, GreyScansAreRefusedByTheGuard) {
   EXPECT_NE(Meldungen()[0].find("kaputt.png"), std::string::npos);
   EXPECT_EQ(GadgetText(Tools::ButtonOK), "Abbruch");
   EXPECT_TRUE(Lies(AppDataDir + "Grau/Seite2.png") == sw);
+}
+
+// A project of black-and-white and grey pages: the first page passes the guard, and then
+// each scan is tested on its own; the grey one is left byte for byte and named.
+TEST_F(Assistent, BatchToolsLeaveGreyScansOfAMixedProjectAlone) {
+  // The grey page is a black-and-white page with specks and a margin, plus one grey row:
+  // either tool would change it if it took it for black and white.
+  const std::string sw1 = Scan(40), sw3 = Scan(42);
+  std::string grau;
+  {
+    const std::string sw = Scan(41);
+    PixmapPtr bild = LoadPixmapFromMemory(reinterpret_cast<const uint8_t*>(sw.data()), sw.size());
+    ASSERT_TRUE(bild);
+    for (int x = 0; x < bild->width; ++x) bild->WritePixel(x, bild->height / 2, 0xFF808080);
+    grau = fixtures::PngBytes(*bild);
+  }
+  OffenesProjekt("Gemischt", {sw1, grau, sw3});
+  const std::string ordner = AppDataDir + "Gemischt/";
+  const struct {
+    int modus;
+    const char* ergebnis;  // the end of a black-and-white page's line
+  } laeufe[] = {{2, ".000 Fehler entfernt)"}, {3, "% verkleinert)"}};
+  for (const auto& lauf : laeufe) {
+    SCOPED_TRACE(lauf.modus);
+    const std::string vorher1 = Lies(ordner + "Seite1.png"), vorher3 = Lies(ordner + "Seite3.png");
+    Tools::Show(lauf.modus);
+    ASSERT_EQ(Eintraege(Tools::ComboFolder),
+              (std::vector<std::string>{"Seite1.png", "Seite2.png", "Seite3.png"}));
+    Klick(Tools::ButtonOK);
+    const auto zeilen = Eintraege(Tools::ComboTarget);
+    ASSERT_EQ(zeilen.size(), 3u);
+    EXPECT_EQ(zeilen[1], "Seite2.png   (nicht geändert: Graustufen-Bild)");
+    for (size_t i : {size_t(0), size_t(2)}) {
+      EXPECT_EQ(zeilen[i].rfind(i == 0 ? "Seite3.png   (ca " : "Seite1.png   (ca ", 0), 0u)
+          << zeilen[i];
+      EXPECT_NE(zeilen[i].find(lauf.ergebnis), std::string::npos) << zeilen[i];
+    }
+    EXPECT_EQ(GadgetText(Tools::ButtonOK), "Ende");
+    EXPECT_TRUE(Lies(ordner + "Seite2.png") == grau);
+    EXPECT_FALSE(Lies(ordner + "Seite1.png") == vorher1);
+    EXPECT_FALSE(Lies(ordner + "Seite3.png") == vorher3);
+    EXPECT_EQ(ProjektName, "Gemischt");
+    EXPECT_EQ(TSeitenInfo::MaxSeiten, 3);
+  }
 }
 
 TEST_F(Assistent, TheFolderButtonProposesTheScansFolderAsName) {

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+
 #include "ansicht_projekt.h"
 #include "imaging/vorschau.h"
+#include "pdf/pdf.h"
 #include "platform/canvas/program_fonts.h"
 #include "platform/core/system.h"
 #include "ui/handler.h"
@@ -114,6 +119,36 @@ TEST_F(Ansicht, ProgressBoxFromOnePercentAndTheFrameHeldBackOnce) {
   NoRedraw = 1;
   ZeichneAlles();
   EXPECT_EQ(Pixel(300, 300), 0x9B9B9Bu);
+}
+
+TEST_F(Ansicht, APdfWithMoreEntriesThanPagesKeepsTheBarInsideItsFrame) {
+  VorschauZuEnde();  // the thumbnail run of the opening adds no steps of its own
+  ASSERT_EQ(Fortschritt, 0);
+  // Nine sheets from a project of four pages: steps of 90 / 5 would reach 163 %.
+  TSeitenInfo::PDF_Sequenz = {" 1", " 2", " 3", " 4", " 1", " 2", " 3", " 4", " 1"};
+  const std::string datei = AppDataDir + "zuviel.pdf";
+  const auto warten = ProgressWaiter;
+  struct Zurueck {
+    std::function<void()> warten;
+    ~Zurueck() { ProgressWaiter = warten; }
+  } zurueck{warten};
+  double hoechster = 0;
+  int bilder = 0, draussen = 0;
+  ProgressWaiter = [&] {
+    warten();  // the real wait: its own redraws come from the event hook
+    hoechster = std::max(hoechster, Fortschritt);
+    ZeichneAlles();
+    ++bilder;
+    for (int x = 521; x < 560; ++x) draussen += Vorne(x, 380) == 0x3E7DFFu;
+    EXPECT_EQ(Vorne(520, 380), 0x6F6F6Fu) << Fortschritt;  // the frame's right edge stays
+  };
+  EXPECT_EQ(ErstellePDFausSeiten(datei), PdfErgebnis::Geschrieben);
+  EXPECT_EQ(bilder, 11);  // the start, nine sheets, the saving
+  EXPECT_EQ(draussen, 0);
+  EXPECT_LE(hoechster, 90.0);
+  EXPECT_GT(hoechster, 80.0);
+  EXPECT_EQ(Fortschritt, 0);
+  RemoveFile(datei);
 }
 
 TEST_F(Ansicht, TheWaitPointerGoesOnceItsTimeHasPassed) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "platform/core/stream.h"
 
@@ -243,17 +245,23 @@ int ReplaceFile(const std::string& tempPath, const std::string& targetPath) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 1 : 0;
 }
 
-int SaveFileAtomic(const std::string& path, const std::string& bytes) {
-  bool handed = false;
-  return SaveFileAtomicPieces(path, [&](std::string_view& piece) {
-    piece = handed ? std::string_view() : std::string_view(bytes);
-    handed = true;
-    return true;
-  });
+namespace {
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
 }
 
-int SaveFileAtomicPieces(const std::string& path,
-                         const std::function<bool(std::string_view&)>& nextPiece) {
+// Writes a file through a temporary file in the same folder, which `fill` writes and which
+// is renamed into place only when every write succeeded; otherwise it is removed.
+template <typename Fill>
+int WriteAtomic(const std::string& path, Fill fill) {
   const std::string target = NormalizePath(path);
   if (target.empty() || FileKind(target) == 2) return 0;
   std::string tmpl = target + ".tmpXXXXXX";
@@ -262,23 +270,7 @@ int SaveFileAtomicPieces(const std::string& path,
   // Keep the permissions of the file replaced; a new file gets the usual ones.
   struct stat st;
   ::fchmod(fd, StatPath(target, st) ? (st.st_mode & 07777) : 0644);
-  bool ok = true;
-  for (std::string_view piece; ok;) {
-    if (!nextPiece(piece)) {
-      ok = false;
-      break;
-    }
-    if (piece.empty()) break;
-    size_t done = 0;
-    while (ok && done < piece.size()) {
-      const ssize_t n = ::write(fd, piece.data() + done, piece.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0)
-        ok = false;
-      else
-        done += size_t(n);
-    }
-  }
+  bool ok = fill(fd);
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(tmpl.c_str(), target.c_str()) != 0) ok = false;
@@ -286,10 +278,44 @@ int SaveFileAtomicPieces(const std::string& path,
   return ok ? 1 : 0;
 }
 
+}  // namespace
+
+int SaveFileAtomic(const std::string& path, const std::string& bytes) {
+  return WriteAtomic(path, [&](int fd) {
+    return WriteAll(fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  });
+}
+
+int SaveFileAtomicPieces(const std::string& path,
+                         const std::function<bool(std::string_view&)>& nextPiece) {
+  return WriteAtomic(path, [&](int fd) {
+    for (std::string_view piece;;) {
+      if (!nextPiece(piece)) return false;
+      if (piece.empty()) return true;
+      if (!WriteAll(fd, reinterpret_cast<const uint8_t*>(piece.data()), piece.size())) return false;
+    }
+  });
+}
+
 int CopyFileContents(const std::string& srcUrl, const std::string& dstPath) {
-  const auto bytes = ReadUrlBytes(srcUrl);
-  if (!bytes) return 0;
-  return SaveFileAtomic(dstPath, std::string(bytes->begin(), bytes->end()));
+  const TUrlReaderPtr reader = OpenUrlReader(srcUrl);
+  if (!reader) return 0;
+  // Piece by piece: a large scan or archive entry is never held whole in memory.
+  return WriteAtomic(dstPath, [&](int fd) {
+    std::vector<uint8_t> buf(1 << 20);
+    for (;;) {
+      const int64_t n = reader->Read(buf.data(), buf.size());
+      if (n < 0) return false;
+      if (n == 0) return true;
+      if (!WriteAll(fd, buf.data(), size_t(n))) return false;
+    }
+  });
+}
+
+int64_t FreeDiskSpace(const std::string& path) {
+  struct statvfs fs;
+  if (::statvfs(NormalizePath(path).c_str(), &fs) != 0) return -1;
+  return int64_t(fs.f_bavail) * int64_t(fs.f_frsize);
 }
 
 std::vector<std::string> ListDirectory(const std::string& dir, int skipDots) {

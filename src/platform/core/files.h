@@ -37,7 +37,13 @@ int RemoveFile(const std::string& path);                        // 1 when it is 
 int RenamePath(const std::string& oldPath, const std::string& newPath);  // never replaces a file
 // Like RenamePath, but replaces an existing file atomically (for write-temp-then-rename).
 int ReplaceFile(const std::string& tempPath, const std::string& targetPath);
+// Copies the bytes behind a URL (a file or an archive entry) piece by piece into a
+// temporary file that replaces dstPath only when the whole copy succeeded. 1 on success;
+// 0 when either side cannot be opened or the data or the writing fail on the way.
 int CopyFileContents(const std::string& srcUrl, const std::string& dstPath);
+// Bytes an ordinary user may still write on the file system that holds path; -1 when it
+// cannot be examined.
+int64_t FreeDiskSpace(const std::string& path);
 std::vector<std::string> ListDirectory(const std::string& dir, int skipDots = 1);
 
 // Whole text of a URL as UTF-8: a BOM selects UTF-16 BE/LE or UTF-8; without one, valid

@@ -269,6 +269,23 @@ std::optional<std::vector<uint8_t>> ReadCurrentEntry(unzFile uf) {
   return out;
 }
 
+// The archive of a "zip::" URL, positioned at its entry; nullptr when there is none.
+// "zip::" archive "//" entry: the archive may hold "//" itself (a nested address, or a path
+// written with a doubled slash), so the splits are tried from the last "//" backwards and
+// the first that leaves a readable archive is taken.
+std::unique_ptr<Archive> OpenEntry(const std::string& url, int depth) {
+  if (depth > 8 || !HasPrefix(url, "zip::")) return nullptr;
+  const std::string rest = url.substr(5);
+  for (size_t pos = rest.rfind("//"); pos != std::string::npos && pos > 0;
+       pos = rest.rfind("//", pos - 1)) {
+    auto archive = OpenArchive(rest.substr(0, pos), depth);
+    if (!archive) continue;
+    if (!LocateEntry(archive->uf, rest.substr(pos + 2))) return nullptr;
+    return archive;
+  }
+  return nullptr;
+}
+
 std::optional<std::vector<uint8_t>> ReadUrl(const std::string& url, int depth) {
   if (depth > 8) return std::nullopt;
   if (HasPrefix(url, "incbin::")) {
@@ -277,21 +294,83 @@ std::optional<std::vector<uint8_t>> ReadUrl(const std::string& url, int depth) {
     return std::vector<uint8_t>(block->data, block->data + block->size);
   }
   if (!HasPrefix(url, "zip::")) return ReadPlainFile(url);
-  // "zip::" archive "//" entry: the archive may hold "//" itself (a nested address, or a
-  // path written with a doubled slash), so try the splits from the last "//" backwards
-  // and take the first that leaves a readable archive.
-  const std::string rest = url.substr(5);
-  for (size_t pos = rest.rfind("//"); pos != std::string::npos && pos > 0;
-       pos = rest.rfind("//", pos - 1)) {
-    const std::string archiveUrl = rest.substr(0, pos);
-    std::string entry = rest.substr(pos + 2);
-    auto archive = OpenArchive(archiveUrl, depth);
-    if (!archive) continue;
-    if (!LocateEntry(archive->uf, entry)) return std::nullopt;
-    return ReadCurrentEntry(archive->uf);
-  }
-  return std::nullopt;
+  auto archive = OpenEntry(url, depth);
+  if (!archive) return std::nullopt;
+  return ReadCurrentEntry(archive->uf);
 }
+
+// ---- reading piece by piece -------------------------------------------------------------
+
+class FileReader final : public TUrlReader {
+ public:
+  FileReader(std::FILE* f, uint64_t size) : f_(f), size_(size) {}
+  ~FileReader() override { std::fclose(f_); }
+  uint64_t Size() const override { return size_; }
+  int64_t Read(void* buf, size_t n) override {
+    if (failed_) return -1;
+    const size_t k = std::fread(buf, 1, n, f_);
+    if (k == 0 && std::ferror(f_)) failed_ = true;
+    return failed_ ? -1 : int64_t(k);
+  }
+
+ private:
+  std::FILE* f_;
+  uint64_t size_;
+  bool failed_ = false;
+};
+
+class MemoryReader final : public TUrlReader {
+ public:
+  explicit MemoryReader(Block block) : block_(block) {}
+  uint64_t Size() const override { return block_.size; }
+  int64_t Read(void* buf, size_t n) override {
+    const size_t k = std::min(n, block_.size - pos_);
+    if (k) std::memcpy(buf, block_.data + pos_, k);
+    pos_ += k;
+    return int64_t(k);
+  }
+
+ private:
+  Block block_;
+  size_t pos_ = 0;
+};
+
+class EntryReader final : public TUrlReader {
+ public:
+  EntryReader(std::unique_ptr<Archive> archive, uint64_t size)
+      : archive_(std::move(archive)), size_(size) {}
+  ~EntryReader() override {
+    if (open_) unzCloseCurrentFile(archive_->uf);
+  }
+  uint64_t Size() const override { return size_; }
+  int64_t Read(void* buf, size_t n) override {
+    if (failed_) return -1;
+    if (!open_ || n == 0) return 0;
+    const int k = unzReadCurrentFile(archive_->uf, buf, unsigned(std::min<size_t>(n, 1u << 20)));
+    if (k < 0 || done_ + uint64_t(k) > size_) return Fail();  // damaged, or more than claimed
+    done_ += uint64_t(k);
+    if (k == 0) {
+      // The end: closing checks the checksum of the whole entry.
+      open_ = false;
+      if (unzCloseCurrentFile(archive_->uf) != UNZ_OK || done_ != size_) return Fail();
+    }
+    return k;
+  }
+  bool Open() {
+    open_ = unzOpenCurrentFile(archive_->uf) == UNZ_OK;
+    return open_;
+  }
+
+ private:
+  int64_t Fail() {
+    failed_ = true;
+    return -1;
+  }
+  std::unique_ptr<Archive> archive_;
+  uint64_t size_;
+  uint64_t done_ = 0;
+  bool open_ = false, failed_ = false;
+};
 
 }  // namespace
 
@@ -302,6 +381,33 @@ void RegisterIncbin(const std::string& name, const uint8_t* data, size_t size) {
 
 std::optional<std::vector<uint8_t>> ReadUrlBytes(const std::string& url) {
   return ReadUrl(NormalizePath(url), 0);
+}
+
+TUrlReaderPtr OpenUrlReader(const std::string& rawUrl) {
+  const std::string url = NormalizePath(rawUrl);
+  if (HasPrefix(url, "incbin::")) {
+    const auto block = FindIncbin(url.substr(8));
+    if (!block) return nullptr;
+    return std::make_unique<MemoryReader>(*block);
+  }
+  if (HasPrefix(url, "zip::")) {
+    auto archive = OpenEntry(url, 0);
+    if (!archive) return nullptr;
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(archive->uf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+      return nullptr;
+    auto reader = std::make_unique<EntryReader>(std::move(archive), info.uncompressed_size);
+    if (!reader->Open()) return nullptr;
+    return reader;
+  }
+  std::FILE* f = std::fopen(url.c_str(), "rb");
+  if (!f) return nullptr;
+  struct stat st;
+  if (::fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return std::make_unique<FileReader>(f, uint64_t(st.st_size));
 }
 
 bool IsArchiveUrl(const std::string& url) {

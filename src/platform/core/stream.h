@@ -17,6 +17,22 @@ void RegisterIncbin(const std::string& name, const uint8_t* data, size_t size);
 // nullopt when it cannot be opened or read.
 std::optional<std::vector<uint8_t>> ReadUrlBytes(const std::string& url);
 
+// The bytes behind a URL read piece by piece, so that a large file or archive entry never
+// has to be held whole in memory. An archive entry is checked as it is read: more or fewer
+// bytes than its header claims, or a wrong checksum at its end, make Read fail.
+class TUrlReader {
+ public:
+  virtual ~TUrlReader() = default;
+  // The bytes the file holds, or that the archive entry claims to hold.
+  virtual uint64_t Size() const = 0;
+  // Up to n bytes into buf: the number read, 0 at the end (or for n = 0), -1 when the data are
+  // damaged (every later call fails too).
+  virtual int64_t Read(void* buf, size_t n) = 0;
+};
+using TUrlReaderPtr = std::unique_ptr<TUrlReader>;
+// nullptr when the URL cannot be opened (no such file or entry, a folder, no archive).
+TUrlReaderPtr OpenUrlReader(const std::string& url);
+
 // True when the URL names an archive entry or a built-in block (read-only).
 bool IsArchiveUrl(const std::string& url);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures/scan_dateien.h"
+#include "platform/core/files.h"
 #include "test_util.h"
 
 using testutil::MakeZip;
@@ -159,6 +161,100 @@ TEST_F(StreamTest, StreamsReadWriteAndRefuse) {
   EXPECT_TRUE(IsArchiveUrl("ZIP::a.zip//b"));
   EXPECT_TRUE(IsArchiveUrl("incbin::Daten.zip"));
   EXPECT_FALSE(IsArchiveUrl("/home/a/zip::b"));
+}
+
+// Everything a reader gives, or "<failed>" when a read fails.
+std::string ReadAll(TUrlReader& r, size_t piece) {
+  std::string out;
+  std::vector<char> buf(piece);
+  for (;;) {
+    const int64_t n = r.Read(buf.data(), buf.size());
+    if (n < 0) return "<failed>";
+    if (n == 0) return out;
+    out.append(buf.data(), size_t(n));
+  }
+}
+
+TEST_F(StreamTest, ReadersGiveWhatReadUrlBytesGivesInAnyPieces) {
+  const std::string d = dir.path();
+  for (const std::string& url :
+       {d + "/plain.txt", "zip::" + d + "/Scans.zip//P/SEITE1.PNG",
+        "zip::zip::" + d + "/Scans.zip//inner.zip//x.txt", std::string("incbin::TestDaten.zip"),
+        std::string("ZIP::Incbin::TestDaten.zip//pfeil.png")}) {
+    for (size_t piece : {size_t(1), size_t(3), size_t(1 << 16)}) {
+      auto r = OpenUrlReader(url);
+      ASSERT_TRUE(r) << url;
+      EXPECT_EQ(r->Size(), ReadUrlBytes(url)->size()) << url;
+      EXPECT_EQ(ReadAll(*r, piece), Str(ReadUrlBytes(url))) << url << " " << piece;
+      EXPECT_EQ(r->Read(nullptr, 0), 0);  // stays at the end
+    }
+  }
+  for (const std::string& url : {d + "/missing.txt", d, "zip::" + d + "/Scans.zip//missing.png",
+                                 "zip::" + d + "/plain.txt//x", std::string("incbin::Nichts")})
+    EXPECT_FALSE(OpenUrlReader(url)) << url;
+}
+
+// An entry is vouched for only by its end: a reader fails on damaged data, on a size claim
+// that the data do not meet, and on a wrong checksum, and keeps failing afterwards.
+TEST_F(StreamTest, EntryReadersFailOnDamagedOrLyingEntries) {
+  const std::string inhalt(300000, 'x');
+  ASSERT_TRUE(fixtures::MacheZip(dir / "l.zip", {{"echt.png", inhalt},
+                                                 {"mehr.png", inhalt, 0, 400000},
+                                                 {"weniger.png", inhalt, 0, 1000},
+                                                 {"nullen.png", "kopf", 64u << 20}}));
+  auto echt = OpenUrlReader("zip::" + dir / "l.zip//echt.png");
+  ASSERT_TRUE(echt);
+  EXPECT_EQ(ReadAll(*echt, 4096), inhalt);
+  for (const char* name : {"mehr.png", "weniger.png"}) {
+    auto r = OpenUrlReader("zip::" + dir / "l.zip//" + name);
+    ASSERT_TRUE(r) << name;
+    EXPECT_EQ(ReadAll(*r, 4096), "<failed>") << name;
+    char c;
+    EXPECT_EQ(r->Read(&c, 1), -1) << name;
+  }
+  // 64 MB of zeros from a small archive arrive whole, their checksum intact.
+  auto nullen = OpenUrlReader("zip::" + dir / "l.zip//nullen.png");
+  ASSERT_TRUE(nullen);
+  EXPECT_EQ(nullen->Size(), 4 + (64u << 20));
+  std::vector<char> buf(1 << 20);
+  uint64_t gelesen = 0;
+  bool nurNullen = true;
+  for (int64_t n; (n = nullen->Read(buf.data(), buf.size())) > 0; gelesen += uint64_t(n))
+    for (int64_t i = gelesen == 0 ? 4 : 0; i < n; ++i) nurNullen &= buf[size_t(i)] == 0;
+  EXPECT_EQ(gelesen, nullen->Size());
+  EXPECT_TRUE(nurNullen);
+  EXPECT_LT(std::filesystem::file_size(dir / "l.zip"), 1u << 20);
+
+  std::string flipped = ReadFile(dir / "l.zip");
+  flipped[60] ^= 0x55;  // inside the first entry's deflated data
+  WriteFile(dir / "kaputt.zip", flipped);
+  auto r = OpenUrlReader("zip::" + dir / "kaputt.zip//echt.png");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(ReadAll(*r, 4096), "<failed>");
+}
+
+// A copy goes through a temporary file: a failure on the way leaves no file behind and
+// does not touch the file it was meant to replace.
+TEST_F(StreamTest, CopiesAreWholeOrNothing) {
+  const std::string inhalt(3 << 20, 'k');
+  ASSERT_TRUE(
+      fixtures::MacheZip(dir / "c.zip", {{"gut.png", inhalt}, {"luege.png", inhalt, 0, 5 << 20}}));
+  ASSERT_EQ(CopyFileContents("zip::" + dir / "c.zip//gut.png", dir / "gut.png"), 1);
+  EXPECT_TRUE(ReadFile(dir / "gut.png") == inhalt);
+  ASSERT_EQ(CopyFileContents(dir / "gut.png", dir / "kopie.png"), 1);
+  EXPECT_TRUE(ReadFile(dir / "kopie.png") == inhalt);
+
+  WriteFile(dir / "alt.png", "alt");
+  EXPECT_EQ(CopyFileContents("zip::" + dir / "c.zip//luege.png", dir / "alt.png"), 0);
+  EXPECT_EQ(CopyFileContents("zip::" + dir / "c.zip//fehlt.png", dir / "alt.png"), 0);
+  EXPECT_EQ(CopyFileContents(dir / "gut.png", dir / "kein/ordner.png"), 0);
+  EXPECT_EQ(ReadFile(dir / "alt.png"), "alt");
+  size_t dateien = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    ++dateien;
+    EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+  }
+  EXPECT_EQ(dateien, 7u);  // plain.txt, inner.zip, Scans.zip, c.zip, gut, kopie, alt
 }
 
 }  // namespace
