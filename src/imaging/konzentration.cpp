@@ -1,6 +1,7 @@
 #include "imaging/konzentration.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "model/records.h"
@@ -54,31 +55,102 @@ void Wachse(std::vector<uint8_t>& marks, int c) {
   }
 }
 
-// Adds 1 to counts[x] for every pixel of the row that is not transparent white, four
-// columns at a time.
-void ZaehleTinte(const uint32_t* row, int* counts, int w) {
+// Adds 1 to counts[x] for every ink pixel of the row: not transparent white and a grey below
+// `grenze`, four columns at a time.
+void ZaehleTinte(const uint32_t* row, int* counts, int w, int grenze) {
   using V4 = uint32_t __attribute__((vector_size(16)));
   using I4 = int32_t __attribute__((vector_size(16)));
   const V4 leer = {kLeer, kLeer, kLeer, kLeer};
+  const I4 g = {grenze, grenze, grenze, grenze};
+  const V4 grau = {0xFFu, 0xFFu, 0xFFu, 0xFFu};
   int x = 0;
-  for (; x + 4 <= w; x += 4) {
-    V4 px;
-    I4 c;
-    std::memcpy(&px, row + x, sizeof px);
-    std::memcpy(&c, counts + x, sizeof c);
-    c -= reinterpret_cast<I4>(px != leer);  // -1 where the pixel is ink
-    std::memcpy(counts + x, &c, sizeof c);
+  if (grenze >= kAlleTinte) {
+    for (; x + 4 <= w; x += 4) {
+      V4 px;
+      I4 c;
+      std::memcpy(&px, row + x, sizeof px);
+      std::memcpy(&c, counts + x, sizeof c);
+      c -= reinterpret_cast<I4>(px != leer);  // -1 where the pixel is ink
+      std::memcpy(counts + x, &c, sizeof c);
+    }
+  } else {
+    for (; x + 4 <= w; x += 4) {
+      V4 px;
+      I4 c;
+      std::memcpy(&px, row + x, sizeof px);
+      std::memcpy(&c, counts + x, sizeof c);
+      const I4 tinte = reinterpret_cast<I4>(px != leer) & (reinterpret_cast<I4>(px & grau) < g);
+      c -= tinte;
+      std::memcpy(counts + x, &c, sizeof c);
+    }
   }
-  for (; x < w; ++x) counts[x] += row[x] != kLeer;
+  for (; x < w; ++x) counts[x] += row[x] != kLeer && int(row[x] & 0xFFu) < grenze;
 }
 
 }  // namespace
 
-int GetVertikalInfo(int x, int y, int count, const TPixmap& picture) {
+int Tintengrenze(const std::vector<const uint32_t*>& rows, int w) {
+  using V4 = uint32_t __attribute__((vector_size(16)));
+  using I4 = int32_t __attribute__((vector_size(16)));
+  const V4 leer = {kLeer, kLeer, kLeer, kLeer};
+  const V4 grau = {0xFFu, 0xFFu, 0xFFu, 0xFFu};
+  const I4 halb = {127, 127, 127, 127};
+  // Light opaque pixels (grey 128 or above): paper that stayed opaque, or the light edges of
+  // the ink.
+  int64_t alle = 0, hell = 0, leere = 0;
+  for (size_t y = 1; y < rows.size(); ++y) {
+    const uint32_t* row = rows[y];
+    I4 n = {0, 0, 0, 0}, e = {0, 0, 0, 0};
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+      V4 px;
+      std::memcpy(&px, row + x, sizeof px);
+      const I4 istLeer = reinterpret_cast<I4>(px == leer);
+      e -= istLeer;
+      n -= ~istLeer & (reinterpret_cast<I4>(px & grau) > halb);
+    }
+    hell += int64_t(n[0]) + n[1] + n[2] + n[3];
+    leere += int64_t(e[0]) + e[1] + e[2] + e[3];
+    for (; x < w; ++x) {
+      hell += row[x] != kLeer && (row[x] & 0xFFu) >= 128;
+      leere += row[x] == kLeer;
+    }
+    alle += w;
+  }
+  // On clean paper only the edges of the ink are light, far fewer than one pixel in eight.
+  if (hell == 0 || hell * 8 < alle) return kAlleTinte;
+
+  // The paper's level: the median grey of the light pixels. Four tables in turn, so that
+  // runs of one grey (the paper) do not wait on one counter; each is emptied into the sums
+  // before it could overflow.
+  std::array<std::array<int32_t, 256>, 4> teile{};
+  std::array<int64_t, 256> summen{};
+  for (size_t y = 1; y < rows.size(); ++y) {
+    const uint32_t* row = rows[y];
+    for (int x = 0; x < w; ++x) ++teile[size_t(x & 3)][row[x] & 0xFFu];
+    if (y % 4096 == 0 || y + 1 == rows.size())
+      for (auto& t : teile) {
+        for (size_t g = 0; g < 256; ++g) summen[g] += t[g];
+        t.fill(0);
+      }
+  }
+  summen[255] -= leere;  // transparent white sits there under its grey 255: no paper
+  int papier = 128;
+  for (int64_t summe = 0; papier < 255; ++papier) {
+    summe += summen[size_t(papier)];
+    if (2 * summe >= hell) break;
+  }
+  return papier - papier / 4;
+}
+
+int GetVertikalInfo(int x, int y, int count, const TPixmap& picture, int grenze) {
   if (count < 1 || x < 0 || x >= picture.width || picture.BytesPerPixel() != 4) return 0;
   const int y0 = std::max(y, 0), y1 = std::min(y + count, picture.height);
   int n = 0;
-  for (int row = y0; row < y1; ++row) n += picture.Row32(row)[x] != kLeer;
+  for (int row = y0; row < y1; ++row) {
+    const uint32_t v = picture.Row32(row)[x];
+    n += v != kLeer && int(v & 0xFFu) < grenze;
+  }
   return n;
 }
 
@@ -137,9 +209,10 @@ PixmapPtr KonzentriereZeilen(const std::vector<const uint32_t*>& rows, int w, in
   const int64_t base = percent > 50 && schmalsteSeite > 0 ? schmalsteSeite : w;
   const int c = int(std::clamp<int64_t>(base * percent / 100, 0, w + 1));
 
-  // Ink counts of rows 1 .. h - 1, taken once, row by row.
+  // Ink counts of rows 1 .. h - 1, taken once, row by row; what is ink depends on the paper.
+  const int grenze = Tintengrenze(rows, w);
   std::vector<int> counts(size_t(w), 0);
-  for (int y = 1; y < h; ++y) ZaehleTinte(rows[size_t(y)], counts.data(), w);
+  for (int y = 1; y < h; ++y) ZaehleTinte(rows[size_t(y)], counts.data(), w, grenze);
 
   // Binary search for the ink threshold whose widened marks come nearest the target.
   std::vector<int> delta(size_t(w) + 1);

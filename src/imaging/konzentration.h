@@ -6,12 +6,23 @@
 #include "platform/core/pixmap.h"
 
 // Horizontal compaction of a shortened line: columns that hold little ink (the gaps between
-// notes) are dropped until the line is about a chosen share of a target width. Only
-// transparent white (0x00FFFFFF) is empty here; every other value, opaque white included,
-// counts as ink.
+// notes) are dropped until the line is about a chosen share of a target width.
+//
+// What counts as ink depends on the line's paper (Tintengrenze):
+// - Clean paper, the common case: only transparent white (0x00FFFFFF) is empty; every other
+//   value, opaque white included, is ink.
+// - Paper that stays opaque after the contrast step (yellowed or grey paper under the
+//   default white point): the paper itself would fill every column, and its texture would
+//   choose the columns dropped. There a pixel is ink only when it is at least a quarter
+//   darker than the line's paper. The paper counts as opaque when at least one pixel in
+//   eight (rows 1 .. h - 1) is a light opaque one, grey 128 or above; its level is the
+//   median grey of those light pixels.
 namespace Konzentration {
 
 inline constexpr uint32_t kLeer = 0x00FFFFFFu;  // transparent white
+// The ink limit of clean paper: every grey is below it, so every pixel but transparent
+// white is ink.
+inline constexpr int kAlleTinte = 256;
 
 // The state of the last compaction (main thread only; nothing else reads it).
 inline int Von = 1;                           // first row counted per column
@@ -39,9 +50,16 @@ PixmapPtr KonzentriereZeilen(const std::vector<const uint32_t*>& rows, int w, in
 // closed up, at full height.
 PixmapPtr BaueNeueZeile(const TPixmap& picture);
 
+// The grey below which a pixel that is not transparent white is ink, for the rows given by
+// their cells (w each; row 0 is not looked at, as in the counts): kAlleTinte on clean
+// paper, a quarter below the paper's level on opaque paper.
+int Tintengrenze(const std::vector<const uint32_t*>& rows, int w);
+
 // The number of ink pixels of column x over `count` rows from row y (0 when count < 1);
-// rows outside the picture count nothing.
-int GetVertikalInfo(int x, int y, int count, const TPixmap& picture);
+// rows outside the picture count nothing. Ink: not transparent white and a grey below
+// `grenze` (Tintengrenze of the picture's rows; every pixel but transparent white by
+// default).
+int GetVertikalInfo(int x, int y, int count, const TPixmap& picture, int grenze = kAlleTinte);
 
 // Copies column vonX of source into column nachX of target, leaving the target's pixel alone
 // where the source pixel is transparent white. Columns outside either picture are ignored.

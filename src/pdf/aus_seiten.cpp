@@ -27,6 +27,11 @@ float SeitenMassstab(const Document::TBlattMasse& m, int quality, int breitest, 
 }  // namespace
 
 PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
+  // Margins that leave no room would draw every picture mirrored and off the sheet.
+  if (const std::string fehler = Document::DruckbereichFehler(); !fehler.empty()) {
+    NotifyUser(fehler + "\nEs wurde kein PDF erstellt.");
+    return PdfErgebnis::Fehler;
+  }
   SetzeFortschritt(1.0, "PDF wird erstellt...");
   SetPointer(3);
   TPdfDatei pdf;

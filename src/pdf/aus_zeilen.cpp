@@ -30,6 +30,11 @@ TMassstab Massstab(int zwischenRaendern, int quality, int teiler) {
 }  // namespace
 
 PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
+  // Margins that leave no room would draw every picture mirrored and off the sheet.
+  if (const std::string fehler = Document::DruckbereichFehler(); !fehler.empty()) {
+    NotifyUser(fehler + "\nEs wurde kein PDF erstellt.");
+    return PdfErgebnis::Fehler;
+  }
   SetzeFortschritt(1.0, "PDF wird erstellt...");
   TPdfDatei pdf;
   if (!pdf.Ok()) return SchliessePdfAb(pdf, datei);
@@ -90,7 +95,14 @@ PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
       teiler = bild->width * quality;
       mass = Massstab(zwischenRaendern, quality, teiler);
     }
-    const int versatz = GanzePunkte(float(zeile->OffsetKurz) * mass.basis);
+    // A line wider than the space between the margins (one that compaction could not bring
+    // down to the narrowest page) is scaled down, width and height together, so that it
+    // fits; every other line keeps the common scale (passt = 1).
+    const double breiteAufBlatt = double(breite) * double(mass.bild);
+    const double passt = zwischenRaendern > 0 && breiteAufBlatt > zwischenRaendern
+                             ? double(zwischenRaendern) / breiteAufBlatt
+                             : 1.0;
+    const int versatz = GanzePunkte(double(float(zeile->OffsetKurz) * mass.basis) * passt);
     if (!bezugDa) {
       // The first line drawn on a sheet sets where the staff systems stand.
       bezug = versatz;
@@ -104,8 +116,8 @@ PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
       ++platz;
       continue;
     }
-    const double hd = double(hoehe) * double(streckung) * double(mass.bild);
-    const double wd = double(breite) * double(mass.bild);
+    const double hd = double(hoehe) * double(streckung) * double(mass.bild) * passt;
+    const double wd = breiteAufBlatt * passt;
     const double y = double(m.H - m.T) - double(abstand) * platz - bezug + (versatz - hd);
     pdf.Zeichne(seite, pdfBild, m.L, y, wd, hd);
     SetzeFortschritt(Fortschritt + schritt, "");

@@ -156,6 +156,34 @@ TBlattMasse BlattMasse() {
   return {seite(PDF_W), seite(PDF_H), rand(PDF_L), rand(PDF_R), rand(PDF_T), rand(PDF_B)};
 }
 
+std::string DruckbereichFehler(int w, int h, int l, int r, int t, int b) {
+  w = std::clamp(w, kMinGroesse, kMaxGroesse), h = std::clamp(h, kMinGroesse, kMaxGroesse);
+  l = std::clamp(l, kMinRand, kMaxRand), r = std::clamp(r, kMinRand, kMaxRand);
+  t = std::clamp(t, kMinRand, kMaxRand), b = std::clamp(b, kMinRand, kMaxRand);
+  auto mm = [](int v) { return std::to_string(v) + " mm"; };
+  // One sentence for one direction: the sheet side, its two margins and what they leave.
+  auto satz = [&](int seite, int a, int z, const std::string& rand1, const std::string& rand2,
+                  const std::string& seiteName) {
+    const int frei = seite - a - z;
+    if (frei >= kMinDruckbereich) return std::string();
+    if (frei < 0)
+      return "Der " + rand1 + " und der " + rand2 + " Rand (" + mm(a) + " und " + mm(z) +
+             ") sind zusammen größer als die " + seiteName + " (" + mm(seite) + ").\n";
+    return "Zwischen " + rand1 + "m und " + rand2 + "m Rand bleiben nur " + mm(frei) + " der " +
+           seiteName + " von " + mm(seite) + ".\n";
+  };
+  const std::string fehler = satz(w, l, r, "linke", "rechte", "Blattbreite") +
+                             satz(h, t, b, "obere", "untere", "Blatthöhe");
+  if (fehler.empty()) return fehler;
+  return "Die Ränder lassen zu wenig Platz für die Noten:\n" + fehler + "Es müssen mindestens " +
+         mm(kMinDruckbereich) +
+         " frei bleiben. Bitte die Ränder verkleinern oder das Blatt vergrößern.";
+}
+
+std::string DruckbereichFehler() {
+  return DruckbereichFehler(PDF_W, PDF_H, PDF_L, PDF_R, PDF_T, PDF_B);
+}
+
 void Show(int kind) {
   ZeigeFenster = std::clamp(kind, FUER_BEIDES, FUER_SEITEN);
   Stufe = 0;

@@ -118,6 +118,17 @@ struct TBlattMasse {
 int MillimeterZuPunkte(int mm);
 TBlattMasse BlattMasse();
 
+// The room the margins must leave on the sheet, in millimetres, between the left and right
+// margins and between the top and bottom margins. Each margin may be in range on its own
+// while together they leave no room: the pictures would then be drawn mirrored and off the
+// sheet.
+constexpr int kMinDruckbereich = 50;
+// Empty when the sheet size and margins (clamped to their ranges, as the writers take them)
+// leave that room both ways; otherwise a message in German that says which room is too
+// small.
+std::string DruckbereichFehler(int w, int h, int l, int r, int t, int b);
+std::string DruckbereichFehler();  // of PDF_W .. PDF_B
+
 // Shows the window in kind 0, 1 or 2: the sequence text and line-count fields are filled
 // and the sequence is expanded (the window itself is shown through FensterZeigen).
 void Show(int kind);

@@ -197,6 +197,11 @@ bool TPdfDatei::FuelleBilder() {
 void TPdfDatei::Zeichne(HPDF_Page blatt, HPDF_Image bild, double x, double y, double w, double h) {
   if (!blatt || !bild) return;
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h)) return;
+  // A picture of no or negative size would show mirrored or not at all, one wholly beside
+  // the sheet not at all: neither counts as drawn.
+  if (w <= 0 || h <= 0 || x >= HPDF_Page_GetWidth(blatt) || y >= HPDF_Page_GetHeight(blatt) ||
+      x + w <= 0 || y + h <= 0)
+    return;
   if (HPDF_Page_DrawImage(blatt, bild, PdfZahl(x), PdfZahl(y), PdfZahl(w), PdfZahl(h)) == HPDF_OK)
     ++bilder_;
   else

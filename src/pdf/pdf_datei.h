@@ -35,7 +35,8 @@ class TPdfDatei {
   // had or nothing is left. The picture is read before this returns and not kept.
   HPDF_Image Bild(const PixmapPtr& picture, int breite, int hoehe);
   // Draws the image with its lower left corner at (x, y), w x h points. Coordinates that
-  // are not finite are not drawn; the others are kept within the range a PDF number holds.
+  // are not finite, a size that is not above 0 and a place wholly beside the sheet are not
+  // drawn (nor counted); the others are kept within the range a PDF number holds.
   void Zeichne(HPDF_Page blatt, HPDF_Image bild, double x, double y, double w, double h);
   // Writes the document to the file (through a temporary file renamed into place, so a
   // failed save leaves any older file as it was). false when it could not be written.

@@ -1,6 +1,7 @@
 #include "ui/maus.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "imaging/contrast.h"
@@ -30,13 +31,21 @@ void MarkiereSeiteGeaendert() {
   }
 }
 
-// Stage 3: the drawn line gives the page's skew. r is normalised, so H is the end point's
-// y + 1. A release without a line drawn to the right of its start sets nothing: a click
+// Stage 3: the drawn line gives the page's skew. r is normalised, so (B - 1, H - 1) is the
+// end point. A release without a line drawn to the right of its start sets nothing: a click
 // would otherwise turn the page by its own height.
+//
+// HandWinkel is the offset across the whole width of the page, while a staff line, and the
+// line drawn along it, ends well inside the page: the line's rise is scaled by the page's
+// width over the distance between its two ends, both taken in page pixels.
 void SchraegeAusLinie(TRect& r, bool linieGezogen) {
   const TSeitenInfoPtr seite = AktuelleSeite();
-  if (r.X <= 0 || !linieGezogen || !seite) return;
-  seite->HandWinkel = (r.Y - r.H) * ZoomStufe;
+  if (r.X <= 0 || !linieGezogen || !seite || !ArbeitsBild) return;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (!RandZoomSeitenPunkt(r.X, r.Y, x0, y0) || !RandZoomSeitenPunkt(r.B - 1, r.H - 1, x1, y1) ||
+      x1 - x0 < 1)
+    return;
+  seite->HandWinkel = int(std::lround((y0 - y1) * ArbeitsBild->width / (x1 - x0)));
   seite->AktualisierungNoetig = 1;
   seite->AktBisZeilenNoetig = 1;
   r.X = -1;

@@ -107,12 +107,26 @@ TGadget* Label(const std::string& text, int x, int y, int w, int h, TGadget* gro
 
 void Schliessen(bool weiter) {
   for (int id : {INPUT_W, INPUT_H, INPUT_L, INPUT_R, INPUT_T, INPUT_B}) UebernimmWidget(id);
-  PDF_W = ZahlWert(Feld[INPUT_W].Text);
-  PDF_H = ZahlWert(Feld[INPUT_H].Text);
-  PDF_L = ZahlWert(Feld[INPUT_L].Text);
-  PDF_R = ZahlWert(Feld[INPUT_R].Text);
-  PDF_T = ZahlWert(Feld[INPUT_T].Text);
-  PDF_B = ZahlWert(Feld[INPUT_B].Text);
+  const int w = ZahlWert(Feld[INPUT_W].Text), h = ZahlWert(Feld[INPUT_H].Text);
+  const int l = ZahlWert(Feld[INPUT_L].Text), r = ZahlWert(Feld[INPUT_R].Text);
+  const int t = ZahlWert(Feld[INPUT_T].Text), b = ZahlWert(Feld[INPUT_B].Text);
+  // Margins that leave no room on the sheet are not taken. "Weiter" keeps the window open
+  // to mend them; closing it keeps the size and margins as they were.
+  if (const std::string fehler = DruckbereichFehler(w, h, l, r, t, b); !fehler.empty()) {
+    if (weiter) {
+      NotifyUser(fehler);
+      return;
+    }
+    NotifyUser(fehler + "\nBlattgröße und Ränder bleiben, wie sie waren.");
+    SetzeText(INPUT_W, std::to_string(PDF_W));
+    SetzeText(INPUT_H, std::to_string(PDF_H));
+    SetzeText(INPUT_L, std::to_string(PDF_L));
+    SetzeText(INPUT_R, std::to_string(PDF_R));
+    SetzeText(INPUT_T, std::to_string(PDF_T));
+    SetzeText(INPUT_B, std::to_string(PDF_B));
+  } else {
+    PDF_W = w, PDF_H = h, PDF_L = l, PDF_R = r, PDF_T = t, PDF_B = b;
+  }
 
   EnableMenu(MDI::Gadget[MDI::FILE_MENU]);
   EnableMenu(MDI::Gadget[MDI::EDIT_MENU]);

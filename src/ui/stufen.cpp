@@ -33,6 +33,13 @@ namespace {
 
 void WartezeigerNachlaufen() { RuheBis = MillisecondTicks() + 1000; }
 
+// Where the edge strips of the skew view come from: the page columns of their first
+// columns, the page row of their first row, and page pixels per strip pixel.
+struct TRandLage {
+  int links = 0, rechts = 0, zeile = 0, faktor = 1;
+};
+TRandLage RandLage;
+
 // The canvas picture of ArbeitsBild for the stage's display factor.
 void ZeigeArbeitsBild(int modus) {
   Zoom = BerechneZoom(*ArbeitsBild, modus);
@@ -137,14 +144,32 @@ void WinkelNun() {
     const int zeilen = std::min(h, 2400) - 1;
     RandStreifenLinks = SmoothResize(FensterKopie(*ArbeitsBild, 200, 0, 600, zeilen), 2);
     RandStreifenRechts = SmoothResize(FensterKopie(*ArbeitsBild, w4 - 801, 0, 600, zeilen), 2);
+    RandLage = {std::clamp(200, 0, w), std::clamp(w4 - 801, 0, w), 0, 2};
   } else {
     const int von = h > 1200 ? h / 2 - 600 : 0;
     const int zeilen = h > 1200 ? 1199 : h - 1;
     RandStreifenLinks = ArbeitsBild->Window(0, von, 300, zeilen);
     RandStreifenRechts = ArbeitsBild->Window(w4 - 301, von, 300, zeilen);
+    RandLage = {0, std::clamp(w4 - 301, 0, w), von, 1};
   }
   MDI::SetInfoText(60, {NeigungsText(), QualitaetsText()});
   WartezeigerNachlaufen();
+}
+
+bool RandZoomSeitenPunkt(int cx, int cy, double& x, double& y) {
+  // A pixel of a reduced view stands for the centre of the page pixels it averages.
+  const auto auf = [&](const PixmapPtr& bild, int bildX, int spalte, int zeile, int faktor) {
+    if (!bild || cx < bildX || cx >= bildX + bild->width || cy < 0 || cy >= bild->height)
+      return false;
+    x = spalte + (cx - bildX) * double(faktor) + (faktor - 1) * 0.5;
+    y = zeile + cy * double(faktor) + (faktor - 1) * 0.5;
+    return true;
+  };
+  // The right strip is drawn last, over whatever it meets, then the left one.
+  const int f = RandLage.faktor;
+  return auf(RandStreifenRechts, RandZoomRechtsX(), RandLage.rechts, RandLage.zeile, f) ||
+         auf(RandStreifenLinks, 0, RandLage.links, RandLage.zeile, f) ||
+         auf(CanvasBild, RandZoomMitteX(), 0, 0, std::max(Zoom, 1));
 }
 
 void FindeZeilenVonHand() {

@@ -18,6 +18,10 @@ void BearbeiteZeilenVonHand();  // 5: shorten the lines
 // Stage 3: the skew view (CanvasBild and the two edge strips) from the display copy and the
 // page's HandWinkel.
 void WinkelNun();
+// Stage 3: the pixel of the page shown (ArbeitsBild, its centre for a reduced view) under
+// the canvas point (cx, cy): in the left or right edge strip, else in the reduced page
+// between them. false when the point lies on none of them.
+bool RandZoomSeitenPunkt(int cx, int cy, double& x, double& y);
 // Stage 5: the line view of AktZeilenID: the line, its shortened form below it and the
 // rectangles of its staff system and bands.
 void ZeigeZeilenBild();

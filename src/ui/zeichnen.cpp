@@ -145,20 +145,22 @@ void ZeichneZeilenSeite() {
   DrawAll();
 }
 
+int RandZoomRechtsX() { return CanvasBreite() - 300; }
+int RandZoomMitteX() { return GadgetWidth(MDI::CanvasPanel) / 2 - Breite(CanvasBild) / 2; }
+
 void ZeichneRandZoom() {
   const int cw = CanvasBreite(), ch = CanvasHoehe();
-  const int c = GadgetWidth(MDI::CanvasPanel) / 2;
   SetColor(255, 255, 255);
   if (CanvasBild) {
     const int w = CanvasBild->width;
-    BildAufWeiss(CanvasBild, c - w / 2, 0);
+    BildAufWeiss(CanvasBild, RandZoomMitteX(), 0);
     SetColor(255, 255, 255);
     SetAlpha(0.7);
-    DrawRect(c - w / 2, 0, w, 1111);
+    DrawRect(RandZoomMitteX(), 0, w, 1111);
     SetAlpha(1.0);
   }
   BildAufWeiss(RandStreifenLinks, 0, 0);
-  BildAufWeiss(RandStreifenRechts, cw - 300, 0);
+  BildAufWeiss(RandStreifenRechts, RandZoomRechtsX(), 0);
   ZeichneRahmenBox(30, 10, 250, 80);
   ZeichneRahmenBox(cw - 280, 10, 250, 80);
   SetColor(111, 131, 151);

@@ -19,9 +19,13 @@ void ZeichneAlles();
 void InstalliereZeichnen();
 
 // The views of the stages and the crosshair.
-void ZeichneSeite();           // stages 1, 2, 4
-void ZeichneZeilenSeite();     // stage 5
-void ZeichneRandZoom();        // stage 3
+void ZeichneSeite();        // stages 1, 2, 4
+void ZeichneZeilenSeite();  // stage 5
+void ZeichneRandZoom();     // stage 3
+// Where stage 3 puts its pictures on the canvas (all from the top row): the left edge strip
+// at x 0, the right one at RandZoomRechtsX, the reduced page at RandZoomMitteX between them.
+int RandZoomRechtsX();
+int RandZoomMitteX();
 void ZeichneVorschauLeiste();  // stage 0: the thumbnails
 void ZeichneFadenkreuz();
 

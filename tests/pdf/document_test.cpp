@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "model/hooks.h"
 #include "model/records.h"
 #include "model/settings.h"
@@ -118,6 +121,28 @@ TEST(DocumentIni, SheetGeometryInPoints) {
   EXPECT_EQ(m.H, MillimeterZuPunkte(100));
   EXPECT_EQ(m.L, MillimeterZuPunkte(-99));
   EXPECT_EQ(MillimeterZuPunkte(-99), -280);  // truncated toward zero
+}
+
+TEST(Druckbereich, MarginsMustLeaveFiftyMillimetresEachWay) {
+  struct Fall {
+    int w, h, l, r, t, b;
+    std::vector<std::string> steht;  // what the message says; nothing: accepted
+  };
+  const Fall faelle[] = {
+      {210, 297, 5, 5, 5, 5, {}},
+      {100, 100, 25, 25, 25, 25, {}},      // exactly 50 mm left
+      {100, 100, -99, -99, -99, -99, {}},  // beyond the sheet: the user's choice
+      {100, 100, 25, 26, 5, 5, {"bleiben nur 49 mm der Blattbreite von 100 mm"}},
+      {100, 100, 5, 5, 99, 99, {"(99 mm und 99 mm) sind zusammen größer als die Blatthöhe"}},
+      {100, 100, 50, 50, 5, 5, {"bleiben nur 0 mm der Blattbreite"}},
+      {100, 100, 99, 99, 99, 99, {"Blattbreite (100 mm)", "Blatthöhe (100 mm)"}},
+      {50, 50, 150, 0, 0, 0, {"bleiben nur 1 mm der Blattbreite von 100 mm"}},  // clamped
+  };
+  for (const Fall& f : faelle) {
+    const std::string text = DruckbereichFehler(f.w, f.h, f.l, f.r, f.t, f.b);
+    EXPECT_EQ(text.empty(), f.steht.empty()) << text;
+    for (const std::string& teil : f.steht) EXPECT_NE(text.find(teil), std::string::npos) << text;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <tuple>
 
 #include "imaging/saving.h"
 #include "model/progress.h"
@@ -161,6 +162,85 @@ TEST_F(PdfTest, SqueezeChangesTheHeightBelowAFixedTop) {
     EXPECT_NEAR(b.cm[0][5] + b.cm[0][3], 827, 0.01) << stauch;  // the top on the top margin
   }
   Stauch = 0;
+}
+
+TEST_F(PdfTest, ALineTooWideForTheSheetIsScaledDownToFitTheMargins) {
+  // Pages 400 pixels wide fill the 567 points between the margins; lines 1A and 1C are 360
+  // pixels wide, 1B (which compaction could not narrow) 520: at the common scale it would
+  // run 170 points past the right margin.
+  pdftest::ZeilenProjekt(ordner.Str(), {3}, 400, 360, 60, 30);
+  SavePixmapPng(*pdftest::Zeilenbild(520, 60, 30), ordner.Str() + "part/kurz1B.png", 1);
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1A 1B 1C");
+  const std::string datei = ordner.Str() + "breit.pdf";
+  ASSERT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
+  const PdfBefund b = Pruefe(datei);
+  ASSERT_EQ(b.cm.size(), 3u);
+
+  const double skala = 567.0f / 400;
+  for (size_t i : {0u, 2u}) {  // the common scale
+    EXPECT_NEAR(b.cm[i][0], 360 * skala, 0.01) << i;
+    EXPECT_NEAR(b.cm[i][3], 60 * skala, 0.01) << i;
+  }
+  const std::vector<double>& breit = b.cm[1];
+  EXPECT_NEAR(breit[4], 14, 0.01);                     // on the left margin
+  EXPECT_NEAR(breit[0], 567, 0.01);                    // up to the right margin, not past it
+  EXPECT_LE(breit[4] + breit[0], 581 + 0.01);          // W - R
+  EXPECT_NEAR(breit[3] / breit[0], 60.0 / 520, 1e-4);  // width and height scaled together
+  // Its staff system keeps its slot: one spacing ((813 - 42) / 6 = 128 points) below the
+  // first line's, within the truncation to whole points.
+  const double system0 = b.cm[0][5] + b.cm[0][3] - 30 * b.cm[0][3] / 60;
+  const double system1 = breit[5] + breit[3] - 30 * breit[3] / 60;
+  EXPECT_NEAR(system0 - system1, 128, 1.0);
+  EXPECT_NEAR(b.cm[2][5], b.cm[0][5] - 2 * 128, 0.01);
+}
+
+TEST_F(PdfTest, MarginsThatLeaveNoRoomAreRefusedByBothWriters) {
+  // Each margin is in range on its own; together they leave less than 50 mm of the sheet
+  // (or a negative width, which drew every picture mirrored and off the sheet).
+  struct Fall {
+    int w, h, l, r, t, b;
+    const char* steht;  // what the message names
+  };
+  const Fall faelle[] = {
+      {100, 100, 99, 99, 99, 99, "größer als die Blattbreite (100 mm)"},
+      {210, 297, 99, 99, 5, 5, "bleiben nur 12 mm der Blattbreite von 210 mm"},
+      {100, 150, 5, 5, 80, 80, "größer als die Blatthöhe (150 mm)"},
+      {100, 100, 26, 25, 5, 5, "bleiben nur 49 mm der Blattbreite"},
+  };
+  for (const Fall& f : faelle) {
+    for (bool seiten : {false, true}) {
+      if (seiten)
+        pdftest::SeitenProjekt(ordner.Str(), 1, 12);
+      else
+        pdftest::ZeilenProjekt(ordner.Str(), {1}, 400, 400, 60, 30);
+      std::tie(PDF_W, PDF_H, PDF_L, PDF_R, PDF_T, PDF_B) = std::tie(f.w, f.h, f.l, f.r, f.t, f.b);
+      Document::ZeigeFenster = seiten ? Document::FUER_SEITEN : Document::FUER_ZEILEN;
+      Document::FillSeitenBalken(seiten ? "1" : "1A");
+      dienste.calls.clear();
+      const std::string datei = ordner.Str() + "rand.pdf";
+      EXPECT_EQ(seiten ? ErstellePDFausSeiten(datei) : ErstellePDFausZeilen(datei),
+                PdfErgebnis::Fehler)
+          << f.steht;
+      EXPECT_FALSE(std::filesystem::exists(datei)) << f.steht;
+      EXPECT_TRUE(Aufrufe("Open").empty());
+      EXPECT_EQ(Fortschritt, 0);
+      const std::vector<std::string> meldungen = Aufrufe("Notify");
+      ASSERT_EQ(meldungen.size(), 1u) << f.steht;
+      EXPECT_NE(meldungen[0].find(f.steht), std::string::npos) << meldungen[0];
+      EXPECT_NE(meldungen[0].find("Es wurde kein PDF erstellt."), std::string::npos);
+    }
+  }
+  // Exactly 50 mm left, and margins below zero (pictures reaching past the sheet's edge), are
+  // the user's choice.
+  pdftest::ZeilenProjekt(ordner.Str(), {1}, 400, 400, 60, 30);
+  std::tie(PDF_W, PDF_H, PDF_L, PDF_R, PDF_T, PDF_B) = std::tuple(100, 100, 25, 25, 25, 25);
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1A");
+  EXPECT_EQ(ErstellePDFausZeilen(ordner.Str() + "a.pdf"), PdfErgebnis::Geschrieben);
+  std::tie(PDF_L, PDF_R, PDF_T, PDF_B) = std::tuple(-10, -10, 0, -20);
+  EXPECT_EQ(ErstellePDFausZeilen(ordner.Str() + "b.pdf"), PdfErgebnis::Geschrieben);
+  EXPECT_EQ(Pruefe(ordner.Str() + "b.pdf").cm.size(), 1u);
 }
 
 TEST_F(PdfTest, FromPagesPlacesEveryPageOnTheGrid) {

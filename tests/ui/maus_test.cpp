@@ -4,6 +4,7 @@
 
 #include "maus_fixture.h"
 #include "ui/handler.h"
+#include "ui/stufen.h"
 
 namespace maustest {
 namespace {
@@ -210,24 +211,34 @@ TEST_F(MausStufe2, RectanglesOffThePictureOrPastTheLimitAreNotStored) {
 using MausStufe3 = MausTest;
 
 TEST_F(MausStufe3, TheLineDrawnToTheRightGivesTheSkew) {
+  // The skew is the line's rise scaled from the distance between its ends to the page's
+  // width, both in page pixels. Here both ends lie in the left edge strip of the 400-pixel
+  // page: at full size its columns 0.., rows 0..; zoomed out columns 200.. and rows 0..,
+  // halved (a strip pixel stands for the centre of the four it averages).
   Stufe = 3;
-  for (int zoomStufe : {1, 2}) {
-    ZoomStufe = zoomStufe;
+  struct Fall {
+    int zoomStufe, endeX, winkel;
+  };
+  for (const Fall& f : {Fall{1, 200, 22},    // (20, 100) to (200, 90): 10 * 400 / 180
+                        Fall{2, 90, 57}}) {  // (240.5, 200.5) to (380.5, 180.5): 20 * 400 / 140
+    ZoomStufe = f.zoomStufe;
     Seite().HandWinkel = 0;
+    WinkelNun();
     TRect::MausRect = std::make_shared<TRect>();
     Check(*TRect::MausRect, 20, 100, 0);  // the start follows the mouse
     MausModus = 1;
     Check(*TRect::MausRect, 23, 130, 1);  // not more than 3 pixels right: ignored
-    Check(*TRect::MausRect, 200, 90, 1);
+    Check(*TRect::MausRect, f.endeX, 90, 1);
     Check(*TRect::MausRect, 10, 50, 1);  // left of the start: the end point stays
-    EXPECT_EQ(TRect::MausRect->B, 200);
+    EXPECT_EQ(TRect::MausRect->B, f.endeX);
     EXPECT_EQ(TRect::MausRect->H, 90);
+    RandStreifenRechts = nullptr;  // the view is built again on release
     MausModus = 3;
     Check(*TRect::MausRect, 10, 50, MausModus);
-    EXPECT_EQ(Seite().HandWinkel, (100 - 91) * zoomStufe);
+    EXPECT_EQ(Seite().HandWinkel, f.winkel);
     EXPECT_EQ(TRect::MausRect->X, -1);
     EXPECT_EQ(Seite().AktBisZeilenNoetig, 1);
-    EXPECT_NE(RandStreifenLinks, nullptr);  // the skew view was rebuilt
+    EXPECT_NE(RandStreifenRechts, nullptr);  // the skew view was rebuilt
     RandStreifenLinks = RandStreifenRechts = nullptr;
   }
 }
@@ -300,12 +311,24 @@ TEST_F(MausTest, ATrimNeedsADragAndMayRunPastTheBottomOfThePicture) {
 TEST_F(MausStufe3, ASkewLineMayBeDrawnBelowThePicture) {
   Stufe = 3;
   ZoomStufe = 1;
+  WinkelNun();
+  CanvasBild = Weiss(200, 500);
   // The edge strips reach further down than the reduced page (here 500 rows).
   Ziehe(20, 600, {});  // a click there draws no line
   EXPECT_EQ(Seite().HandWinkel, 0);
   Ziehe(20, 580, {{200, 600}});
-  EXPECT_EQ(Seite().HandWinkel, 580 - 601);
+  EXPECT_EQ(Seite().HandWinkel, -44);  // 20 rows down over 180 columns: -20 * 400 / 180
   RandStreifenLinks = RandStreifenRechts = nullptr;
+}
+
+TEST_F(MausStufe3, ALineOffTheViewSetsNoSkew) {
+  // Ends that lie on no picture of the view give no page pixels to measure the line in.
+  Stufe = 3;
+  ZoomStufe = 1;
+  RandStreifenLinks = RandStreifenRechts = CanvasBild = nullptr;
+  Ziehe(20, 100, {{200, 90}});
+  EXPECT_EQ(Seite().HandWinkel, 0);
+  EXPECT_EQ(Seite().AktBisZeilenNoetig, 0);
 }
 
 TEST_F(MausTest, AMoveFarBelowThePictureReplacesTheRubberBand) {

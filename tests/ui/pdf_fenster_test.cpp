@@ -1,4 +1,3 @@
-#include "ui_test_hilfen.h"
 #include "ui/pdf_fenster.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "imaging/saving.h"
 #include "model/globals.h"
@@ -24,6 +24,7 @@
 #include "ui/hauptprogramm.h"
 #include "ui/mdi.h"
 #include "ui/programm_start.h"
+#include "ui_test_hilfen.h"
 
 namespace {
 
@@ -437,6 +438,49 @@ TEST_F(PdfFenster, ClosingKeepsTheValuesAndWritesNoPdf) {
   PDFDokumentSpeichern();
   EXPECT_EQ(GadgetText(G(INPUT_SEQUENZ)), "3A 1B");
   EXPECT_EQ(TSeitenInfo::PDF_Sequenz, (std::vector<std::string>{"3A", "1B"}));
+}
+
+TEST_F(PdfFenster, MarginsThatLeaveNoRoomAreRefused) {
+  // 99 mm margins on a 100 mm sheet: "Weiter" says why, keeps the window open and writes
+  // nothing; mended, it goes on to the PDF.
+  PDFDokumentSpeichern();
+  ASSERT_EQ(PDFDialogOffen, 1);
+  Tippe(INPUT_W, "100");
+  Tippe(INPUT_H, "100");
+  for (int id : {INPUT_L, INPUT_R, INPUT_T, INPUT_B}) Tippe(id, "99");
+  Document::Event(G(BUTTON_OK));
+  ASSERT_EQ(dienste_.calls.size(), 1u);
+  EXPECT_NE(dienste_.calls[0].find("Notify:Die Ränder lassen zu wenig Platz"), std::string::npos);
+  EXPECT_NE(dienste_.calls[0].find("größer als die Blattbreite (100 mm)"), std::string::npos);
+  EXPECT_NE(dienste_.calls[0].find("größer als die Blatthöhe (100 mm)"), std::string::npos);
+  EXPECT_TRUE(GadgetVisible(Document::Window));
+  EXPECT_EQ(PDFDialogOffen, 1);
+  EXPECT_EQ(std::tie(PDF_W, PDF_H, PDF_L, PDF_R, PDF_T, PDF_B), std::tuple(210, 297, 5, 5, 5, 5));
+
+  for (int id : {INPUT_L, INPUT_R, INPUT_T, INPUT_B}) Tippe(id, "20");
+  const std::string ziel = ordner_.Str() + "Klein.pdf";
+  dienste_.calls.clear();
+  dienste_.pathAnswers = {ziel};
+  Document::Event(G(BUTTON_OK));
+  EXPECT_FALSE(GadgetVisible(Document::Window));
+  EXPECT_EQ(std::tie(PDF_W, PDF_H, PDF_L, PDF_R, PDF_T, PDF_B),
+            std::tuple(100, 100, 20, 20, 20, 20));
+  EXPECT_TRUE(std::filesystem::exists(ziel));
+
+  // Closed with such margins: the window closes, the earlier size and margins stay and come
+  // back into the fields, and the user is told.
+  Document::Show(FUER_BEIDES);
+  Tippe(INPUT_R, "40");  // 100 - 20 - 40 = 40 mm
+  dienste_.calls.clear();
+  Document::Event(Document::Window);
+  EXPECT_FALSE(GadgetVisible(Document::Window));
+  EXPECT_EQ(PDF_R, 20);
+  EXPECT_EQ(GadgetText(G(INPUT_R)), "20");
+  ASSERT_EQ(dienste_.calls.size(), 1u);
+  EXPECT_NE(dienste_.calls[0].find("bleiben nur 40 mm der Blattbreite von 100 mm"),
+            std::string::npos)
+      << dienste_.calls[0];
+  EXPECT_NE(dienste_.calls[0].find("bleiben, wie sie waren"), std::string::npos);
 }
 
 TEST_F(PdfFenster, WeiterInSettingsOnlyHidesTheWindow) {

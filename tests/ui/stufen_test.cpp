@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <vector>
 
 #include "ansicht_projekt.h"
 #include "imaging/resize.h"
@@ -10,6 +13,7 @@
 #include "model/settings.h"
 #include "platform/core/system.h"
 #include "platform/gui/events.h"
+#include "ui/maus.h"
 #include "ui/zeichnen.h"
 
 namespace {
@@ -218,6 +222,75 @@ TEST_F(Ansicht, Stage3ShowsOnlyASkewAboveOnePixelAndResetsIt) {
   EXPECT_EQ(Seite(1).HandWinkel, 0);
   EXPECT_EQ(Seite(1).AktBisZeilenNoetig, 1);
   EXPECT_NE(Info().find("keine Neigung"), std::string::npos) << Info();
+}
+
+TEST_F(Ansicht, Stage3LineDrawnAlongAStaffLineLevelsIt) {
+  // A page sheared by a known offset; the skew line is drawn with the mouse along the top
+  // line of its third system, from its left end to its right end as the edge strips show
+  // them (zoomed out, the strips end before the line does). The corrected page shows that
+  // staff line level: each of its columns within the tolerance of the line's median row.
+  struct Fall {
+    int skew, zoomStufe, toleranz;
+  };
+  for (const Fall& f : {Fall{-30, 1, 1}, Fall{24, 1, 1}, Fall{-30, 2, 2}, Fall{41, 2, 2}}) {
+    SCOPED_TRACE(std::to_string(f.skew) + " at zoom level " + std::to_string(f.zoomStufe));
+    fixtures::PageSpec vorgabe;
+    vorgabe.dpi = 150;
+    vorgabe.blackWhite = true;
+    vorgabe.specks = 0;
+    vorgabe.skewPixels = f.skew;
+    const fixtures::SyntheticPage page = fixtures::MakeSyntheticPage(vorgabe);
+    const int w = page.pixmap->width, h = page.pixmap->height, w4 = w / 4 * 4;
+    const auto drift = [&](int x) { return int(std::lround(double(f.skew) * x / (w - 1))); };
+    // The staff line gets a grey of its own, which the correction moves but keeps.
+    constexpr uint32_t kMarke = 0xFF010101u;
+    const int top = page.systems[2].top;
+    for (int x = page.left; x < page.right; ++x)
+      for (int y = top + drift(x); y < top + drift(x) + page.lineThickness; ++y)
+        if (page.pixmap->Row32(y)[x] == 0xFF000000u) page.pixmap->Row32(y)[x] = kMarke;
+
+    AktSeite = 1;
+    Seite(1).HandWinkel = 0;
+    ZoomStufe = f.zoomStufe;
+    Stufe = 3;
+    AnzeigeBild = page.pixmap;
+    WinkelNun();
+    int cx0, cy0, cx1, cy1;
+    if (f.zoomStufe == 1) {  // strips of page columns 0.. and w4 - 301.., rows from von
+      const int von = h > 1200 ? h / 2 - 600 : 0, x0 = page.left, x1 = page.right - 1;
+      cx0 = x0, cy0 = top + drift(x0) - von;
+      cx1 = RandZoomRechtsX() + x1 - (w4 - 301), cy1 = top + drift(x1) - von;
+    } else {  // columns 200 .. 799 and w4 - 801 .. w4 - 202, halved; a line starts right of x 1
+      cx0 = 2, cy0 = (top + drift(204)) / 2;
+      cx1 = RandZoomRechtsX() + 299, cy1 = (top + drift(w4 - 202)) / 2;
+    }
+    TRect::MausRect = std::make_shared<TRect>();
+    Check(*TRect::MausRect, cx0, cy0, 0);
+    MausModus = 1;
+    Check(*TRect::MausRect, cx1, cy1, 1);
+    MausModus = 3;
+    Check(*TRect::MausRect, cx1, cy1, MausModus);
+    EXPECT_EQ(Seite(1).AktBisZeilenNoetig, 1);
+    ASSERT_GT(std::abs(Seite(1).HandWinkel), 1);
+
+    std::vector<int> zeilen;  // the line's top row in every column that shows it
+    for (int x = 0; x < ArbeitsBild->width; ++x)
+      for (int y = 0; y < ArbeitsBild->height; ++y)
+        if (ArbeitsBild->Row32(y)[x] == kMarke) {
+          zeilen.push_back(y);
+          break;
+        }
+    ASSERT_GT(zeilen.size(), size_t(page.right - page.left) * 9 / 10);
+    std::vector<int> sortiert = zeilen;
+    std::nth_element(sortiert.begin(), sortiert.begin() + sortiert.size() / 2, sortiert.end());
+    const int mitte = sortiert[sortiert.size() / 2];
+    int daneben = 0;
+    for (int y : zeilen) daneben += std::abs(y - mitte) > f.toleranz;
+    EXPECT_EQ(daneben, 0) << "HandWinkel " << Seite(1).HandWinkel << ", first column at "
+                          << zeilen.front() << ", last at " << zeilen.back();
+  }
+  ZoomStufe = 1;
+  Seite(1).HandWinkel = 0;
 }
 
 TEST_F(Ansicht, Stage4ShowsTheFinishedPage) {
