@@ -13,23 +13,29 @@
 namespace {
 
 // One row of the picture as packed RGB: the row itself for PF_RGB888, else `puffer`.
-// `grau` tells whether red, green and blue are equal in every pixel.
-const uint8_t* RgbZeile(const TPixmap& bild, int y, int w, uint8_t* puffer, bool& grau) {
+const uint8_t* RgbZeile(const TPixmap& bild, int y, int w, uint8_t* puffer) {
   const uint8_t* s = bild.Row(y);
-  unsigned abweichung = 0;
-  if (bild.format == PF_RGB888) {
-    for (int x = 0; x < w; ++x, s += 3) abweichung |= unsigned(s[0] ^ s[1]) | unsigned(s[0] ^ s[2]);
-    grau = abweichung == 0;
-    return bild.Row(y);
-  }
+  if (bild.format == PF_RGB888) return s;
   for (int x = 0; x < w; ++x, s += 4, puffer += 3) {
     puffer[0] = s[0];
     puffer[1] = s[1];
     puffer[2] = s[2];
-    abweichung |= unsigned(s[0] ^ s[1]) | unsigned(s[0] ^ s[2]);
   }
-  grau = abweichung == 0;
   return puffer - size_t(w) * 3;
+}
+
+// Whether red, green and blue are equal in every pixel of the row.
+bool IstGrau(const TPixmap& bild, int y, int w) {
+  unsigned abweichung = 0;
+  if (bild.format == PF_RGB888) {
+    const uint8_t* s = bild.Row(y);
+    for (int x = 0; x < w; ++x, s += 3) abweichung |= unsigned(s[0] ^ s[1]) | unsigned(s[0] ^ s[2]);
+  } else {
+    // A cell holds R, G, B, A from its low byte up.
+    const uint32_t* s = bild.Row32(y);
+    for (int x = 0; x < w; ++x) abweichung |= (s[x] ^ (s[x] >> 8)) & 0xFFFFu;
+  }
+  return abweichung == 0;
 }
 
 // The Paeth predictor, without branches: on noisy rows the comparisons go either way.
@@ -72,6 +78,41 @@ void FiltereZeile(const uint8_t* zeile, const uint8_t* oben, int w, bool grau, u
   }
 }
 
+// FiltereZeile for a grey row of 32-bit cells under a grey row (`oben`, nullptr for the first
+// row), read straight from the picture: only the first byte of each pixel leaves a residual.
+// `paeth` is room for w bytes.
+void FiltereGrauzeile(const uint32_t* zeile, const uint32_t* oben, int w, uint8_t* ziel,
+                      uint8_t* paeth) {
+  uint8_t* r = ziel + 1;
+  const int g0 = int(zeile[0] & 0xFFu);
+  r[0] = uint8_t(g0);
+  r[1] = r[2] = 0;
+  paeth[0] = uint8_t(g0 - (oben ? int(oben[0] & 0xFFu) : 0));
+  size_t sub = r[0] != 0, pae = paeth[0] != 0;
+  if (oben) {
+    for (int k = 1; k < w; ++k) {
+      const int g = int(zeile[k] & 0xFFu), a = int(zeile[k - 1] & 0xFFu);
+      uint8_t* p = r + 3 * size_t(k);
+      p[0] = uint8_t(g - a);
+      p[1] = p[2] = 0;
+      paeth[k] = uint8_t(g - Paeth(a, int(oben[k] & 0xFFu), int(oben[k - 1] & 0xFFu)));
+      sub += p[0] != 0;
+      pae += paeth[k] != 0;
+    }
+  } else {
+    // Paeth over a row of zeros is Sub.
+    for (int k = 1; k < w; ++k) {
+      uint8_t* p = r + 3 * size_t(k);
+      p[0] = uint8_t((zeile[k] & 0xFFu) - (zeile[k - 1] & 0xFFu));
+      p[1] = p[2] = 0;
+    }
+  }
+  ziel[0] = kFilterSub;
+  if (!oben || pae >= sub) return;
+  ziel[0] = kFilterPaeth;
+  for (int k = 0; k < w; ++k) r[3 * size_t(k)] = paeth[k];
+}
+
 }  // namespace
 
 size_t PraediktorBytes(int w, int h) {
@@ -89,28 +130,32 @@ bool PackePraediktorZeilen(const TPixmap& bild, int w, int h, uint8_t* ziel, boo
     quelle = umgewandelt.get();
   }
   const size_t n = size_t(w) * 3;
+  const bool zellen = quelle->format == PF_RGBA8888;
   imaging::ParallelRanges(h, static_cast<long long>(n) * 2, [&](int y0, int y1) {
-    // This row, the row above (zeros above the first) and the Paeth residuals.
-    std::vector<uint8_t> puffer(n * 3);
+    // This row and the one above as RGB, a row of zeros, the Paeth residuals.
+    std::vector<uint8_t> puffer(n * 4);
     uint8_t* diese = puffer.data();
     uint8_t* vorige = diese + n;
-    uint8_t* paeth = vorige + n;
-    bool obenGrau = true;
-    const uint8_t* oben = y0 > 0 ? RgbZeile(*quelle, y0 - 1, w, vorige, obenGrau) : vorige;
+    const uint8_t* nullen = vorige + n;
+    uint8_t* paeth = vorige + 2 * n;
+    bool obenGrau = y0 == 0 || IstGrau(*quelle, y0 - 1, w);
     for (int y = y0; y < y1; ++y) {
       uint8_t* z = ziel + size_t(y) * (n + 1);
-      bool grau = false;
       if (!filtern) {
         z[0] = 0;
-        const uint8_t* zeile = RgbZeile(*quelle, y, w, z + 1, grau);
+        const uint8_t* zeile = RgbZeile(*quelle, y, w, z + 1);
         if (zeile != z + 1) std::memcpy(z + 1, zeile, n);
         continue;
       }
-      const uint8_t* zeile = RgbZeile(*quelle, y, w, diese, grau);
-      FiltereZeile(zeile, oben, w, grau && obenGrau, z, paeth);
-      oben = zeile;
+      const bool grau = IstGrau(*quelle, y, w);
+      if (zellen && grau && obenGrau) {
+        FiltereGrauzeile(quelle->Row32(y), y > 0 ? quelle->Row32(y - 1) : nullptr, w, z, paeth);
+      } else {
+        const uint8_t* zeile = RgbZeile(*quelle, y, w, diese);
+        const uint8_t* oben = y > 0 ? RgbZeile(*quelle, y - 1, w, vorige) : nullen;
+        FiltereZeile(zeile, oben, w, grau && obenGrau, z, paeth);
+      }
       obenGrau = grau;
-      std::swap(diese, vorige);  // the row just read stays as the row above
     }
   });
   return true;
