@@ -120,7 +120,7 @@ size_t PraediktorBytes(int w, int h) {
   return size_t(h) * (1 + size_t(w) * 3);
 }
 
-bool PackePraediktorZeilen(const TPixmap& bild, int w, int h, uint8_t* ziel, bool filtern) {
+bool PackePraediktorZeilen(const TPixmap& bild, int w, int h, uint8_t* ziel) {
   if (!bild.pixels || w <= 0 || h <= 0 || w > bild.width || h > bild.height) return false;
   const TPixmap* quelle = &bild;
   PixmapPtr umgewandelt;
@@ -141,12 +141,6 @@ bool PackePraediktorZeilen(const TPixmap& bild, int w, int h, uint8_t* ziel, boo
     bool obenGrau = y0 == 0 || IstGrau(*quelle, y0 - 1, w);
     for (int y = y0; y < y1; ++y) {
       uint8_t* z = ziel + size_t(y) * (n + 1);
-      if (!filtern) {
-        z[0] = 0;
-        const uint8_t* zeile = RgbZeile(*quelle, y, w, z + 1);
-        if (zeile != z + 1) std::memcpy(z + 1, zeile, n);
-        continue;
-      }
       const bool grau = IstGrau(*quelle, y, w);
       if (zellen && grau && obenGrau) {
         FiltereGrauzeile(quelle->Row32(y), y > 0 ? quelle->Row32(y - 1) : nullptr, w, z, paeth);
@@ -159,6 +153,33 @@ bool PackePraediktorZeilen(const TPixmap& bild, int w, int h, uint8_t* ziel, boo
     }
   });
   return true;
+}
+
+void EntfiltereZeilen(uint8_t* zeilen, int w, int h) {
+  if (w <= 0 || h <= 0) return;
+  const size_t n = size_t(w) * 3;
+  // From the top down: the row above is already back to its bytes.
+  for (int y = 0; y < h; ++y) {
+    uint8_t* z = zeilen + size_t(y) * (n + 1);
+    uint8_t* r = z + 1;
+    const uint8_t* oben = y > 0 ? r - (n + 1) : nullptr;
+    switch (z[0]) {
+      case kFilterSub:
+        for (size_t i = 1; i < n; ++i) r[i] = uint8_t(r[i] + r[i - 1]);
+        break;
+      case kFilterPaeth:
+        if (!oben) {  // Paeth under a row of zeros is Sub
+          for (size_t i = 1; i < n; ++i) r[i] = uint8_t(r[i] + r[i - 1]);
+          break;
+        }
+        r[0] = uint8_t(r[0] + oben[0]);
+        for (size_t i = 1; i < n; ++i) r[i] = uint8_t(r[i] + Paeth(r[i - 1], oben[i], oben[i - 1]));
+        break;
+      default:
+        break;
+    }
+    z[0] = 0;
+  }
 }
 
 std::string DeflateZlib(const uint8_t* daten, size_t n, int stufe) {

@@ -24,11 +24,14 @@ constexpr uint8_t kFilterPaeth = 4;
 size_t PraediktorBytes(int w, int h);
 
 // Writes the top left w x h pixels of `bild` (any format; w and h at most its size) as
-// filtered RGB rows into `ziel`, which holds PraediktorBytes(w, h) bytes. With `filtern` each
-// row takes the filter, Sub or Paeth, that leaves fewer bytes other than zero; without, every
-// row is stored as it is (filter type 0). Rows are done on several threads for large
-// pictures. false when the picture's format cannot be read.
-bool PackePraediktorZeilen(const TPixmap& bild, int w, int h, uint8_t* ziel, bool filtern = true);
+// filtered RGB rows into `ziel`, which holds PraediktorBytes(w, h) bytes. Each row takes the
+// filter, Sub or Paeth, that leaves fewer bytes other than zero. Rows are done on several
+// threads for large pictures. false when the picture's format cannot be read.
+bool PackePraediktorZeilen(const TPixmap& bild, int w, int h, uint8_t* ziel);
+
+// Undoes the filters of PraediktorBytes(w, h) filtered rows in place: afterwards every row
+// holds its RGB bytes behind filter type 0 (None), still a stream for the same predictor.
+void EntfiltereZeilen(uint8_t* zeilen, int w, int h);
 
 // `n` bytes deflated at `stufe` in the zlib format (libdeflate). Empty when the memory for it
 // cannot be had.

@@ -35,9 +35,10 @@ HPDF_STATUS SchreibeFlateFilter(HPDF_Dict, HPDF_Stream stream) {
 // always let through, however large.
 constexpr size_t kOffeneBytes = size_t(80) << 20;
 
-// Pictures up to this size (lines, not whole pages) are deflated a second time without the
-// row filters, and the smaller stream is kept: on white paper with little grey the plain rows
-// can pack a little smaller, and for a picture this small the second deflate costs little.
+// Pictures up to this size (lines, not whole pages) are deflated a second time with the row
+// filters undone, and the smaller stream is kept: on white paper with little grey the plain
+// rows can pack a little smaller, and for a picture this small the second deflate costs
+// little.
 constexpr size_t kBeideWegeBytes = size_t(8) << 20;
 
 size_t Arbeiter() { return std::max(2u, std::thread::hardware_concurrency()); }
@@ -98,16 +99,9 @@ HPDF_Image TPdfDatei::Bild(const PixmapPtr& picture, int breite, int hoehe) {
   // The rows are packed here, so the picture is free as soon as this returns; the deflate
   // runs on a worker and its result reaches the image's stream before the document is saved.
   const size_t bytes = PraediktorBytes(breite, hoehe);
-  const bool beideWege = bytes <= kBeideWegeBytes;
-  MachePlatz(beideWege ? 2 * bytes : bytes);
+  MachePlatz(bytes);
   std::unique_ptr<uint8_t[]> zeilen(new (std::nothrow) uint8_t[bytes]);
   if (!zeilen || !PackePraediktorZeilen(*picture, breite, hoehe, zeilen.get())) return nullptr;
-  std::unique_ptr<uint8_t[]> ungefiltert;
-  if (beideWege) {
-    ungefiltert.reset(new (std::nothrow) uint8_t[bytes]);
-    if (ungefiltert && !PackePraediktorZeilen(*picture, breite, hoehe, ungefiltert.get(), false))
-      ungefiltert.reset();
-  }
 
   // The image is made from one row and then given its height and its stream's parameters.
   const std::vector<HPDF_BYTE> ersteZeile(size_t(breite) * 3);
@@ -145,32 +139,32 @@ HPDF_Image TPdfDatei::Bild(const PixmapPtr& picture, int breite, int hoehe) {
 
   // The worker takes the rows out of its callable, which the future keeps to the end, so
   // they are freed as soon as they are deflated.
-  const size_t gehalten = ungefiltert ? 2 * bytes : bytes;
-  auftraege_.push_back(
-      {bild, gehalten,
-       std::async(std::launch::async, [zeilen = std::move(zeilen),
-                                       ungefiltert = std::move(ungefiltert), bytes]() mutable {
-         const std::unique_ptr<uint8_t[]> gefiltert = std::move(zeilen);
-         TGepackt g;
-         g.daten = DeflateZlib(gefiltert.get(), bytes, kBildDeflateStufe);
-         if (ungefiltert) {
-           std::string ohne = DeflateZlib(ungefiltert.get(), bytes, kBildDeflateStufe);
-           ungefiltert.reset();
-           if (!ohne.empty() && (g.daten.empty() || ohne.size() < g.daten.size()))
-             g.daten = std::move(ohne);
-         }
-         g.komprimiert = g.ok = !g.daten.empty();
-         if (!g.ok) {
-           // No memory for the deflate: libharu deflates the filtered rows while saving.
-           try {
-             g.daten.assign(reinterpret_cast<const char*>(gefiltert.get()), bytes);
-             g.ok = true;
-           } catch (const std::bad_alloc&) {
-           }
-         }
-         return g;
-       })});
-  offeneBytes_ += gehalten;
+  const bool beideWege = bytes <= kBeideWegeBytes;
+  auftraege_.push_back({bild, bytes,
+                        std::async(std::launch::async, [zeilen = std::move(zeilen), bytes, breite,
+                                                        hoehe, beideWege]() mutable {
+                          const std::unique_ptr<uint8_t[]> eigene = std::move(zeilen);
+                          TGepackt g;
+                          g.daten = DeflateZlib(eigene.get(), bytes, kBildDeflateStufe);
+                          if (beideWege) {
+                            EntfiltereZeilen(eigene.get(), breite, hoehe);
+                            std::string ohne = DeflateZlib(eigene.get(), bytes, kBildDeflateStufe);
+                            if (!ohne.empty() && (g.daten.empty() || ohne.size() < g.daten.size()))
+                              g.daten = std::move(ohne);
+                          }
+                          g.komprimiert = g.ok = !g.daten.empty();
+                          if (!g.ok) {
+                            // No memory for the deflate: libharu deflates the rows (filtered or
+                            // not, both are rows for the predictor) while saving.
+                            try {
+                              g.daten.assign(reinterpret_cast<const char*>(eigene.get()), bytes);
+                              g.ok = true;
+                            } catch (const std::bad_alloc&) {
+                            }
+                          }
+                          return g;
+                        })});
+  offeneBytes_ += bytes;
   return bild;
 }
 

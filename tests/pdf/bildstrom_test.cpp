@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -111,22 +112,26 @@ TEST(Bildstrom, RowsDecodeToThePixelsInEveryFormat) {
     PixmapPtr bild = f.format == PF_RGBA8888 ? quelle : quelle->Convert(f.format);
     ASSERT_TRUE(bild) << f.name;
     const std::vector<uint8_t> erwartet = Rgb(*bild, f.w, f.h);
-    for (const bool filtern : {true, false}) {
-      // Filled with a pattern: every byte must be written.
-      std::vector<uint8_t> zeilen(PraediktorBytes(f.w, f.h), 0xA5);
-      ASSERT_EQ(zeilen.size(), size_t(f.h) * (1 + 3 * size_t(f.w)));
-      ASSERT_TRUE(PackePraediktorZeilen(*bild, f.w, f.h, zeilen.data(), filtern)) << f.name;
-      for (int y = 0; y < f.h; ++y) {
-        const uint8_t typ = zeilen[size_t(y) * (1 + 3 * size_t(f.w))];
-        if (filtern)
-          EXPECT_TRUE(typ == kFilterSub || typ == kFilterPaeth) << f.name << " row " << y;
-        else
-          EXPECT_EQ(typ, 0) << f.name << " row " << y;
-      }
-      const std::string strom = DeflateZlib(zeilen.data(), zeilen.size(), kBildDeflateStufe);
-      ASSERT_FALSE(strom.empty()) << f.name;
-      EXPECT_EQ(Entpacke(strom, 3 * size_t(f.w), size_t(f.h)), erwartet)
-          << f.name << (filtern ? " filtered" : " plain");
+    // Filled with a pattern: every byte must be written.
+    std::vector<uint8_t> zeilen(PraediktorBytes(f.w, f.h), 0xA5);
+    ASSERT_EQ(zeilen.size(), size_t(f.h) * (1 + 3 * size_t(f.w)));
+    ASSERT_TRUE(PackePraediktorZeilen(*bild, f.w, f.h, zeilen.data())) << f.name;
+    const size_t zeile = 1 + 3 * size_t(f.w);
+    for (size_t y = 0; y < size_t(f.h); ++y)
+      EXPECT_TRUE(zeilen[y * zeile] == kFilterSub || zeilen[y * zeile] == kFilterPaeth)
+          << f.name << " row " << y;
+    const std::string strom = DeflateZlib(zeilen.data(), zeilen.size(), kBildDeflateStufe);
+    ASSERT_FALSE(strom.empty()) << f.name;
+    EXPECT_EQ(Entpacke(strom, 3 * size_t(f.w), size_t(f.h)), erwartet) << f.name;
+
+    // With the filters undone: the bytes themselves behind filter type 0.
+    EntfiltereZeilen(zeilen.data(), f.w, f.h);
+    for (size_t y = 0; y < size_t(f.h); ++y) {
+      ASSERT_EQ(zeilen[y * zeile], 0) << f.name << " row " << y;
+      ASSERT_TRUE(std::equal(erwartet.begin() + ptrdiff_t(y * (zeile - 1)),
+                             erwartet.begin() + ptrdiff_t((y + 1) * (zeile - 1)),
+                             zeilen.begin() + ptrdiff_t(y * zeile + 1)))
+          << f.name << " row " << y;
     }
   }
 }
