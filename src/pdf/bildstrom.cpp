@@ -120,7 +120,7 @@ size_t PraediktorBytes(int w, int h) {
   return size_t(h) * (1 + size_t(w) * 3);
 }
 
-bool PackePraediktorZeilen(const TPixmap& bild, int w, int h, uint8_t* ziel) {
+bool PackePraediktorZeilen(const TPixmap& bild, int w, int h, uint8_t* ziel, bool helfer) {
   if (!bild.pixels || w <= 0 || h <= 0 || w > bild.width || h > bild.height) return false;
   const TPixmap* quelle = &bild;
   PixmapPtr umgewandelt;
@@ -131,7 +131,7 @@ bool PackePraediktorZeilen(const TPixmap& bild, int w, int h, uint8_t* ziel) {
   }
   const size_t n = size_t(w) * 3;
   const bool zellen = quelle->format == PF_RGBA8888;
-  imaging::ParallelRanges(h, static_cast<long long>(n) * 2, [&](int y0, int y1) {
+  const auto zeilen = [&](int y0, int y1) {
     // This row and the one above as RGB, a row of zeros, the Paeth residuals.
     std::vector<uint8_t> puffer(n * 4);
     uint8_t* diese = puffer.data();
@@ -151,7 +151,11 @@ bool PackePraediktorZeilen(const TPixmap& bild, int w, int h, uint8_t* ziel) {
       }
       obenGrau = grau;
     }
-  });
+  };
+  if (helfer)
+    imaging::ParallelRanges(h, static_cast<long long>(n) * 2, zeilen);
+  else
+    zeilen(0, h);
   return true;
 }
 

@@ -35,11 +35,11 @@ HPDF_STATUS SchreibeFlateFilter(HPDF_Dict, HPDF_Stream stream) {
 // always let through, however large.
 constexpr size_t kOffeneBytes = size_t(80) << 20;
 
-// Pictures up to this size (lines, not whole pages) are deflated a second time with the row
-// filters undone, and the smaller stream is kept: on white paper with little grey the plain
-// rows can pack a little smaller, and for a picture this small the second deflate costs
-// little.
-constexpr size_t kBeideWegeBytes = size_t(8) << 20;
+// Pictures whose rows take up to this much (lines, not whole pages) are packed on their
+// worker, and deflated a second time with the row filters undone, the smaller stream kept:
+// on white paper with little grey the plain rows can pack a little smaller, and for a picture
+// this small the second deflate costs little.
+constexpr size_t kKleinBytes = size_t(8) << 20;
 
 size_t Arbeiter() { return std::max(2u, std::thread::hardware_concurrency()); }
 
@@ -96,12 +96,19 @@ HPDF_Image TPdfDatei::Bild(const PixmapPtr& picture, int breite, int hoehe) {
   hoehe = std::min(hoehe, picture->height);
   if (breite <= 0 || hoehe <= 0) return nullptr;
 
-  // The rows are packed here, so the picture is free as soon as this returns; the deflate
-  // runs on a worker and its result reaches the image's stream before the document is saved.
+  // A large picture (a page) is packed here, so it is free as soon as this returns; a small
+  // one (a line) is packed by its worker, which lets go of it as soon as its rows are packed.
+  // The deflate runs on the worker, and its result reaches the image's stream before the
+  // document is saved.
   const size_t bytes = PraediktorBytes(breite, hoehe);
-  MachePlatz(bytes);
+  const bool klein = bytes <= kKleinBytes;
+  const size_t gehalten =
+      klein ? bytes + size_t(std::max(0, picture->pitch)) * size_t(picture->height) : bytes;
+  MachePlatz(gehalten);
   std::unique_ptr<uint8_t[]> zeilen(new (std::nothrow) uint8_t[bytes]);
-  if (!zeilen || !PackePraediktorZeilen(*picture, breite, hoehe, zeilen.get())) return nullptr;
+  if (!zeilen || (!klein && !PackePraediktorZeilen(*picture, breite, hoehe, zeilen.get())))
+    return nullptr;
+  PixmapPtr quelle = klein ? picture : nullptr;
 
   // The image is made from one row and then given its height and its stream's parameters.
   const std::vector<HPDF_BYTE> ersteZeile(size_t(breite) * 3);
@@ -137,34 +144,39 @@ HPDF_Image TPdfDatei::Bild(const PixmapPtr& picture, int breite, int hoehe) {
   bild->filter = HPDF_STREAM_FILTER_NONE;
   bild->write_fn = &SchreibeFlateFilter;
 
-  // The worker takes the rows out of its callable, which the future keeps to the end, so
-  // they are freed as soon as they are deflated.
-  const bool beideWege = bytes <= kBeideWegeBytes;
-  auftraege_.push_back({bild, bytes,
-                        std::async(std::launch::async, [zeilen = std::move(zeilen), bytes, breite,
-                                                        hoehe, beideWege]() mutable {
-                          const std::unique_ptr<uint8_t[]> eigene = std::move(zeilen);
-                          TGepackt g;
-                          g.daten = DeflateZlib(eigene.get(), bytes, kBildDeflateStufe);
-                          if (beideWege) {
-                            EntfiltereZeilen(eigene.get(), breite, hoehe);
-                            std::string ohne = DeflateZlib(eigene.get(), bytes, kBildDeflateStufe);
-                            if (!ohne.empty() && (g.daten.empty() || ohne.size() < g.daten.size()))
-                              g.daten = std::move(ohne);
-                          }
-                          g.komprimiert = g.ok = !g.daten.empty();
-                          if (!g.ok) {
-                            // No memory for the deflate: libharu deflates the rows (filtered or
-                            // not, both are rows for the predictor) while saving.
-                            try {
-                              g.daten.assign(reinterpret_cast<const char*>(eigene.get()), bytes);
-                              g.ok = true;
-                            } catch (const std::bad_alloc&) {
-                            }
-                          }
-                          return g;
-                        })});
-  offeneBytes_ += bytes;
+  // The worker takes the picture and the rows out of its callable, which the future keeps to
+  // the end, so they are freed as soon as they are done with.
+  auftraege_.push_back(
+      {bild, gehalten,
+       std::async(std::launch::async, [zeilen = std::move(zeilen), quelle = std::move(quelle),
+                                       bytes, breite, hoehe]() mutable {
+         const std::unique_ptr<uint8_t[]> eigene = std::move(zeilen);
+         TGepackt g;
+         if (quelle) {
+           const bool gepackt = PackePraediktorZeilen(*quelle, breite, hoehe, eigene.get(), false);
+           quelle.reset();
+           if (!gepackt) return g;
+         }
+         g.daten = DeflateZlib(eigene.get(), bytes, kBildDeflateStufe);
+         if (bytes <= kKleinBytes) {
+           EntfiltereZeilen(eigene.get(), breite, hoehe);
+           std::string ohne = DeflateZlib(eigene.get(), bytes, kBildDeflateStufe);
+           if (!ohne.empty() && (g.daten.empty() || ohne.size() < g.daten.size()))
+             g.daten = std::move(ohne);
+         }
+         g.komprimiert = g.ok = !g.daten.empty();
+         if (!g.ok) {
+           // No memory for the deflate: libharu deflates the rows (filtered or not, both are
+           // rows for the predictor) while saving.
+           try {
+             g.daten.assign(reinterpret_cast<const char*>(eigene.get()), bytes);
+             g.ok = true;
+           } catch (const std::bad_alloc&) {
+           }
+         }
+         return g;
+       })});
+  offeneBytes_ += gehalten;
   return bild;
 }
 

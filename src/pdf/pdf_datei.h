@@ -14,11 +14,12 @@
 // pictures embedded as 8-bit RGB whose near-white pixels (254..255 on red, green and blue)
 // are not painted. libharu's errors are traced, never fatal.
 //
-// A picture's rows are packed (8-bit RGB behind PNG row filters, pdf/bildstrom.h) when its
-// image is made, so the writers may let go of the picture at once; the rows are deflated on
-// worker threads while the next picture is prepared, instead of one image after another
-// inside libharu's save, and libharu then writes the finished stream as it is. Packed rows
-// waiting for their deflate are held to a bound; what is kept to the end is compressed.
+// A picture's rows are packed (8-bit RGB behind PNG row filters, pdf/bildstrom.h) and
+// deflated on worker threads while the next picture is prepared, instead of one image after
+// another inside libharu's save, and libharu then writes the finished stream as it is. A page
+// is packed when its image is made, so the writer may let go of it at once; a line by its
+// worker. Rows waiting for their deflate are held to a bound; what is kept to the end is
+// compressed.
 class TPdfDatei {
  public:
   TPdfDatei();
@@ -32,7 +33,8 @@ class TPdfDatei {
   HPDF_Page NeuesBlatt(int w, int h);
   // The top left `breite` x `hoehe` pixels of a picture (any format) as an RGB image with
   // the colour key; nullptr when libharu cannot make it, the memory for its rows cannot be
-  // had or nothing is left. The picture is read before this returns and not kept.
+  // had or nothing is left. A large picture (a page) is read before this returns; a small
+  // one (a line) is read on a worker and must not change any more. Neither is kept longer.
   HPDF_Image Bild(const PixmapPtr& picture, int breite, int hoehe);
   // Draws the image with its lower left corner at (x, y), w x h points. Coordinates that
   // are not finite, a size that is not above 0 and a place wholly beside the sheet are not
