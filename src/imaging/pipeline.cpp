@@ -232,4 +232,5 @@ void LeereBilder() {
   RandStreifenLinks = RandStreifenRechts = nullptr;
   TSaving::Liste.Clear();
   LeereRenderImages();
+  VergissVorschauBericht();
 }

@@ -1,12 +1,19 @@
 #include "imaging/saving.h"
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 
+#include "model/globals.h"
+#include "model/progress.h"
+#include "platform/core/files.h"
 #include "platform/core/system.h"
 
 namespace {
@@ -15,9 +22,136 @@ std::atomic<bool> threadRunning{false};
 std::mutex threadMutex;  // guards saverThread
 std::thread saverThread;
 
+// One queued picture on its way to the disk: compressed by a helper (or by the saving
+// thread itself), then written by the saving thread.
+struct TPackAuftrag {
+  TSavingQueue::Job job;
+  std::vector<uint8_t> png;  // empty: nothing to write, or the compression failed
+  bool fertig = false;
+};
+
+// Whether the job's picture is one the saving thread writes.
+bool Schreibbar(const TSaving& job) {
+  return job.Pixmap && job.Pixmap->width > 1 && job.Pixmap->height > 1;
+}
+
+void Packe(TPackAuftrag& a) {
+  if (a.job && Schreibbar(*a.job)) a.png = EncodePixmapPng(*a.job->Pixmap, 5);
+}
+
+// The saving thread's helpers: they compress the pictures handed to them in the order
+// handed. Whoever waits for a picture that no helper has begun compresses it itself.
+class TPacker {
+ public:
+  explicit TPacker(int helfer) {
+    for (int i = 0; i < helfer; ++i) {
+      try {
+        threads_.emplace_back([this] { Diene(); });
+      } catch (const std::system_error&) {
+        break;  // fewer helpers, or none: the saving thread compresses alone
+      }
+    }
+  }
+  ~TPacker() {
+    {
+      std::lock_guard lock(mutex_);
+      stopp_ = true;
+    }
+    arbeit_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+  TPacker(const TPacker&) = delete;
+  TPacker& operator=(const TPacker&) = delete;
+
+  int Helfer() const { return int(threads_.size()); }
+
+  void Gib(const std::shared_ptr<TPackAuftrag>& a) {
+    if (threads_.empty()) return;  // packed when waited for
+    {
+      std::lock_guard lock(mutex_);
+      offen_.push_back(a);
+    }
+    arbeit_.notify_one();
+  }
+
+  void Warte(const std::shared_ptr<TPackAuftrag>& a) {
+    {
+      std::unique_lock lock(mutex_);
+      auto it = std::find(offen_.begin(), offen_.end(), a);
+      if (it != offen_.end()) {
+        offen_.erase(it);
+      } else {
+        fertig_.wait(lock, [&] { return a->fertig || !Gegeben(*a); });
+      }
+      if (a->fertig) return;
+    }
+    Packe(*a);
+    std::lock_guard lock(mutex_);
+    a->fertig = true;
+  }
+
+ private:
+  // Whether a helper works on it.
+  bool Gegeben(const TPackAuftrag& a) const { return aufGeben_.count(&a) > 0; }
+
+  void Diene() {
+    for (;;) {
+      std::shared_ptr<TPackAuftrag> a;
+      {
+        std::unique_lock lock(mutex_);
+        arbeit_.wait(lock, [&] { return stopp_ || !offen_.empty(); });
+        if (stopp_) return;
+        a = offen_.front();
+        offen_.pop_front();
+        aufGeben_.insert(a.get());
+      }
+      Packe(*a);
+      {
+        std::lock_guard lock(mutex_);
+        a->fertig = true;
+        aufGeben_.erase(a.get());
+      }
+      fertig_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable arbeit_, fertig_;
+  std::deque<std::shared_ptr<TPackAuftrag>> offen_;  // handed out, not begun
+  std::set<const TPackAuftrag*> aufGeben_;           // begun by a helper
+  std::vector<std::thread> threads_;
+  bool stopp_ = false;
+};
+
+// Helpers beside the saving thread: one fewer than the processors, at most 7.
+int AnzahlHelfer() {
+  const unsigned hw = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
+  return int(hw) - 1;
+}
+
+void Melde(const std::string& fileName) {
+  std::fprintf(stderr, "Bild nicht gespeichert: %s\n", fileName.c_str());
+}
+
+// The page of a line picture of the open project ("part/" + kind + line ID + ".png"), or 0.
+int SeiteDerDatei(const std::string& fileName) {
+  const std::string ordner = ProjektPfad + "part/";
+  if (ProjektPfad.empty() || fileName.rfind(ordner, 0) != 0) return 0;
+  std::string name = PathFileName(fileName);
+  const size_t ziffer = name.find_first_of("0123456789");
+  if (ziffer == std::string::npos) return 0;
+  return SeiteAusZeilenID(name.substr(ziffer));
+}
+
 }  // namespace
 
 void SpeichereImHintergrund(PixmapPtr picture, const std::string& fileName) {
+  // The queue is bounded in bytes, so a long run cannot fill the memory with pictures
+  // waiting for the disk: wait for the saving thread, and let the window live meanwhile.
+  while (SpeicherThreadLaeuft() && TSaving::Liste.Bytes() > SpeicherSchranke) {
+    SetzeFortschritt(Fortschritt, "");
+    TSaving::Liste.WaitForRoom(SpeicherSchranke, std::chrono::milliseconds(20));
+  }
   auto job = std::make_shared<TSaving>();
   job->Pixmap = std::move(picture);
   job->FileName = fileName;
@@ -26,34 +160,63 @@ void SpeichereImHintergrund(PixmapPtr picture, const std::string& fileName) {
   SleepMillis(1);
 }
 
-bool SpeicherePngSicher(const TPixmap& picture, const std::string& fileName) {
+bool SchreibePngSicher(const std::vector<uint8_t>& png, const std::string& fileName) {
+  if (png.empty()) {
+    Melde(fileName);
+    return false;
+  }
   const std::string temp = fileName + ".tmp";
   std::error_code ec;
-  if (!SavePixmapPng(picture, temp, 5)) {
-    std::filesystem::remove(temp, ec);
-    std::fprintf(stderr, "Bild nicht gespeichert: %s\n", fileName.c_str());
-    return false;
+  bool ok = false;
+  if (std::FILE* f = std::fopen(temp.c_str(), "wb")) {
+    ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    if (std::fflush(f) != 0 || std::ferror(f)) ok = false;
+    if (std::fclose(f) != 0) ok = false;
+    if (ok) {
+      std::filesystem::rename(temp, fileName, ec);
+      ok = !ec;
+    }
+    if (!ok) std::filesystem::remove(temp, ec);
   }
-  std::filesystem::rename(temp, fileName, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    std::fprintf(stderr, "Bild nicht gespeichert: %s\n", fileName.c_str());
-    return false;
-  }
-  return true;
+  if (!ok) Melde(fileName);
+  return ok;
+}
+
+bool SpeicherePngSicher(const TPixmap& picture, const std::string& fileName) {
+  return SchreibePngSicher(EncodePixmapPng(picture, 5), fileName);
 }
 
 void SpeicherThread(const std::string& /*data*/) {
   threadRunning = true;
-  for (;;) {
-    if (const auto job = TSaving::Liste.BeginWrite()) {
-      const auto& pic = job->Pixmap;
-      if (pic && pic->width > 1 && pic->height > 1) SpeicherePngSicher(*pic, job->FileName);
-      TSaving::Liste.EndWrite(job);
-      continue;
+  {
+    TPacker packer(AnzahlHelfer());
+    // Enough pictures in hand that no helper waits while a file is written.
+    const size_t fenster = size_t(2 * (packer.Helfer() + 1));
+    std::deque<std::shared_ptr<TPackAuftrag>> unterwegs;
+    for (;;) {
+      while (unterwegs.size() < fenster) {
+        auto job = TSaving::Liste.TakeNext();
+        if (!job) break;
+        auto a = std::make_shared<TPackAuftrag>();
+        a->job = std::move(job);
+        packer.Gib(a);
+        unterwegs.push_back(std::move(a));
+      }
+      if (unterwegs.empty()) {
+        if (SpeicherStopp.load() == 1) break;
+        TSaving::Liste.WaitForJob(std::chrono::milliseconds(100));
+        continue;
+      }
+      const auto a = unterwegs.front();
+      unterwegs.pop_front();
+      packer.Warte(a);
+      // A job dropped meanwhile (a project was opened) is not written.
+      if (TSaving::Liste.BeginWrite(a->job) && Schreibbar(*a->job) &&
+          !SchreibePngSicher(a->png, a->job->FileName))
+        TSaving::Liste.NoteFailure(a->job->FileName);
+      a->png = {};
+      TSaving::Liste.EndWrite(a->job);
     }
-    if (SpeicherStopp.load() == 1) break;
-    TSaving::Liste.WaitForJob(std::chrono::milliseconds(100));
   }
   threadRunning = false;
 }
@@ -81,4 +244,36 @@ bool WarteAufDatei(const std::string& fileName) {
     TSaving::Liste.WaitUntilWritten(fileName, std::chrono::milliseconds(100));
   }
   return true;
+}
+
+bool WarteBisAllesGespeichert() {
+  while (TSaving::Liste.Count() > 0) {
+    if (!threadRunning.load()) return false;
+    SetzeFortschritt(Fortschritt, "");
+    TSaving::Liste.WaitForEmpty(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::vector<std::string> UebernimmSpeicherFehler() {
+  std::vector<std::string> ordner;
+  for (const std::string& datei : TSaving::Liste.TakeFailures()) {
+    const std::string o = PathDirectory(datei) + "/";
+    if (std::find(ordner.begin(), ordner.end(), o) == ordner.end()) ordner.push_back(o);
+    const int p = SeiteDerDatei(datei);
+    if (p < 1 || p > TSeitenInfo::MaxSeiten || p >= TSeitenInfo::kSlots) continue;
+    if (const TSeitenInfoPtr& seite = TSeitenInfo::Seite[size_t(p)]) {
+      seite->AktBisZeilenNoetig = 1;
+      seite->Fehler = "Bilder konnten nicht gespeichert werden";
+    }
+  }
+  return ordner;
+}
+
+std::string SpeicherFehlerText(const std::vector<std::string>& ordner) {
+  std::string text =
+      ordner.size() > 1 ? "Bilder konnten nicht in den Ordnern" : "Bilder konnten nicht im Ordner";
+  for (const std::string& o : ordner) text += "\n" + o;
+  text += "\ngespeichert werden. Ist der Ordner schreibgeschützt oder der Datenträger voll?";
+  return text;
 }

@@ -1,9 +1,11 @@
 #include "imaging/vorschau.h"
 
+#include <algorithm>
 #include <string>
 
 #include "imaging/pipeline.h"
 #include "imaging/resize.h"
+#include "imaging/saving.h"
 #include "imaging/scan_prefetch.h"
 #include "imaging/state.h"
 #include "model/globals.h"
@@ -11,6 +13,7 @@
 #include "model/progress.h"
 #include "model/records.h"
 #include "platform/canvas/program_fonts.h"
+#include "platform/core/files.h"
 #include "platform/core/services.h"
 #include "platform/core/system.h"
 
@@ -27,6 +30,71 @@ ImagePtr* Slot(int page) {
 // How many of the following pages are read ahead (each on its own thread).
 constexpr int kScansVoraus = 2;
 
+// The report of the last whole-project run: due once the run is over and every picture it
+// queued is written; the folders the saving thread could not write into since the run began,
+// and whether they were reported already.
+bool berichtOffen = false;
+std::vector<std::string> fehlOrdner;
+bool fehlOrdnerGemeldet = false;
+
+// Takes over what the saving thread could not write; whether a folder was new.
+bool SammleSpeicherFehler() {
+  bool neu = false;
+  for (const std::string& o : UebernimmSpeicherFehler()) {
+    if (std::find(fehlOrdner.begin(), fehlOrdner.end(), o) != fehlOrdner.end()) continue;
+    fehlOrdner.push_back(o);
+    neu = true;
+  }
+  return neu;
+}
+
+// Why page p could not be derived from its scan.
+std::string ScanFehler(int p) {
+  const std::string datei = ScanPfad(p);
+  if (!PathExists(datei)) return "Die Datei " + PathFileName(datei) + " fehlt";
+  return PathFileName(datei) + " ist kein lesbares Bild";
+}
+
+// The pages the run left not computed, each with its reason, and the folders written into
+// in vain; empty when all went well.
+std::string BerichtText() {
+  constexpr int kZeilen = 12;
+  std::string seiten;
+  int n = 0;
+  for (int p = 1; p <= TSeitenInfo::MaxSeiten && p < TSeitenInfo::kSlots; ++p) {
+    const TSeitenInfoPtr& seite = TSeitenInfo::Seite[size_t(p)];
+    if (!seite || seite->AktBisZeilenNoetig != 1 || seite->Fehler.empty()) continue;
+    if (++n <= kZeilen) seiten += "\nSeite " + std::to_string(p) + ": " + seite->Fehler + ".";
+  }
+  if (n > kZeilen) seiten += "\n... und " + std::to_string(n - kZeilen) + " weitere Seiten.";
+  std::string text;
+  if (n > 0) text = "Diese Seiten konnten nicht berechnet werden:" + seiten;
+  if (!fehlOrdner.empty() && !fehlOrdnerGemeldet) {
+    if (!text.empty()) text += "\n\n";
+    text += SpeicherFehlerText(fehlOrdner);
+    fehlOrdnerGemeldet = true;
+  }
+  return text;
+}
+
+// While the driver rests: the report of the finished run once its pictures are written, or
+// pictures of later edits that could not be saved (reported once until the next run).
+void Nachlese() {
+  const bool neu = SammleSpeicherFehler();
+  if (berichtOffen) {
+    if (TSaving::Liste.Count() > 0) return;
+    SammleSpeicherFehler();  // what failed with the last pictures
+    berichtOffen = false;
+    const std::string text = BerichtText();
+    if (!text.empty()) NotifyUser(text);
+    return;
+  }
+  if (neu && !fehlOrdnerGemeldet) {
+    fehlOrdnerGemeldet = true;
+    NotifyUser(SpeicherFehlerText(fehlOrdner));
+  }
+}
+
 // Whether the run computes the page (one with lines, when the whole project is computed).
 bool Faellig(const TSeitenInfo& seite) {
   if (VorschauErzwingen != 0) return true;
@@ -37,13 +105,20 @@ bool Faellig(const TSeitenInfo& seite) {
 
 // One page of the running run, or nothing while busy (nested calls from the progress wait).
 void Tick(bool busyTest) {
-  if (busyTest && VorschauBusy == 1) return;
+  if (busyTest && VorschauBusy == 1) {
+    if (VorschauSeite > TSeitenInfo::MaxSeiten) Nachlese();
+    return;
+  }
   ++VorschauSeite;
   VorschauBusy = 1;
   if (VorschauSeite > TSeitenInfo::MaxSeiten) {  // the run is over; rest until the next start
     DropPrefetchedScans();  // what was read for pages that were not computed after all
     Fortschritt = 0;
     FortschrittText.clear();
+    if (GanzesProjekt == 1) {
+      berichtOffen = true;
+      Nachlese();
+    }
     return;
   }
   SetzeFortschritt(Fortschritt + double(100.0f / float(TSeitenInfo::MaxSeiten + 1)), "");
@@ -58,6 +133,7 @@ void Tick(bool busyTest) {
   if (GanzesProjekt == 1 && seite->AnzahlZeilen == 0) {
     // Nothing to cut: the page is as computed as it gets.
     seite->AktBisZeilenNoetig = 0;
+    seite->Fehler.clear();
     WartezeigerBisSpaeter();
     VorschauBusy = 0;
     return;
@@ -80,13 +156,19 @@ void Tick(bool busyTest) {
   AktSeite = p;
   const bool ok = GanzesProjekt == 1 ? DoTheSteps(4, 5) : DoTheSteps(2, 3);
   if (ok && ArbeitsBild) {
-    if (GanzesProjekt == 1)
+    if (GanzesProjekt == 1) {
       seite->AktBisZeilenNoetig = 0;
-    else
+      seite->Fehler.clear();
+    } else {
       seite->AktualisierungNoetig = 0;
+    }
     seite->Weit = ArbeitsBild->width & ~3;
     if (GanzesProjekt == 0) ZeichneVorschauBild(p, ArbeitsBild);
+  } else if (GanzesProjekt == 1) {
+    seite->Fehler = ScanFehler(p);
   }
+  // Pictures of this or earlier pages that could not be written put their page back.
+  SammleSpeicherFehler();
   VorschauHooks::SeiteFertig();
   ModelHooks::ZeigeProjektInfo();
   WartezeigerBisSpaeter();
@@ -99,6 +181,17 @@ void Tick(bool busyTest) {
 ImagePtr VorschauBild(int page) {
   if (page < 1 || page > int(RenderImages.size())) return nullptr;
   return RenderImages[size_t(page - 1)];
+}
+
+void VergissVorschauBericht() {
+  berichtOffen = false;
+  fehlOrdner.clear();
+  fehlOrdnerGemeldet = false;
+}
+
+void MeldeVorschauBericht() {
+  WarteBisAllesGespeichert();
+  Nachlese();
 }
 
 void LeereRenderImages() { RenderImages.assign(size_t(TSeitenInfo::kSlots), nullptr); }
@@ -188,6 +281,9 @@ void ErzeugeVorschau(int kind) {
     if (kind == 1) SetzeFortschritt(1, "Vorschaubilder werden berechnet...");
     if (kind == 2) {
       GanzesProjekt = 1;
+      berichtOffen = false;
+      fehlOrdner.clear();
+      fehlOrdnerGemeldet = false;
       SetzeFortschritt(1, "Gesamtes Projekt wird berechnet...");
     }
     if (kind == 3) VorschauErzwingen = 1;

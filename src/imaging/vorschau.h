@@ -31,6 +31,16 @@ inline std::function<void()> SeiteFertig = [] {};      // a page was handled: hi
 inline std::function<void()> ZeigeMoveSlider = [] {};  // the last thumbnail is made
 }  // namespace VorschauHooks
 
+// The whole-project run reports, once its last picture is written, the pages it could not
+// compute and why, and the folders the saving thread could not write into; pictures of later
+// edits that cannot be saved are reported once until the next run. The driver takes over
+// such failures on every call (imaging/saving.h: UebernimmSpeicherFehler).
+// MeldeVorschauBericht waits for the saving thread and then shows at once what is due (the
+// run's report, or pictures that could not be saved); VergissVorschauBericht drops it (a
+// project reset).
+void MeldeVorschauBericht();
+void VergissVorschauBericht();
+
 // kind 0: handle the next page of a running run (returns at once while busy or resting);
 // 1: start a thumbnail run; 2: start a whole-project run; 3: a thumbnail run over every page.
 // A start handles the first page at once.

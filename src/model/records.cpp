@@ -50,10 +50,12 @@ int TSeitenInfo::AnzahlZuErzeugen(int kind) {
   return n;
 }
 
-int TSeitenInfo::IstProjektBerechnet() {
+int TSeitenInfo::IstProjektBerechnet() { return ErsteNichtBerechneteSeite() == 0 ? 1 : 0; }
+
+int TSeitenInfo::ErsteNichtBerechneteSeite() {
   for (int p = 1; p <= MaxSeiten && p < kSlots; ++p)
-    if (Seite[p] && Seite[p]->AktBisZeilenNoetig == 1) return 0;
-  return 1;
+    if (Seite[p] && Seite[p]->AktBisZeilenNoetig == 1) return p;
+  return 0;
 }
 
 void TSeitenInfo::Reset() {

@@ -83,6 +83,9 @@ struct TSeitenInfo {
   int AktualisierungNoetig = 0;
   int AktBisZeilenNoetig = 0;
   std::shared_ptr<std::vector<std::string>> ClearRects;  // "x,y,w,h" in page pixels
+  // Why the last whole-project run left the page not computed, or why its pictures are
+  // stale (empty when nothing went wrong); not stored.
+  std::string Fehler;
 
   // Takes a first page size from a freshly loaded scan while Weit is still 0 or less.
   void VorabGroesseEintragen(const PixmapPtr& pixmap);
@@ -109,6 +112,8 @@ struct TSeitenInfo {
   static void AlleSeitenNoetig(int flags);
   static int AnzahlZuErzeugen(int kind);
   static int IstProjektBerechnet();
+  // The first page 1..MaxSeiten whose lines are out of date, 0 when there is none.
+  static int ErsteNichtBerechneteSeite();
   static void Reset();
   static int SmallOderBiggestWeit(int mode);
   // Rebuilds ZeilenIDListe from the line counts stored in ProjektIni.
@@ -151,8 +156,9 @@ struct TZeile {
   static void FuegeAlleZeilenInGesamtListe(const Reparatur& heilen = {});
   // The first line of GesamtListe with exactly this ID, or nullptr.
   static TZeilePtr Element(const std::string& id);
-  // Liste becomes a placeholder followed by the lines named page + digits of 0..n-1
-  // (no line has such an ID, so nothing follows). Only while a working picture exists.
+  // Liste becomes a placeholder followed by Element(page + digits of i) for i = 0..n-1, n
+  // the current page's AnzahlZeilen; no line has such an ID, so each entry is nullptr. Only
+  // while a working picture exists.
   static void KleineListeAusGesamtListe(bool arbeitsBildDa);
   // A trace of GesamtListe on standard output.
   static void ShowGesamtListe();

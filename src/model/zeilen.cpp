@@ -85,8 +85,10 @@ void TZeile::KleineListeAusGesamtListe(bool arbeitsBildDa) {
   Liste.clear();
   Liste.push_back(std::make_shared<TZeile>());
   const TSeitenInfoPtr seite = AktuelleSeite();
+  // Every number gets its entry, nullptr where no line has that name (none has): the
+  // users of Liste skip such entries as they skip the placeholder.
   for (int i = 0; seite && i < seite->AnzahlZeilen; ++i)
-    if (TZeilePtr z = Element(std::to_string(AktSeite) + std::to_string(i))) Liste.push_back(z);
+    Liste.push_back(Element(std::to_string(AktSeite) + std::to_string(i)));
 }
 
 void TZeile::ShowGesamtListe() {

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "imaging/vorschau.h"
 #include "model/globals.h"
 #include "model/info_texte.h"
 #include "model/records.h"
@@ -12,6 +13,13 @@
 #include "platform/core/system.h"
 
 std::string PDFGroesseText(int64_t bytes) { return FormatiereMByte(bytes); }
+
+std::string NichtBerechnetText(int seite) {
+  std::string text = "Seite " + std::to_string(seite) + " ist nicht berechnet";
+  const TSeitenInfoPtr& s = TSeitenInfo::Seite[size_t(seite)];
+  if (s && !s->Fehler.empty()) text += ": " + s->Fehler;
+  return text + ".\nBitte zuerst Projekt durchrechnen lassen.";
+}
 
 PdfErgebnis ErstellePDF(const std::string& datei) {
   SetPointer(3);
@@ -31,8 +39,11 @@ void PDFDokumentSpeichern() {
   SetHelpText(Texte::t[PDFModusSeiten == 1 ? 51 : 52]);
   SleepMillis(1);
   PdfHooks::VersteckeSwitchPanel();
-  if (!TSeitenInfo::IstProjektBerechnet()) {
-    NotifyUser("Bitte zuerst Projekt durchrechnen lassen.");
+  // The pictures still queued are written first: one that cannot be written puts its page
+  // back, so no PDF is made from the pictures of an earlier run.
+  MeldeVorschauBericht();
+  if (const int seite = TSeitenInfo::ErsteNichtBerechneteSeite()) {
+    NotifyUser(NichtBerechnetText(seite));
     return;
   }
 

@@ -35,5 +35,9 @@ inline std::function<void()> WarteAufSystemEreignis = [] {};  // wait for and di
 inline std::function<void()> VersteckeSwitchPanel = [] {};    // hide MDI.SWITCH_PANEL
 }  // namespace PdfHooks
 
+// Why the PDF command refuses: page `seite` (1..MaxSeiten) is not computed, with the reason
+// the last run found, then "Bitte zuerst Projekt durchrechnen lassen.".
+std::string NichtBerechnetText(int seite);
+
 // The megabyte text of a file size: "1.3" for 1,234,567 bytes, "0.1" for a missing file.
 std::string PDFGroesseText(int64_t bytes);

@@ -16,6 +16,8 @@ inline TTimer* Timer1 = nullptr;   // once a second; its fourth tick closes the 
 inline uint32_t NaechsterFortschrittZeichnen = 0;
 // The clock the event hook reads; tests replace it.
 inline std::function<uint32_t()> HookUhr;
+// The handle under which the start-up installed EreignisHook (for RemoveHookFunction).
+inline int EreignisHookNummer = 0;
 
 // The other windows, as far as they are built (none until then).
 namespace Fenster {

@@ -106,6 +106,7 @@ void RichteOrdnerEin() {
 
 void ProgrammStart() {
   RegisterDataArchive();
+  MakeProgramFolderCurrent();
   InitGui();
   Startwerte();
   RichteOrdnerEin();
@@ -126,7 +127,7 @@ void ProgrammStart() {
 
   Timer60 = CreateTimer(60.0);
   Timer1 = CreateTimer(1.0);
-  AddHookFunction(EmitEventHook, EreignisHook, nullptr, 0);
+  EreignisHookNummer = AddHookFunction(EmitEventHook, EreignisHook, nullptr, 0);
   StarteSpeicherThread();
 }
 

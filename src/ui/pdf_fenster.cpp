@@ -229,7 +229,7 @@ void Start() {
   ZeigeVorschauBild = [](const PixmapPtr& bild) {
     SetGadgetPixmap(Gadget[PANEL_SEITEN], bild, PixmapTiled);
   };
-  AddHookFunction(EmitEventHook, FeldHook, nullptr, 1000);
+  FeldHookNummer = AddHookFunction(EmitEventHook, FeldHook, nullptr, 1000);
 
   Fenster::Document = Window;
   Handler::DocumentEvent = Event;

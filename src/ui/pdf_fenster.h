@@ -18,6 +18,8 @@ namespace Document {
 
 inline TGadget* Window = nullptr;
 inline std::array<TGadget*, kGadgets> Gadget{};
+// The handle of the hook that copies the user's edits into the field table.
+inline int FeldHookNummer = 0;
 
 // Builds the window and its gadgets (hidden), installs its handlers and hooks.
 void Start();

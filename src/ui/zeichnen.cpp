@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "imaging/contrast.h"
 #include "imaging/resize.h"
@@ -319,6 +320,20 @@ void ZeichneRotesRect(int x, int y, int w, int h) {
   SetAlpha(0.2);
   DrawRect(x, y, w, h);
   SetAlpha(1.0);
+}
+
+int IstGerade(int n) { return n % 2 == 0 ? 1 : 0; }
+
+void DruckeZeile(int art, const std::string& text) {
+  switch (art) {
+    case 0:
+      std::printf("%s\n", text.c_str());
+      break;
+    default:
+      std::printf("%d: %s\n", art, text.c_str());
+      break;
+  }
+  std::fflush(stdout);
 }
 
 void Line(const TRect& r) {

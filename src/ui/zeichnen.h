@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "model/globals.h"
 #include "model/records.h"
@@ -43,6 +44,10 @@ void ZeichneKreisKreuz(int x, int y, float r);
 void ZeichneMaske(int x, int y, int w, int h, int pw, int ph);
 void ZeichneSchnittLinie(int y, int w);             // a divider with its scissors
 void ZeichneRotesRect(int x, int y, int w, int h);  // red at alpha 0.2
+int IstGerade(int n);                               // 1 for an even n, else 0
+// One trace line on standard output: kind 0 the text alone, any other kind the text led by
+// the kind's number. Changes nothing else.
+void DruckeZeile(int art, const std::string& text);
 
 // Picture pixels of the trimmed page and page pixels, through the current page's MainRect.
 int SeitenX(int x);

@@ -1,11 +1,20 @@
 #include "imaging/saving.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <random>
+#include <thread>
 
 #include "helpers.h"
+#include "model/progress.h"
 #include "temp_dir.h"
 
 namespace {
@@ -23,6 +32,20 @@ PixmapPtr Picture(int i, int w = 240, int h = 40) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) p->Row32(y)[x] = testimg::Grey((x + y * 3 + i * 7) % 256);
   return p;
+}
+
+// A picture that takes long to compress: grey noise.
+PixmapPtr Noise(int w, int h, unsigned seed) {
+  auto p = TPixmap::Make(w, h);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) p->Row32(y)[x] = testimg::Grey(int(rng() % 256));
+  return p;
+}
+
+std::string Bytes(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 class Saving : public ::testing::Test {
@@ -131,4 +154,197 @@ TEST_F(Saving, AnExistingFileIsReplacedWholeInTheOrderQueued) {
   auto back = LoadPixmapFromUrl(dir.Str() + "r.png");
   ASSERT_TRUE(back);
   EXPECT_TRUE(testimg::Same(*back->Convert(PF_RGBA8888), *Picture(8, 68)));
+}
+
+TEST_F(Saving, TheQueueCountsBytesAndNeverHandsOutADroppedJob) {
+  auto& q = TSaving::Liste;
+  auto a = Job(Picture(1, 10, 10), dir.Str() + "a.png");
+  auto b = Job(Picture(2, 20, 10), dir.Str() + "b.png");
+  auto none = Job(nullptr, dir.Str() + "none.png");
+  q.Append(a);
+  q.Append(none);
+  q.Append(b);
+  EXPECT_EQ(q.Bytes(), 400 + 800);
+  EXPECT_EQ(q.TakeNext(), a);
+  EXPECT_EQ(q.TakeNext(), none);
+  EXPECT_EQ(q.TakeNext(), b);
+  EXPECT_EQ(q.TakeNext(), nullptr) << "taken jobs are not handed out twice";
+  EXPECT_EQ(q.Count(), 3) << "taken jobs stay queued until written";
+  ASSERT_TRUE(q.BeginWrite(a));
+  q.EndWrite(a);
+  EXPECT_EQ(q.Bytes(), 800);
+
+  // A project opens while b is compressed: b must not be written afterwards, and a job
+  // queued after the emptying is handed out next.
+  q.Clear();
+  EXPECT_EQ(q.Bytes(), 0);
+  auto c = Job(Picture(3, 10, 10), dir.Str() + "c.png");
+  q.Append(c);
+  EXPECT_FALSE(q.BeginWrite(b));
+  q.EndWrite(b);
+  EXPECT_EQ(q.Count(), 1);
+  EXPECT_EQ(q.TakeNext(), c);
+  EXPECT_TRUE(q.BeginWrite(c));
+  EXPECT_TRUE(q.Pending(c->FileName));
+  q.EndWrite(c);
+  EXPECT_EQ(q.Count(), 0);
+  EXPECT_EQ(q.Bytes(), 0);
+}
+
+// The helpers compress out of order (a slow picture first, quick ones after it), but the
+// files appear in the order queued, and each holds the very bytes of the single-threaded
+// writer.
+TEST_F(Saving, FilesAppearInQueueOrderWithTheBytesOfTheOneThreadWriter) {
+  std::vector<PixmapPtr> pics;
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) {
+    pics.push_back(i % 10 == 0 ? Noise(800, 600, unsigned(i)) : Picture(i, 200 + i, 30));
+    names.push_back(dir.Str() + "zeile" + std::to_string(i) + ".png");
+  }
+  pics.push_back(TPixmap::Make(1, 1));  // dropped unwritten, in the middle of the others
+  names.push_back(dir.Str() + "winzig.png");
+  pics.push_back(Picture(99, 64, 64)->Convert(PF_RGB888));  // a 3-byte picture: RGB
+  names.push_back(dir.Str() + "klein.png");
+
+  StarteSpeicherThread();
+  for (size_t i = 0; i < pics.size(); ++i) SpeichereImHintergrund(pics[i], names[i]);
+  // Whenever a file is there, every file queued before it is there as well. The files are
+  // looked at from the last to the first, so one seen there has its predecessors written
+  // before they are looked at.
+  while (TSaving::Liste.Count() > 0) {
+    std::vector<bool> da(names.size());
+    for (size_t i = names.size(); i-- > 0;) da[i] = std::filesystem::exists(names[i]);
+    for (size_t i = 1; i < da.size(); ++i) {
+      if (!da[i]) continue;
+      for (size_t j = 0; j < i; ++j)
+        ASSERT_TRUE(da[j] || pics[j]->width == 1) << names[i] << " before " << names[j];
+    }
+  }
+  StoppeSpeicherThread();
+
+  const std::string vergleich = dir.Str() + "vergleich.png";
+  for (size_t i = 0; i < pics.size(); ++i) {
+    if (pics[i]->width == 1) {
+      EXPECT_FALSE(std::filesystem::exists(names[i]));
+      continue;
+    }
+    ASSERT_TRUE(SavePixmapPng(*pics[i], vergleich, 5));
+    EXPECT_TRUE(Bytes(names[i]) == Bytes(vergleich)) << names[i];
+    const PixmapPtr back = LoadPixmapFromUrl(names[i]);
+    ASSERT_TRUE(back) << names[i];
+    const PixmapPtr want = pics[i]->Convert(PF_RGBA8888);
+    EXPECT_TRUE(testimg::Same(*back->Convert(PF_RGBA8888), *want)) << names[i];
+  }
+  EXPECT_TRUE(TSaving::Liste.TakeFailures().empty());
+}
+
+TEST_F(Saving, AFailedWriteIsNotedOnceAndDroppedWithTheQueue) {
+  StarteSpeicherThread();
+  const std::string fehlt = dir.Str() + "kein/ordner/zeile1A.png";
+  SpeichereImHintergrund(Picture(1), fehlt);
+  SpeichereImHintergrund(Picture(2), dir.Str() + "ok.png");
+  ASSERT_TRUE(WarteBisAllesGespeichert());
+  EXPECT_EQ(TSaving::Liste.TakeFailures(), std::vector<std::string>{fehlt});
+  EXPECT_TRUE(TSaving::Liste.TakeFailures().empty());
+  EXPECT_TRUE(std::filesystem::exists(dir.Str() + "ok.png"));
+
+  SpeichereImHintergrund(Picture(3), fehlt);
+  ASSERT_TRUE(WarteBisAllesGespeichert());
+  LeereSpeicherListe();  // a project opens: what failed before belongs to the old one
+  EXPECT_TRUE(TSaving::Liste.TakeFailures().empty());
+  EXPECT_EQ(SpeicherFehlerText({dir.Str() + "kein/ordner/"}),
+            "Bilder konnten nicht im Ordner\n" + dir.Str() +
+                "kein/ordner/\ngespeichert werden. Ist der Ordner schreibgeschützt oder der "
+                "Datenträger voll?");
+}
+
+// With the saving thread held up (its file is a pipe nobody reads yet), a producer that
+// finds the queue above its bound waits, and meanwhile keeps calling the progress setter
+// with the values it had; it goes on once the saving thread has made room.
+class SavingBound : public Saving {
+ protected:
+  void SetUp() override {
+    Saving::SetUp();
+    schranke_ = SpeicherSchranke;
+    warter_ = ProgressWaiter;
+    fifo_ = dir.Str() + "halt.png.tmp";
+    ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+  }
+  void TearDown() override {
+    Freigeben();  // whatever happened, the saving thread must not stay blocked
+    Saving::TearDown();
+    // A reader whose writer never came is let go by a writer that writes nothing.
+    while (!gelesen_) {
+      const int fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (leser_.joinable()) leser_.join();
+    SpeicherSchranke = schranke_;
+    ProgressWaiter = warter_;
+    Fortschritt = 0;
+    FortschrittText.clear();
+  }
+  // Reads the pipe to its end on a thread of its own, which lets the saving thread go on.
+  void Freigeben() {
+    if (freigegeben_.exchange(true)) return;
+    leser_ = std::thread([this] {
+      const int fd = ::open(fifo_.c_str(), O_RDONLY);
+      if (fd >= 0) {
+        char puffer[4096];
+        while (::read(fd, puffer, sizeof puffer) > 0) {
+        }
+        ::close(fd);
+      }
+      gelesen_ = true;
+    });
+  }
+
+  std::string fifo_;
+  std::thread leser_;
+  std::atomic<bool> freigegeben_{false};
+  std::atomic<bool> gelesen_{false};
+  int64_t schranke_ = 0;
+  std::function<void()> warter_;
+};
+
+TEST_F(SavingBound, TheProducerWaitsAboveTheBoundAndKeepsTheProgressMoving) {
+  const PixmapPtr bild = Picture(1);  // 240 x 40 x 4 = 38400 bytes
+  SpeicherSchranke = 50000;
+  Fortschritt = 42;
+  FortschrittText = "Gesamtes Projekt wird berechnet...";
+  const std::string spaeter = dir.Str() + "spaeter.png";
+  int aufrufe = 0;
+  bool zuFrueh = false;
+  ProgressWaiter = [&] {
+    ++aufrufe;
+    // The producer is still waiting: its job is not queued, the queue is above the bound,
+    // and the progress keeps its values.
+    if (TSaving::Liste.Pending(spaeter) || TSaving::Liste.Bytes() <= SpeicherSchranke ||
+        Fortschritt != 42 || FortschrittText != "Gesamtes Projekt wird berechnet...")
+      zuFrueh = true;
+    if (aufrufe == 5) Freigeben();
+  };
+
+  StarteSpeicherThread();
+  SpeichereImHintergrund(bild, dir.Str() + "halt.png");  // held up in its write
+  SpeichereImHintergrund(bild, dir.Str() + "a.png");     // 38400 bytes queued: no wait
+  EXPECT_EQ(aufrufe, 0);
+  SpeichereImHintergrund(bild, spaeter);  // 76800 bytes queued: waits
+  EXPECT_GE(aufrufe, 5);
+  EXPECT_FALSE(zuFrueh);
+  EXPECT_LE(TSaving::Liste.Bytes(), SpeicherSchranke + 38400);
+  ASSERT_TRUE(WarteAufDatei(spaeter));
+  for (const char* n : {"halt.png", "a.png", "spaeter.png"})
+    EXPECT_TRUE(std::filesystem::exists(dir.Str() + n)) << n;
+  EXPECT_EQ(Fortschritt, 42);
+}
+
+TEST_F(SavingBound, WithoutASavingThreadTheProducerDoesNotWait) {
+  SpeicherSchranke = 1;
+  int aufrufe = 0;
+  ProgressWaiter = [&] { ++aufrufe; };
+  for (int i = 0; i < 3; ++i) SpeichereImHintergrund(Picture(i), dir.Str() + "x.png");
+  EXPECT_EQ(aufrufe, 0);
+  EXPECT_EQ(TSaving::Liste.Count(), 3);
 }

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,10 +36,48 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
 // the globals and tables are as at start-up, the dialogs are scripted and every hook
 // records its call in `trace`.
 class ModelTest : public ::testing::Test {
+ private:
+  static constexpr const char* kUmgebung[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
+  // The model's calls up into the shell as they were before the test.
+  struct Haken {
+    decltype(ModelHooks::SetLetzteProjekte) a = ModelHooks::SetLetzteProjekte;
+    decltype(ModelHooks::SetzeKonzentrationsSlider) b = ModelHooks::SetzeKonzentrationsSlider;
+    decltype(ModelHooks::DocumentSaveToIni) c = ModelHooks::DocumentSaveToIni;
+    decltype(ModelHooks::DocumentReadFromIni) d = ModelHooks::DocumentReadFromIni;
+    decltype(ModelHooks::BeendeProzess) e = ModelHooks::BeendeProzess;
+    decltype(ModelHooks::UpdateLetzteProjekte) f = ModelHooks::UpdateLetzteProjekte;
+    decltype(ModelHooks::LeereBilder) g = ModelHooks::LeereBilder;
+    decltype(ModelHooks::LeereAnsicht) h = ModelHooks::LeereAnsicht;
+    decltype(ModelHooks::EnableMenus) i = ModelHooks::EnableMenus;
+    decltype(ModelHooks::ZeigeProjektInfo) j = ModelHooks::ZeigeProjektInfo;
+    decltype(ModelHooks::ErzeugeVorschau) k = ModelHooks::ErzeugeVorschau;
+    decltype(ModelHooks::SetStatusText) l = ModelHooks::SetStatusText;
+    void ZurueckSetzen() const {
+      ModelHooks::SetLetzteProjekte = a;
+      ModelHooks::SetzeKonzentrationsSlider = b;
+      ModelHooks::DocumentSaveToIni = c;
+      ModelHooks::DocumentReadFromIni = d;
+      ModelHooks::BeendeProzess = e;
+      ModelHooks::UpdateLetzteProjekte = f;
+      ModelHooks::LeereBilder = g;
+      ModelHooks::LeereAnsicht = h;
+      ModelHooks::EnableMenus = i;
+      ModelHooks::ZeigeProjektInfo = j;
+      ModelHooks::ErzeugeVorschau = k;
+      ModelHooks::SetStatusText = l;
+    }
+  };
+  Haken haken_;
+  std::vector<std::optional<std::string>> umgebung_;
+
  protected:
   void SetUp() override {
     char tmpl[] = "/tmp/velmora-model-XXXXXX";
     home = mkdtemp(tmpl);
+    for (const char* name : kUmgebung) {
+      const char* wert = getenv(name);
+      umgebung_.push_back(wert ? std::optional<std::string>(wert) : std::nullopt);
+    }
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
@@ -85,6 +125,15 @@ class ModelTest : public ::testing::Test {
     std::filesystem::remove_all(home);
     ProjektPfad.clear();
     GibProjektIniFrei();
+    // The hooks record into this test, which ends: back to what they were, and so is the
+    // environment.
+    haken_.ZurueckSetzen();
+    for (size_t i = 0; i < std::size(kUmgebung); ++i) {
+      if (umgebung_[i])
+        setenv(kUmgebung[i], umgebung_[i]->c_str(), 1);
+      else
+        unsetenv(kUmgebung[i]);
+    }
   }
 
   static ScriptedServices& services() { return DefaultScriptedServices(); }

@@ -171,9 +171,33 @@ TEST_F(ZeilenTest, SmallHelpersAndPlaceholders) {
   TZeile::StartUp(0);
   TZeile::FuegeAlleZeilenInGesamtListe();
   EXPECT_TRUE(TZeile::GesamtListe.empty());
+}
+
+// The small list holds one entry per line of the page, each the none that Element gives for
+// a name of page and digits; the users of the list step over such entries.
+TEST_F(ZeilenTest, SmallListHasAnEntryPerLineAndItsNonesAreSkipped) {
+  Pages(2);
+  MakeLines(2, 3);
+  ASSERT_EQ(Ids(), (std::vector<std::string>{"2A", "2B", "2C"}));
+  TZeile::StartUp(0);
+  TZeile::KleineListeAusGesamtListe(false);  // no working picture: nothing changes
+  EXPECT_TRUE(TZeile::Liste.size() == 1u && TZeile::Liste[0]->ID.empty());
+
   TZeile::KleineListeAusGesamtListe(true);
-  ASSERT_EQ(TZeile::Liste.size(), 1u);
+  ASSERT_EQ(TZeile::Liste.size(), 4u);
   EXPECT_EQ(TZeile::Liste[0]->ID, "");
+  for (size_t i = 1; i < 4; ++i) EXPECT_EQ(TZeile::Liste[i], nullptr) << i;
+  EXPECT_EQ(Ids(), (std::vector<std::string>{"2A", "2B", "2C"})) << "the whole list untouched";
+
+  // A line added behind the nones, then merged: only real lines are stored.
+  ASSERT_EQ(TZeile::AddZeileAusHand(10, 60, 0, 0), 1);
+  TZeile::FuegeAlleZeilenInGesamtListe();
+  ASSERT_EQ(TZeile::GesamtListe.size(), 1u);
+  EXPECT_EQ(TZeile::GesamtListe[0]->ID, "2A");
+  EXPECT_EQ(TZeile::GesamtListe[0]->Start, 10);
+  testing::internal::CaptureStdout();
+  TZeile::ShowGesamtListe();
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Zeile 2A"), std::string::npos);
 }
 
 }  // namespace

@@ -412,11 +412,11 @@ TEST_F(PdfTest, CommandInTwoCalls) {
   PDFName = "alt.pdf";
   PDFGroesse = "9.9";
 
-  // A page still waiting for its lines: refused, the window stays closed.
+  // A page still waiting for its lines: refused naming it, the window stays closed.
   TSeitenInfo::Seite[1]->AktBisZeilenNoetig = 1;
   PDFDokumentSpeichern();
-  EXPECT_EQ(Aufrufe("Notify"),
-            std::vector<std::string>{"Bitte zuerst Projekt durchrechnen lassen."});
+  EXPECT_EQ(Aufrufe("Notify"), std::vector<std::string>{"Seite 1 ist nicht berechnet.\nBitte "
+                                                        "zuerst Projekt durchrechnen lassen."});
   EXPECT_EQ(PDFDialogOffen, 0);
   EXPECT_EQ(LetzterHilfeText, "T52");
   TSeitenInfo::Seite[1]->AktBisZeilenNoetig = 0;

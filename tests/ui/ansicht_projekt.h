@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "ui_test_hilfen.h"
 #include "fixtures/synthetic_page.h"
 #include "imaging/saving.h"
 #include "imaging/state.h"
@@ -20,19 +19,18 @@
 #include "platform/gui/gui.h"
 #include "ui/hauptprogramm.h"
 #include "ui/mdi.h"
+#include "ui/programm_start.h"
+#include "ui_test_hilfen.h"
 
 namespace ansicht {
 
-// The program started once per process in an empty home folder, with a small project of four
+// The program started for the suite in an empty home folder, with a small project of four
 // synthetic pages opened: 1 and 2 grey (75 dpi, 620 x 877), 3 black and white (75 dpi),
 // 4 grey and taller than 1200 rows (150 dpi, 1240 x 1754).
 class Projekt : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!MDI::Window) {
-      const std::string home = LeeresHeim("velmora-views");
-      ProgrammStart();
-    }
+    programm::Starte("velmora-views");
     const std::string ordner = AppDataDir + "Probe/";
     MakeDirectory(ordner, 1);
     const auto seite = [&](int n, int dpi, bool sw) {
@@ -49,7 +47,7 @@ class Projekt : public ::testing::Test {
     seite(3, 75, true);
     seite(4, 150, false);
   }
-  static void TearDownTestSuite() { StoppeSpeicherThread(); }
+  static void TearDownTestSuite() { programm::Beende(); }
 
   void SetUp() override {
     ASSERT_EQ(OeffneProjekt("Probe"), 1);

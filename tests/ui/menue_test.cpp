@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QMenu>
+#include <QTest>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -27,10 +29,12 @@
 #include "platform/canvas/canvas.h"
 #include "platform/core/files.h"
 #include "platform/core/services.h"
+#include "platform/gui/gui_p.h"
 #include "ui/ereignisse.h"
 #include "ui/hauptprogramm.h"
 #include "ui/infofenster.h"
 #include "ui/mdi.h"
+#include "ui/programm_start.h"
 #include "ui/tools.h"
 #include "ui/zeichnen.h"
 #include "ui_test_hilfen.h"
@@ -52,15 +56,8 @@ TEvent Ereignis(int id, TEventSource* quelle, int daten) {
 // its data folder.
 class Hauptfenster : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    home_ = LeeresHeim("velmora-menue");
-    ProgrammStart();
-  }
-  static void TearDownTestSuite() {
-    StoppeSpeicherThread();
-    std::error_code fehler;
-    fs::remove_all(home_, fehler);
-  }
+  static void SetUpTestSuite() { home_ = programm::Starte("velmora-menue"); }
+  static void TearDownTestSuite() { programm::Beende(); }
   void SetUp() override {
     DefaultScriptedServices().calls.clear();
     Schliesse();
@@ -126,7 +123,31 @@ class Hauptfenster : public ::testing::Test {
 
 using Texte4 = std::vector<std::string>;
 
+// "letzte Projekte" on a first start, no project ever opened: the submenu opens and shows
+// its four empty items as separator lines.
+TEST_F(Hauptfenster, RecentProjectsSubmenuOpensWithItsSeparatorsBeforeAnyProject) {
+  home_ = programm::Starte("velmora-menue");  // a first start, whatever ran before
+  for (int id = MDI::MENU_LAST1; id <= MDI::MENU_LAST4; ++id) ASSERT_EQ(Text(id), "") << id;
+  QMenu* projekt = gui_detail::Impl(Gadget[MDI::FILE_MENU])->menu;
+  QMenu* letzte = gui_detail::Impl(Gadget[MDI::MENU_LAST])->menu;
+  ASSERT_TRUE(projekt && letzte);
+  projekt->popup(QPoint(0, 0));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(projekt));
+  projekt->setActiveAction(gui_detail::Impl(Gadget[MDI::MENU_LAST])->action);
+  QTest::keyClick(projekt, Qt::Key_Right);
+  for (int i = 0; i < 50 && !letzte->isVisible(); ++i) QTest::qWait(10);
+  EXPECT_TRUE(letzte->isVisible());
+  for (int id = MDI::MENU_LAST1; id <= MDI::MENU_LAST4; ++id) {
+    QAction* eintrag = gui_detail::Impl(Gadget[size_t(id)])->action;
+    EXPECT_TRUE(eintrag->isSeparator()) << id;
+    EXPECT_GT(letzte->actionGeometry(eintrag).height(), 0) << id;
+  }
+  letzte->hide();
+  projekt->hide();
+}
+
 TEST_F(Hauptfenster, InfoWindowGreetsUntilTheFourthTickAndClosesByItsButton) {
+  home_ = programm::Starte("velmora-menue");  // the greeting of a fresh start, whatever ran
   ASSERT_NE(InfoFenster::Window, nullptr);
   EXPECT_EQ(Fenster::InfoFenster, InfoFenster::Window);
   EXPECT_EQ(GadgetText(InfoFenster::Window), "Information über...");

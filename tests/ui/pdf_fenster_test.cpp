@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QWidget>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +21,7 @@
 #include "pdf/sequenz.h"
 #include "pdf/vorschau.h"
 #include "platform/core/services.h"
+#include "platform/gui/gui_p.h"
 #include "ui/ereignisse.h"
 #include "ui/handler.h"
 #include "ui/hauptprogramm.h"
@@ -30,20 +33,14 @@ namespace {
 
 using namespace Document;
 
-// The saving thread ends with the process's last test, whichever suite ran before.
-class Ende : public ::testing::Environment {
- public:
-  void TearDown() override { StoppeSpeicherThread(); }
-};
-[[maybe_unused]] ::testing::Environment* const ende = ::testing::AddGlobalTestEnvironment(new Ende);
-
 TGadget* G(int id) { return Document::Gadget[size_t(id)]; }
 
-// The program started once per process (in an empty home folder), then a generated
-// project of three pages with lines 1A..1C, 2A..2B, 3A for every test.
+// The program started for the suite (in an empty home folder), then a generated project of
+// three pages with lines 1A..1C, 2A..2B, 3A for every test.
 class PdfFenster : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { GestartetesProgramm(); }
+  static void SetUpTestSuite() { programm::Starte("velmora-pdf"); }
+  static void TearDownTestSuite() { programm::Beende(); }
 
   void SetUp() override {
     pdftest::ZeilenProjekt(ordner_.Str(), {3, 2, 1}, 400, 300, 60, 30);
@@ -143,6 +140,27 @@ TEST_F(PdfFenster, GadgetsStandWhereTheyBelongWithTheirTexts) {
   }
   EXPECT_EQ(SliderValue(G(SLID_QUALITY)), 6);
   EXPECT_EQ(SliderValue(G(SLID_STAUCH)), 0);
+}
+
+// The nine placement buttons stand in the group's client area, below its title, and are
+// shown whole: none is cut by the area's or the box's edge.
+TEST_F(PdfFenster, PlacementButtonsAreWhollyShownInTheirGroup) {
+  QWidget* box = gui_detail::Impl(G(PANEL_PLATZ))->widget;
+  ASSERT_NE(box, nullptr);
+  const int titel = QFontMetrics(box->font()).height();
+  for (int k = 0; k <= 8; ++k) {
+    SCOPED_TRACE(k);
+    TGadget* knopf = G(BUTTON_ORIENT + k);
+    EXPECT_EQ(GadgetX(knopf), 30 * (k % 3 + 1));
+    EXPECT_EQ(GadgetY(knopf), 30 * (k / 3) + 5);
+    QWidget* w = gui_detail::Impl(knopf)->widget;
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->size(), QSize(30, 30));
+    EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << "inside the client area";
+    const QRect imKasten(w->mapTo(box, QPoint(0, 0)), w->size());
+    EXPECT_TRUE(box->rect().contains(imKasten)) << "inside the group box";
+    EXPECT_GE(imKasten.top(), titel) << "below the title";
+  }
 }
 
 TEST_F(PdfFenster, EachKindEnablesItsGadgetsAndDisablesTheMenus) {

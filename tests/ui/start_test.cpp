@@ -6,7 +6,6 @@
 #include <sstream>
 #include <string>
 
-#include "ui_test_hilfen.h"
 #include "imaging/saving.h"
 #include "imaging/vorschau.h"
 #include "model/globals.h"
@@ -17,33 +16,24 @@
 #include "model/texte.h"
 #include "platform/core/data_archive.h"
 #include "platform/core/files.h"
+#include "platform/core/system.h"
 #include "ui/ereignisse.h"
 #include "ui/handler.h"
 #include "ui/hauptprogramm.h"
 #include "ui/mdi.h"
+#include "ui/programm_start.h"
+#include "ui_test_hilfen.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The program started once per process, in an empty home folder.
+// The program started afresh for every test, in an empty home folder, and ended after it.
 class Programm : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!home_.empty()) return;
-    home_ = LeeresHeim("velmora-ui");
-    ProgrammStart();
-  }
-  static void TearDownTestSuite() { StoppeSpeicherThread(); }
-  void TearDown() override {
-    Handler::ZeichneAlles = nullptr;
-    HookUhr = nullptr;
-    Fortschritt = 0;
-    NoRedraw = 0;
-    Stufe = 0;
-    MausModus = 0;
-  }
-  static inline std::string home_;
+  void SetUp() override { home_ = programm::Starte("velmora-ui"); }
+  void TearDown() override { programm::Beende(); }
+  std::string home_;
 };
 
 TEST_F(Programm, FirstStartCreatesTheFoldersMainIniAndTheManual) {
@@ -72,6 +62,12 @@ TEST_F(Programm, FirstStartCreatesTheFoldersMainIniAndTheManual) {
   ASSERT_NE(Timer60, nullptr);
   ASSERT_NE(Timer1, nullptr);
   EXPECT_TRUE(SpeicherThreadLaeuft());
+}
+
+TEST_F(Programm, TheStartMakesTheProgramsFolderCurrent) {
+  fs::current_path("/");  // started from elsewhere
+  programm::Starte("velmora-ui");
+  EXPECT_EQ(fs::current_path().string(), ProgramFolder());
 }
 
 TEST_F(Programm, EveryStartReplacesTheManual) {
@@ -364,7 +360,6 @@ TEST_F(Programm, MouseOnTheCanvas) {
   Handler::EntferneBeschneideRect = nullptr;
 }
 
-// Last: ends the program's state for this process.
 TEST_F(Programm, BeendenWritesEveryQueuedPictureAndTheSettings) {
   int code = -99;
   ModelHooks::BeendeProzess = [&](int c) { code = c; };

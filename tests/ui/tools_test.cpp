@@ -25,6 +25,7 @@
 #include "platform/gui/gui.h"
 #include "ui/ereignisse.h"
 #include "ui/handler.h"
+#include "ui/programm_start.h"
 #include "ui_test_hilfen.h"
 
 namespace {
@@ -79,14 +80,24 @@ std::vector<std::string> Eintraege(TGadget* liste) {
 class Assistent : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (home_.empty()) {
-      home_ = LeeresHeim("velmora-tools");
-    }
-    if (!Tools::Window) Tools::Start();
+    home_ = programm::NeuesHeim("velmora-tools");
+    Tools::Start();
   }
+  // The window and its handlers go; globals, home folder and environment as they were.
   static void TearDownTestSuite() {
-    std::error_code ec;
-    fs::remove_all(home_, ec);
+    FreeGadget(Tools::Window);
+    Tools::Window = nullptr;
+    Fenster::Tools = nullptr;
+    Handler::ToolsEvent = nullptr;
+    Handler::ToolsEventGadgetSelect = nullptr;
+    Handler::ToolsLostFocus = nullptr;
+    Handler::ToolsClose = nullptr;
+    programm::OhneProjekt();
+    AppDataDir.clear();
+    DocsDir.clear();
+    Texte::t.fill("");
+    DefaultScriptedServices() = ScriptedServices();
+    programm::HeimWeg();
     home_.clear();
   }
   void SetUp() override {

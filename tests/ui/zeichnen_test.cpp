@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <string>
 
 #include "ansicht_projekt.h"
 #include "imaging/vorschau.h"
+#include "model/texte.h"
 #include "pdf/pdf.h"
 #include "platform/canvas/program_fonts.h"
 #include "platform/core/system.h"
@@ -301,6 +303,34 @@ TEST_F(Ansicht, Stage3GuideAndSkewLine) {
   ZeichneAlles();
   EXPECT_FALSE(RotNahe(200, 230));
   EXPECT_FALSE(RotNahe(400, 260));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Zeichenhilfen, IstGeradeForEvenAndOddNumbers) {
+  const struct {
+    int n, gerade;
+  } faelle[] = {{0, 1},  {1, 0},    {2, 1},       {-1, 0},     {-2, 1},
+                {-7, 0}, {1800, 1}, {INT_MAX, 0}, {INT_MIN, 1}};
+  for (const auto& f : faelle) EXPECT_EQ(IstGerade(f.n), f.gerade) << f.n;
+}
+
+TEST(Zeichenhilfen, DruckeZeileWritesOneTraceLineAndChangesNothing) {
+  const int stufe = Stufe;
+  const double fortschritt = Fortschritt;
+  const int keinNeuzeichnen = NoRedraw;
+  const std::string info = LetzterInfoText;
+  testing::internal::CaptureStdout();
+  DruckeZeile(0, "Seite 3: 4 Zeilen");
+  DruckeZeile(2, "Zoom 2");
+  DruckeZeile(-1, "");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Seite 3: 4 Zeilen\n2: Zoom 2\n-1: \n");
+  EXPECT_EQ(Stufe, stufe);
+  EXPECT_EQ(Fortschritt, fortschritt);
+  EXPECT_EQ(NoRedraw, keinNeuzeichnen);
+  EXPECT_EQ(LetzterInfoText, info);
 }
 
 }  // namespace

@@ -204,11 +204,27 @@ PixmapPtr LoadPng(const uint8_t* data, size_t size) {
   return c.pixmap;
 }
 
+// Where the encoder puts its bytes: a file, or a buffer in memory when file is null.
 struct PngWriteContext {
   const TPixmap* pixmap;
   std::FILE* file;
   int compression;
+  std::vector<uint8_t>* memory = nullptr;
+  bool memoryFull = false;  // the buffer could not grow: the bytes are incomplete
 };
+
+// No exception may cross libpng's C frames: a buffer that cannot grow is only noted.
+void PngWriteToMemory(png_structp png, png_bytep data, png_size_t n) {
+  auto* c = static_cast<PngWriteContext*>(png_get_io_ptr(png));
+  if (c->memoryFull) return;
+  try {
+    c->memory->insert(c->memory->end(), data, data + n);
+  } catch (...) {
+    c->memoryFull = true;
+  }
+}
+
+void PngFlushMemory(png_structp) {}
 
 bool EncodePng(PngWriteContext* c) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, c, PngError, PngWarning);
@@ -223,7 +239,10 @@ bool EncodePng(PngWriteContext* c) {
     return false;
   }
   const TPixmap& pm = *c->pixmap;
-  png_init_io(png, c->file);
+  if (c->file)
+    png_init_io(png, c->file);
+  else
+    png_set_write_fn(png, c, PngWriteToMemory, PngFlushMemory);
   png_set_compression_level(png, c->compression);
   // The program saves grey pictures (red = green = blue): unfiltered rows let deflate see
   // the repeated bytes, which both compresses them best and is the fastest choice.
@@ -380,15 +399,33 @@ PixmapPtr TTiffImage::Load(const std::string& url) {
   return LoadTiff(bytes->data(), bytes->size());
 }
 
-int SavePixmapPng(const TPixmap& pixmap, const std::string& path, int compression) {
-  if (pixmap.width <= 0 || pixmap.height <= 0 || !pixmap.pixels) return 0;
+namespace {
+
+// The picture as the PNG writer takes it: itself, or converted to RGBA or RGB (nullptr when
+// it has no pixels or cannot be converted).
+const TPixmap* PngQuelle(const TPixmap& pixmap, PixmapPtr& converted) {
+  if (pixmap.width <= 0 || pixmap.height <= 0 || !pixmap.pixels) return nullptr;
+  if (pixmap.format == PF_RGBA8888 || pixmap.format == PF_RGB888) return &pixmap;
+  converted = pixmap.Convert(BytesPerPixel(pixmap.format) == 3 ? PF_RGB888 : PF_RGBA8888);
+  return converted.get();
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodePixmapPng(const TPixmap& pixmap, int compression) {
   PixmapPtr converted;
-  const TPixmap* src = &pixmap;
-  if (pixmap.format != PF_RGBA8888 && pixmap.format != PF_RGB888) {
-    converted = pixmap.Convert(BytesPerPixel(pixmap.format) == 3 ? PF_RGB888 : PF_RGBA8888);
-    if (!converted) return 0;
-    src = converted.get();
-  }
+  const TPixmap* src = PngQuelle(pixmap, converted);
+  std::vector<uint8_t> bytes;
+  if (!src) return bytes;
+  PngWriteContext c{src, nullptr, std::clamp(compression, 0, 9), &bytes};
+  if (!EncodePng(&c) || c.memoryFull) bytes = {};
+  return bytes;
+}
+
+int SavePixmapPng(const TPixmap& pixmap, const std::string& path, int compression) {
+  PixmapPtr converted;
+  const TPixmap* src = PngQuelle(pixmap, converted);
+  if (!src) return 0;
   const std::string p = NormalizePath(path);
   std::FILE* f = std::fopen(p.c_str(), "wb");
   if (!f) return 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Pixel formats. Page and line pictures are PF_RGBA8888; the box-filter reduction
 // makes PF_RGB888. The others appear only where a loader yields them.
@@ -90,6 +91,9 @@ constexpr int64_t kMaxPicturePixels = 400'000'000;
 // PNG, 8 bits per channel, not interlaced; RGBA for 4-byte formats, RGB for 3-byte ones
 // (other formats are converted). 1 on success, 0 when the file cannot be written.
 int SavePixmapPng(const TPixmap& pixmap, const std::string& path, int compression = 5);
+// The bytes of the PNG file that SavePixmapPng writes, made in memory (safe on any thread
+// for a picture nobody changes meanwhile); empty when the picture cannot be encoded.
+std::vector<uint8_t> EncodePixmapPng(const TPixmap& pixmap, int compression = 5);
 
 struct TTiffImage {
   // The first image of a TIFF file as PF_RGBA8888 with the origin at the top left.

@@ -1,6 +1,7 @@
 #include "platform/gui/events.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -125,4 +126,21 @@ int PolledMouseY() { return polledY; }
 void SetPolledMouse(int x, int y) {
   polledX = x;
   polledY = y;
+}
+
+TickSchedule::TickSchedule(double periodMs, int64_t startMs)
+    : period_(periodMs > 0 ? periodMs : 1.0), start_(startMs) {}
+
+int TickSchedule::Wait(int64_t nowMs) const {
+  // Whole milliseconds, never early; the allowance keeps a due time that the period's
+  // rounding puts a hair past a whole millisecond on that millisecond.
+  const double wait = std::ceil(Due(next_) - double(nowMs) - 1e-6);
+  return wait > 0 ? int(std::min(wait, 1e9)) : 0;
+}
+
+void TickSchedule::Ticked(int64_t nowMs) {
+  ++next_;
+  // More than a whole period behind: go on with the first tick due after now.
+  if (Due(next_) + period_ <= double(nowMs))
+    next_ = int64_t(std::floor((double(nowMs) - double(start_)) / period_ + 1e-9)) + 1;
 }

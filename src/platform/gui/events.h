@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -182,3 +183,23 @@ class TTimer : public TEventSource {
 };
 TTimer* CreateTimer(double ticksPerSecond);
 void FreeTimer(TTimer* timer);
+
+// When a timer's ticks fall due, on a millisecond clock: tick n (counted from 1) at
+// start + n x period, so that a period that is no whole number of milliseconds (60 ticks a
+// second: 16.67 ms) keeps its rate on average (waits of 17, 17 and 16 ms). A tick that
+// comes late shortens the wait for the next one; ticks missed by more than a period (while
+// the program was busy) are dropped instead of following in a burst.
+class TickSchedule {
+ public:
+  TickSchedule(double periodMs, int64_t startMs);
+  // Milliseconds from now until the next tick is due; 0 when it is due.
+  int Wait(int64_t nowMs) const;
+  // A tick was emitted at nowMs: the next one falls due after it.
+  void Ticked(int64_t nowMs);
+
+ private:
+  double Due(int64_t n) const { return double(start_) + double(n) * period_; }
+  double period_;
+  int64_t start_;
+  int64_t next_ = 1;  // number of the next tick
+};

@@ -122,8 +122,17 @@ class GroupWidget : public QGroupBox {
   void PlaceClient() {
     QStyleOptionGroupBox option;
     initStyleOption(&option);
-    client_->setGeometry(
-        style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, this));
+    const auto part = [&](QStyle::SubControl sc) {
+      return style()->subControlRect(QStyle::CC_GroupBox, &option, sc, this);
+    };
+    // The client area begins right under the title: the style's contents rectangle keeps a
+    // few pixels more above, which would cut off the bottom of gadgets laid out for a box
+    // of the title's height plus its client area.
+    QRect client = part(QStyle::SC_GroupBoxContents);
+    const QRect label = part(QStyle::SC_GroupBoxLabel);
+    if (!title().isEmpty() && label.isValid() && label.bottom() + 1 < client.top())
+      client.setTop(label.bottom() + 1);
+    client_->setGeometry(client);
   }
 
  protected:

@@ -4,13 +4,14 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QFont>
 #include <QEventLoop>
+#include <QFont>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QStyleFactory>
 #include <QTimer>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 
@@ -19,11 +20,30 @@
 using namespace gui_detail;
 
 namespace {
+
+int64_t SteadyMillis() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A single-shot timer set anew after every tick for the wait its schedule gives, so the
+// ticks keep their rate on average though Qt waits whole milliseconds.
 class QtTimer final : public TTimer {
  public:
+  explicit QtTimer(double ticksPerSecond) : schedule(1000.0 / ticksPerSecond, SteadyMillis()) {
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
+      schedule.Ticked(SteadyMillis());
+      timer.start(schedule.Wait(SteadyMillis()));
+      Emit(TimerTick, this, ++ticks_);
+    });
+    timer.start(schedule.Wait(SteadyMillis()));
+  }
   QTimer timer;
-  int Tick() { return ++ticks_; }
+  TickSchedule schedule;
 };
+
 }  // namespace
 
 namespace {
@@ -125,12 +145,7 @@ const TEvent* PeekNextEvent() {
 TTimer* CreateTimer(double ticksPerSecond) {
   InitGui();
   if (!(ticksPerSecond > 0)) return nullptr;
-  auto* t = new QtTimer;
-  t->timer.setTimerType(Qt::PreciseTimer);
-  t->timer.setInterval(std::max(1, static_cast<int>(std::lround(1000.0 / ticksPerSecond))));
-  QObject::connect(&t->timer, &QTimer::timeout, &t->timer, [t] { Emit(TimerTick, t, t->Tick()); });
-  t->timer.start();
-  return t;
+  return new QtTimer(ticksPerSecond);
 }
 
 void FreeTimer(TTimer* timer) {

@@ -20,11 +20,20 @@ void Refresh(Gadget* g) {
   g->action->setEnabled(g->wantEnabled && !separator);
 }
 
+// A new menu. Every item with the empty text shows as a separator line, also at the ends of
+// a menu or next to another one (Qt would fold those away, and a submenu of separators
+// only would not open at all).
+QMenu* NewMenu(QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  menu->setSeparatorsCollapsible(false);
+  return menu;
+}
+
 // Turns a plain item into a submenu: its entry is replaced by the entry of a new menu.
 void MakeSubmenu(Gadget* item) {
   Gadget* parent = item->group;
   if (!parent || !parent->menu) return;
-  auto* menu = new QMenu(parent->menu);
+  auto* menu = NewMenu(parent->menu);
   QAction* old = item->action;
   parent->menu->insertAction(old, menu->menuAction());
   item->menu = menu;
@@ -57,7 +66,7 @@ TGadget* CreateMenuItem(const std::string& text, int tag, TGadget* parentGadget)
   if (parent->menuBar) {
     QMenuBar* bar = parent->window ? parent->window->bar.data() : nullptr;
     if (!bar) return g;
-    auto* menu = new QMenu(bar);
+    auto* menu = NewMenu(bar);
     bar->addMenu(menu);
     g->menu = menu;
     g->action = menu->menuAction();

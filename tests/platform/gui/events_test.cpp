@@ -211,3 +211,59 @@ TEST(EventQueue, ForgetDropsTheEventsOfAFreedSource) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs a schedule on a fake clock: each tick comes `late` milliseconds after the wait the
+// schedule asked for; the number of ticks emitted up to `until`.
+int TicksUntil(double ticksPerSecond, int64_t until, const std::vector<int>& late = {0}) {
+  int64_t now = 5000;  // any start
+  const int64_t end = now + until;
+  TickSchedule schedule(1000.0 / ticksPerSecond, now);
+  int ticks = 0;
+  for (size_t i = 0;; ++i) {
+    now += schedule.Wait(now) + late[i % late.size()];
+    if (now > end) return ticks;
+    ++ticks;
+    schedule.Ticked(now);
+  }
+}
+
+}  // namespace
+
+TEST(TickSchedule, SixtyTicksASecondOnAverage) {
+  EXPECT_EQ(TicksUntil(60.0, 1000), 60);
+  EXPECT_EQ(TicksUntil(60.0, 60000), 3600);
+  EXPECT_EQ(TicksUntil(1.0, 4000), 4);
+  // A tick that comes a little late does not put the following ones off.
+  EXPECT_EQ(TicksUntil(60.0, 60000, {1, 0, 3, 2, 0, 0, 5}), 3600);
+}
+
+TEST(TickSchedule, WaitsAlternateAroundTheFractionalPeriod) {
+  TickSchedule schedule(1000.0 / 60.0, 0);
+  std::vector<int> waits;
+  int64_t now = 0;
+  for (int i = 0; i < 6; ++i) {
+    const int wait = schedule.Wait(now);
+    waits.push_back(wait);
+    now += wait;
+    schedule.Ticked(now);
+  }
+  EXPECT_EQ(waits, (std::vector<int>{17, 17, 16, 17, 17, 16}));
+}
+
+TEST(TickSchedule, MissedTicksAreDroppedNotBurst) {
+  TickSchedule schedule(1000.0 / 60.0, 0);
+  EXPECT_EQ(schedule.Wait(0), 17);
+  // The program was busy for half a second: one tick now, the next one a period later.
+  schedule.Ticked(500);
+  const int wait = schedule.Wait(500);
+  EXPECT_GT(wait, 0);
+  EXPECT_LE(wait, 17);
+  // Late by less than a period: the next tick keeps its place in the schedule.
+  TickSchedule knapp(1000.0 / 60.0, 0);
+  knapp.Ticked(30);              // tick 1, due at 16.7
+  EXPECT_EQ(knapp.Wait(30), 4);  // tick 2 at 33.3
+  knapp.Ticked(45);              // tick 2, late by 11.7
+  EXPECT_EQ(knapp.Wait(45), 5);  // tick 3 at 50
+}

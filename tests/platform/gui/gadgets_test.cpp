@@ -185,6 +185,50 @@ TEST_F(GuiTest, MenuSeparatorCannotBeChosenUntilItGetsAText) {
   FreeGadget(win);
 }
 
+// The recent-projects submenu as the user opens it: the menu, then the submenu's entry with
+// the keyboard. Its four empty items are separator lines that stay, so it opens.
+TEST_F(GuiTest, SubmenuOfEmptyItemsOpensAndShowsItsSeparators) {
+  TGadget* win = CreateWindow("Menus", 0, 0, 300, 200, nullptr,
+                              WindowTitleBar | WindowMenuBar | WindowClientCoords);
+  TGadget* bar = WindowMenu(win);
+  TGadget* file = CreateMenuItem("Projekt", 1, bar);
+  CreateMenuItem("Projekt öffnen", 12, file);
+  TGadget* recent = CreateMenuItem("letzte Projekte", 16, file);
+  std::vector<TGadget*> items;
+  for (int tag = 17; tag <= 20; ++tag) items.push_back(CreateMenuItem("", tag, recent));
+  CreateMenuItem("", 0, file);
+  CreateMenuItem("Ende", 15, file);
+  QApplication::processEvents();
+
+  const auto opened = [&](int shownTexts) {
+    QMenu* menu = Impl(file)->menu;
+    QMenu* sub = Impl(recent)->menu;
+    menu->popup(W(win)->mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    menu->setActiveAction(Impl(recent)->action);
+    QTest::keyClick(menu, Qt::Key_Right);
+    for (int i = 0; i < 50 && !sub->isVisible(); ++i) QTest::qWait(10);
+    ASSERT_TRUE(sub->isVisible()) << "the submenu opens";
+    int separators = 0, texts = 0;
+    for (TGadget* item : items) {
+      QAction* a = Impl(item)->action;
+      const QRect r = sub->actionGeometry(a);
+      EXPECT_GT(r.height(), 0) << MenuText(item);
+      EXPECT_TRUE(sub->rect().contains(r)) << MenuText(item);
+      (a->isSeparator() ? separators : texts) += 1;
+    }
+    EXPECT_EQ(texts, shownTexts);
+    EXPECT_EQ(separators, 4 - shownTexts);
+    sub->hide();
+    menu->hide();
+    QApplication::processEvents();
+  };
+  opened(0);
+  SetMenuText(items[0], "Bach");  // one recent project: the three others stay lines
+  opened(1);
+  FreeGadget(win);
+}
+
 struct KeyCase {
   Qt::Key key;
   const char* text;
@@ -322,8 +366,14 @@ TEST_F(GuiTest, GroupBoxPlacesItsGadgetsBelowItsTitle) {
   TGadget* last = CreateButton("B", 90, 65, 30, 30, box, ButtonRadio | ButtonPushLike);
   EXPECT_EQ(GadgetY(first), 5) << "positions stay client pixels of the group";
   const QPoint atBox = W(first)->mapTo(W(box), QPoint(0, 0));
-  EXPECT_GT(atBox.y(), 5 + QFontMetrics(W(box)->font()).height() / 2) << "below the title";
-  EXPECT_LE(W(last)->mapTo(W(box), QPoint(0, 30)).y(), 115) << "the last row fits";
+  EXPECT_GE(atBox.y(), 5 + QFontMetrics(W(box)->font()).height()) << "below the title";
+  // Both rows lie wholly inside the client area, which lies inside the box: nothing is cut.
+  QWidget* client = W(first)->parentWidget();
+  for (TGadget* b : {first, last}) {
+    EXPECT_TRUE(client->rect().contains(W(b)->geometry())) << GadgetY(b);
+    const QRect atGroup(W(b)->mapTo(W(box), QPoint(0, 0)), W(b)->size());
+    EXPECT_TRUE(W(box)->rect().contains(atGroup)) << GadgetY(b);
+  }
   EXPECT_EQ(GadgetText(box), "Ausrichtung der Seiten im PDF:");
   DisableGadget(box);
   EXPECT_FALSE(W(first)->isEnabled());

@@ -1,0 +1,225 @@
+// Pages the whole-project run cannot compute, and pictures the saving thread cannot write:
+// the run reports them, the pages stay not computed, and the PDF command names the first of
+// them instead of building a PDF from pictures of an earlier run.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "imaging/saving.h"
+#include "imaging/state.h"
+#include "imaging/vorschau.h"
+#include "model/globals.h"
+#include "model/progress.h"
+#include "pdf/pdf.h"
+#include "pdf_testprojekt.h"
+#include "platform/core/services.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Lies(const std::string& datei) {
+  std::ifstream in(datei, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class NichtBerechnet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dienste = ScriptedServices{};
+    SetServicesBackend(&dienste);
+    // Three small generated pages, each with its staff systems as lines.
+    pdftest::LeeresProjekt(ordner.Str(), kSeiten);
+    fs::create_directories(ordner.Str() + "part");
+    Stufe = 0;
+    for (int p = 1; p <= kSeiten; ++p) {
+      fixtures::PageSpec vorgabe;
+      vorgabe.dpi = 100;
+      vorgabe.systems = 2;
+      vorgabe.seed = uint32_t(p);
+      const fixtures::SyntheticPage seite = fixtures::MakeSyntheticPage(vorgabe);
+      SavePixmapPng(*seite.pixmap, ordner.Str() + "Seite" + std::to_string(p) + ".png", 1);
+      const TSeitenInfoPtr s = pdftest::NeueSeite(p, 0, 0);
+      s->SchwarzPunkt = 40;
+      s->WeissPunkt = 200;
+      const auto& sys = seite.systems;
+      for (size_t i = 0; i < sys.size(); ++i) {
+        auto z = std::make_shared<TZeile>();
+        z->ID = ZeilenIDAusNummer(p, int(i) + 1);
+        z->Start = sys[i].top;
+        z->Ende = sys[i].bottom;
+        z->Top = i == 0 ? sys[i].top / 2 : (sys[i - 1].bottom + sys[i].top) / 2;
+        z->Bottom =
+            i + 1 < sys.size() ? (sys[i].bottom + sys[i + 1].top) / 2 : seite.pixmap->height - 2;
+        TZeile::GesamtListe.push_back(z);
+      }
+      s->AnzahlZeilen = int(sys.size());
+    }
+    StarteSpeicherThread();
+  }
+
+  void TearDown() override {
+    StoppeSpeicherThread();
+    LeereSpeicherListe();
+    VergissVorschauBericht();
+    VorschauSeite = VorschauBusy = GanzesProjekt = 0;
+    Fortschritt = 0;
+    FortschrittText.clear();
+    Beschreibbar();
+    SetServicesBackend(nullptr);
+    ArbeitsBild = AnzeigeBild = nullptr;
+    ErstelleGlobaleTabellen();
+    ProjektPfad.clear();
+  }
+
+  // "Gesamten Projekt berechnen" as the idle view drives it, then the idle ticks that follow
+  // until every queued picture is written, and a few more.
+  void Durchrechnen() {
+    TSeitenInfo::AlleSeitenNoetig(2);
+    ErzeugeVorschau(2);
+    while (VorschauSeite <= TSeitenInfo::MaxSeiten) ErzeugeVorschau(0);
+    for (int i = 0; i < 2000 && TSaving::Liste.Count() > 0; ++i) {
+      ErzeugeVorschau(0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (int i = 0; i < 5; ++i) ErzeugeVorschau(0);
+  }
+
+  // The project folder and its folder of line pictures made read-only. Under root, whom
+  // the mode does not stop, a folder in the place of each temporary file refuses the write
+  // all the same.
+  void Schreibgeschuetzt() {
+    for (const TZeilePtr& z : TZeile::GesamtListe)
+      for (const char* art : {"zeile", "kurz", "klein"})
+        fs::create_directories(ordner.Str() + "part/" + art + z->ID + ".png.tmp");
+    for (const fs::path& p : {ordner.Path() / "part", ordner.Path()})
+      fs::permissions(p, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  void Beschreibbar() {
+    std::error_code ec;
+    for (const fs::path& p : {ordner.Path(), ordner.Path() / "part"})
+      fs::permissions(p, fs::perms::owner_all, ec);
+  }
+
+  std::vector<std::string> Meldungen() const {
+    std::vector<std::string> v;
+    for (const std::string& c : dienste.calls)
+      if (c.rfind("Notify:", 0) == 0) v.push_back(c.substr(7));
+    return v;
+  }
+
+  // Both PDF commands, first and second call: neither writes a PDF; what they said.
+  std::vector<std::string> PdfVersuche() {
+    const size_t vorher = Meldungen().size();
+    const std::string pdf = ordner.Str() + "Stueck.pdf";
+    for (int seiten : {0, 1})
+      for (int dialog : {0, 1}) {
+        PDFModusSeiten = seiten;
+        PDFDialogOffen = dialog;
+        dienste.pathAnswers = {pdf};
+        PDFDokumentSpeichern();
+        EXPECT_FALSE(fs::exists(pdf));
+        EXPECT_EQ(PDFDialogOffen, dialog) << "the command went past its check";
+      }
+    const std::vector<std::string> alle = Meldungen();
+    return {alle.begin() + long(vorher), alle.end()};
+  }
+
+  static constexpr int kSeiten = 3;
+  testimg::TempDir ordner;
+  ScriptedServices dienste;
+};
+
+TEST_F(NichtBerechnet, AReadOnlyFolderIsReportedOnceAndNoPdfIsMadeFromOldPictures) {
+  Durchrechnen();
+  ASSERT_TRUE(Meldungen().empty()) << Meldungen().front();
+  ASSERT_EQ(TSeitenInfo::ErsteNichtBerechneteSeite(), 0);
+  const std::string kurz = ordner.Str() + "part/kurz1A.png";
+  const std::string alt = Lies(kurz);
+  ASSERT_FALSE(alt.empty());
+
+  // An edit the next run would put into the pictures, then the folder turns read-only.
+  TSeitenInfo::Seite[1]->ClearRects->push_back("0,0,400,1200");
+  Schreibgeschuetzt();
+  Durchrechnen();
+  for (int i = 0; i < 20; ++i) ErzeugeVorschau(0);  // the idle view keeps ticking
+
+  const std::vector<std::string> gemeldet = Meldungen();
+  ASSERT_EQ(gemeldet.size(), 1u) << "once per run";
+  EXPECT_NE(gemeldet[0].find(ordner.Str() + "part/"), std::string::npos) << gemeldet[0];
+  for (int p = 1; p <= kSeiten; ++p) {
+    EXPECT_NE(gemeldet[0].find("Seite " + std::to_string(p) +
+                               ": Bilder konnten nicht gespeichert werden."),
+              std::string::npos)
+        << gemeldet[0];
+    EXPECT_EQ(TSeitenInfo::Seite[size_t(p)]->AktBisZeilenNoetig, 1) << "page " << p;
+  }
+  EXPECT_EQ(TSaving::Liste.Count(), 0);
+  EXPECT_TRUE(Lies(kurz) == alt) << "the old picture is left as it was";
+
+  for (const std::string& m : PdfVersuche())
+    EXPECT_EQ(m,
+              "Seite 1 ist nicht berechnet: Bilder konnten nicht gespeichert werden.\n"
+              "Bitte zuerst Projekt durchrechnen lassen.");
+
+  // Writable again: the next run computes every page, and says nothing.
+  Beschreibbar();
+  for (const auto& e : fs::directory_iterator(ordner.Path() / "part"))
+    if (e.is_directory()) fs::remove(e.path());
+  const size_t vorher = Meldungen().size();
+  Durchrechnen();
+  EXPECT_EQ(Meldungen().size(), vorher);
+  EXPECT_EQ(TSeitenInfo::ErsteNichtBerechneteSeite(), 0);
+  EXPECT_FALSE(Lies(kurz) == alt) << "the edit reached the picture";
+  EXPECT_TRUE(TSeitenInfo::Seite[1]->Fehler.empty());
+}
+
+TEST_F(NichtBerechnet, PagesWithoutAReadableScanAreNamedWithTheirReason) {
+  fs::remove(ordner.Str() + "Seite2.png");
+  std::ofstream(ordner.Str() + "Seite3.png") << "kein Bild";
+  Durchrechnen();
+
+  const std::vector<std::string> gemeldet = Meldungen();
+  ASSERT_EQ(gemeldet.size(), 1u);
+  EXPECT_EQ(gemeldet[0],
+            "Diese Seiten konnten nicht berechnet werden:\n"
+            "Seite 2: Die Datei Seite2.png fehlt.\n"
+            "Seite 3: Seite3.png ist kein lesbares Bild.");
+  EXPECT_EQ(TSeitenInfo::Seite[1]->AktBisZeilenNoetig, 0);
+  EXPECT_EQ(TSeitenInfo::Seite[2]->AktBisZeilenNoetig, 1);
+  EXPECT_EQ(TSeitenInfo::Seite[3]->AktBisZeilenNoetig, 1);
+
+  for (const std::string& m : PdfVersuche())
+    EXPECT_EQ(m,
+              "Seite 2 ist nicht berechnet: Die Datei Seite2.png fehlt.\n"
+              "Bitte zuerst Projekt durchrechnen lassen.");
+}
+
+// A line edited after the run (stage 5 queues its shortened picture) into a folder that has
+// turned read-only: the idle view reports the folder once and puts the page back.
+TEST_F(NichtBerechnet, AnEditThatCannotBeSavedPutsItsPageBack) {
+  Durchrechnen();
+  ASSERT_TRUE(Meldungen().empty());
+  Schreibgeschuetzt();
+  const PixmapPtr kurz = pdftest::Zeilenbild(200, 40, 20);
+  for (int i = 0; i < 2; ++i) {
+    SpeichereImHintergrund(kurz, ordner.Str() + "part/kurz2A.png");
+    ASSERT_TRUE(WarteBisAllesGespeichert());
+    for (int k = 0; k < 5; ++k) ErzeugeVorschau(0);
+  }
+  ASSERT_EQ(Meldungen().size(), 1u) << "once until the next run";
+  EXPECT_NE(Meldungen()[0].find(ordner.Str() + "part/"), std::string::npos) << Meldungen()[0];
+  EXPECT_EQ(TSeitenInfo::ErsteNichtBerechneteSeite(), 2);
+  for (const std::string& m : PdfVersuche())
+    EXPECT_EQ(m,
+              "Seite 2 ist nicht berechnet: Bilder konnten nicht gespeichert werden.\n"
+              "Bitte zuerst Projekt durchrechnen lassen.");
+}
+
+}  // namespace
