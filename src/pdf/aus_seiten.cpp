@@ -56,7 +56,8 @@ PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
     const bool abgeleitet = DoTheSteps(3, 3);
     SetPointer(3);
 
-    // The image takes the picture's rows at once: the display copy itself can be given.
+    // The display copy is replaced by the next derivation, never changed in place: the image
+    // may read it itself (a small page is read on the image's worker).
     PixmapPtr bild = abgeleitet && AnzeigeBild
                          ? (quality > 1 ? SmoothResize(AnzeigeBild, quality) : AnzeigeBild)
                          : nullptr;
