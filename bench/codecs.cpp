@@ -109,6 +109,51 @@ BENCHMARK(BM_LoadPng300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTiff300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePng300)->Unit(benchmark::kMillisecond);
 
+// Crafted files of a few bytes that claim a picture of gigabytes: each must come back as no
+// picture at once (they used to take seconds and 1.5 to 4.5 GB). Arg: 0 a run-length TGA of
+// 18 bytes, 1 a BMP of 34 bytes with an unknown compression, 2 a TIFF of 198 bytes with 4096
+// samples per pixel. Counter: the process's peak resident memory in MB.
+std::vector<uint8_t> Crafted(int kind) {
+  std::vector<uint8_t> b;
+  auto put16 = [&](uint32_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); };
+  auto put32 = [&](uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
+  if (kind == 0) {
+    b.assign(18, 0);
+    b[2] = 10, b[12] = 0x20, b[13] = 0x4E, b[14] = 0x20, b[15] = 0x4E, b[16] = 24;  // 20000^2
+  } else if (kind == 1) {
+    b = {'B', 'M'};
+    put32(34), put32(0), put32(34), put32(40), put32(20000), put32(20000), put16(1), put16(24);
+    put32(0x80000000u);
+  } else {
+    b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    const uint32_t e[10][3] = {{256, 4, 1000}, {257, 4, 1000}, {258, 3, 8},    {259, 3, 5},
+                               {262, 3, 2},    {273, 4, 134},  {277, 3, 4096}, {278, 4, 1000},
+                               {279, 4, 64},   {284, 3, 1}};
+    put16(10);
+    for (const auto& t : e) put16(t[0]), put16(t[1]), put32(1), put32(t[2]);
+    put32(0);
+    b.resize(b.size() + 64, 0);
+  }
+  return b;
+}
+
+void BM_LoadCraftedHeader(benchmark::State& state) {
+  const std::vector<uint8_t> file = Crafted(int(state.range(0)));
+  for (auto _ : state) {
+    PixmapPtr pm = LoadPixmapFromMemory(file.data(), file.size());
+    if (pm) state.SkipWithError("a crafted file gave a picture");
+    benchmark::DoNotOptimize(pm.get());
+  }
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  char line[256];
+  while (f && std::fgets(line, sizeof line, f))
+    if (std::string(line).rfind("VmHWM:", 0) == 0)
+      state.counters["peak_MB"] = double(std::atoll(line + 6)) / 1024.0;
+  if (f) std::fclose(f);
+  state.SetLabel(std::to_string(file.size()) + " bytes");
+}
+BENCHMARK(BM_LoadCraftedHeader)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

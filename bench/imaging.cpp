@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -193,6 +194,58 @@ void BM_SavePngLine(benchmark::State& state) {
   state.SetLabel(std::to_string(line->width) + "x" + std::to_string(line->height));
 }
 BENCHMARK(BM_SavePngLine)->Unit(benchmark::kMillisecond);
+
+// The largest scan the pipeline accepts (kMaxScanPixels): an A4 page at 1245 dpi,
+// 10293 x 14558 pixels, derived as for stage 4 and the PDF from pages (turns, trim, skew,
+// contrast, cleaning); with the argument 1 the page is also turned by 180 and 90 degrees,
+// as a landscape scan fed upside down is. Counters: the process's peak resident memory while the
+// pipeline ran (reset before the first iteration) and the resident memory before it, in MB.
+int64_t ResidentKb(const char* key) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  int64_t kb = -1;
+  const size_t n = std::strlen(key);
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, key, n) == 0) kb = std::atoll(line + n);
+  std::fclose(f);
+  return kb;
+}
+
+void BM_DoTheStepsLargestScan(benchmark::State& state) {
+  fixtures::PageSpec vorgabe;
+  vorgabe.dpi = 1245;
+  vorgabe.skewPixels = kSkew * 4;
+  Page p;
+  {
+    const PixmapPtr page = fixtures::MakeSyntheticPage(vorgabe).pixmap;
+    if (int64_t(page->width) * page->height > kMaxScanPixels) {
+      state.SkipWithError("page above the limit");
+      return;
+    }
+    WriteScannerPng(*page, ScanName(TestPages().project, 3, ".png"), false);
+    p = {page, ".png"};
+  }
+  SetUpPage(3, p);
+  TSeitenInfo::Seite[3]->Muss180Grad = TSeitenInfo::Seite[3]->Muss90Grad = int(state.range(0));
+  const std::string label =
+      std::to_string(p.pixmap->width) + "x" + std::to_string(p.pixmap->height) + " grey png";
+  p.pixmap = nullptr;
+  const int64_t before = ResidentKb("VmRSS:");
+  if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);  // resets the peak to the current resident memory
+    std::fclose(f);
+  }
+  for (auto _ : state) {
+    if (!DoTheSteps(3, 3)) state.SkipWithError("scan not loaded");
+    benchmark::DoNotOptimize(ArbeitsBild.get());
+  }
+  ArbeitsBild = AnzeigeBild = nullptr;
+  state.counters["peak_MB"] = double(ResidentKb("VmHWM:")) / 1024.0;
+  state.counters["before_MB"] = double(before) / 1024.0;
+  state.SetLabel(label);
+}
+BENCHMARK(BM_DoTheStepsLargestScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

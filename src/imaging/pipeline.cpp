@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <set>
 
 #include "imaging/contrast.h"
 #include "imaging/parallel.h"
@@ -14,12 +16,27 @@
 #include "model/progress.h"
 #include "model/records.h"
 #include "platform/core/files.h"
+#include "platform/core/picture_header.h"
 #include "platform/core/services.h"
 #include "platform/core/system.h"
 
 namespace {
 
 void WaitPointerUntilLater() { RuheBis = MillisecondTicks() + 1000; }
+
+// The scans refused for their size that the user has been told of (path and size).
+std::set<std::string> gemeldeteGrosseScans;
+
+// The header of a scan that claims more than kMaxScanPixels.
+std::optional<PictureHeader> ZuGross(const std::string& path) {
+  const PictureHeader h = ReadPictureHeader(path);
+  if (h.kind != PictureKind::None && h.width * h.height > kMaxScanPixels) return h;
+  return std::nullopt;
+}
+
+std::string GroessenText(const PictureHeader& h) {
+  return std::to_string(h.width) + " x " + std::to_string(h.height);
+}
 
 // A PF_RGBA8888 picture whose rows hold no spare bytes, or nullptr.
 PixmapPtr AsPagePicture(PixmapPtr picture) {
@@ -42,15 +59,36 @@ PixmapPtr CopyPicture(const TPixmap& picture) {
 }  // namespace
 
 PixmapPtr LadeScan(const std::string& path) {
-  PixmapPtr picture =
-      PathExtension(path) == "tif" ? TTiffImage::Load(path) : LoadPixmapFromUrl(path);
+  PixmapPtr picture = PathExtension(path) == "tif" ? TTiffImage::Load(path, kMaxScanPixels)
+                                                   : LoadPixmapFromUrl(path, kMaxScanPixels);
   return AsPagePicture(std::move(picture));
+}
+
+std::string ScanFehlerText(const std::string& path) {
+  const std::string datei = PathFileName(path);
+  if (FileKind(path) != 1) return "Die Bilddatei " + datei + " fehlt.";
+  if (const auto size = ZuGross(path))
+    return "Die Bilddatei " + datei + " ist mit " + GroessenText(*size) +
+           " Pixeln zu groß; verarbeitet werden Scans bis 150 Millionen Pixel.";
+  return "Die Bilddatei " + datei + " ist beschädigt oder kein Bild, das gelesen werden kann.";
 }
 
 PixmapPtr LadeOriginal(const std::string& path) {
   SetPointer(3);
   PixmapPtr picture = TakePrefetchedScan(path);
   if (!picture) picture = LadeScan(path);
+  if (!picture) {
+    if (const auto size = ZuGross(path)) {
+      const std::string key = path + "|" + GroessenText(*size);
+      if (gemeldeteGrosseScans.insert(key).second)
+        NotifyUser("Die Seite " + std::to_string(AktSeite) + " ist zu groß: " + PathFileName(path) +
+                   " hat " + GroessenText(*size) + " Pixel (" +
+                   std::to_string(size->width * size->height / 1'000'000) +
+                   " Millionen).\nVerarbeitet werden Scans bis 150 Millionen Pixel; ein "
+                   "A3-Scan mit 600 dpi hat etwa 70 Millionen. Bitte die Seite mit geringerer "
+                   "Auflösung scannen.");
+    }
+  }
   if (picture) {
     if (const auto page = AktuelleSeite()) {
       page->GrauStufen = IstGraustufenBild(*picture);
@@ -228,6 +266,7 @@ bool DoTheSteps(int preview, int until) {
 
 void LeereBilder() {
   DropPrefetchedScans();
+  gemeldeteGrosseScans.clear();
   ArbeitsBild = AnzeigeBild = CanvasBild = KleinBild = nullptr;
   RandStreifenLinks = RandStreifenRechts = nullptr;
   TSaving::Liste.Clear();

@@ -11,13 +11,20 @@
 
 // Loads a scan as a PF_RGBA8888 picture with rows of exactly 4 x width bytes. A path whose
 // extension is exactly "tif" goes through the TIFF reader, every other one through the
-// general loader. nullptr when the file is missing or holds no picture we can read.
+// general loader. nullptr when the file is missing, holds no picture we can read or has
+// more than kMaxScanPixels (refused from its header, before its pixels are decoded).
 PixmapPtr LadeScan(const std::string& path);
 
 // LadeScan with the wait pointer (or the picture read ahead for the path, see
 // imaging/scan_prefetch.h), then stores the scan kind (IstGraustufenBild) and the
-// preliminary size (VorabGroesseEintragen) in the current page record.
+// preliminary size (VorabGroesseEintragen) in the current page record. A scan refused for
+// its size is reported to the user, naming page AktSeite and the size, once per file and
+// size until the next project reset.
 PixmapPtr LadeOriginal(const std::string& path);
+
+// Why the scan at path cannot be loaded, in a sentence for the user: it is missing, too
+// large (with its size) or damaged.
+std::string ScanFehlerText(const std::string& path);
 
 // 255 for a grey-scale scan (some red byte is neither 0 nor 255), 2 for black and white.
 int IstGraustufenBild(const TPixmap& picture);

@@ -48,11 +48,11 @@ bool SammleSpeicherFehler() {
   return neu;
 }
 
-// Why page p could not be derived from its scan.
+// Why page p could not be derived from its scan, as one clause of the run's report.
 std::string ScanFehler(int p) {
-  const std::string datei = ScanPfad(p);
-  if (!PathExists(datei)) return "Die Datei " + PathFileName(datei) + " fehlt";
-  return PathFileName(datei) + " ist kein lesbares Bild";
+  std::string text = ScanFehlerText(ScanPfad(p));
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
 }
 
 // The pages the run left not computed, each with its reason, and the folders written into

@@ -1,7 +1,10 @@
 #include "model/projekt.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -17,6 +20,68 @@ bool IstGueltigerProjektName(const std::string& name) {
          name.find('\0') == std::string::npos;
 }
 
+namespace {
+
+std::unique_ptr<TFileLock> projektSperre;  // on the folder sperrOrdner
+std::string sperrOrdner;
+bool projektBelegt = false;
+
+// Takes the lock of the project folder unless this instance holds it already. True when it
+// was taken now: no one else works in the folder, nor did this instance before.
+bool SperreProjekt(const std::string& ordner) {
+  if (projektSperre && sperrOrdner == ordner && projektSperre->status() == TFileLock::kLocked)
+    return false;
+  projektSperre.reset();
+  projektSperre = std::make_unique<TFileLock>(ordner + kSperrDatei);
+  sperrOrdner = ordner;
+  projektBelegt = projektSperre->status() == TFileLock::kHeldElsewhere;
+  return projektSperre->status() == TFileLock::kLocked;
+}
+
+bool IstAtomareTempDatei(const std::string& name) {
+  const size_t k = name.rfind(".tmp");
+  if (k == std::string::npos || k == 0 || name.size() != k + 4 + 6) return false;
+  return std::all_of(name.begin() + long(k) + 4, name.end(),
+                     [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+// The first page's file, which gives the extension of every page: "Seite1.png", else
+// "Seite1.tif", else "Seite1.tiff". When page 1 is missing from a project that has
+// settings, the first page file there is tells the extension, so the other pages open.
+std::string SeitenErweiterung(const std::string& ordner) {
+  static const char* const kEndungen[] = {".png", ".tif", ".tiff"};
+  for (const char* e : kEndungen)
+    if (PathExists(ordner + "Seite1" + e)) return ordner + "Seite1" + e;
+  if (PathExists(ordner + "config.ini"))
+    for (int n = 2; n <= TSeitenInfo::kMaxSeiten; ++n)
+      for (const char* e : kEndungen)
+        if (PathExists(ordner + "Seite" + std::to_string(n) + e)) return ordner + "Seite1" + e;
+  return ordner + "Seite1.tiff";
+}
+
+std::string SeitenDatei(int n) {
+  return ProjektPfad + SeitenPrefix + std::to_string(n) + SeitenExt;
+}
+
+// Tells the user which page files of the project are missing: those below the page count
+// and those the settings file still holds the pages of.
+void MeldeFehlendeSeiten() {
+  std::vector<std::string> fehlen;
+  const int bis = std::min(GespeicherteSeiten(), TSeitenInfo::kMaxSeiten);
+  for (int n = 1; n <= bis; ++n)
+    if (!PathExists(SeitenDatei(n))) fehlen.push_back(PathFileName(SeitenDatei(n)));
+  if (fehlen.empty()) return;
+  std::string liste;
+  for (size_t i = 0; i < fehlen.size() && i < 10; ++i) liste += "\n" + fehlen[i];
+  if (fehlen.size() > 10) liste += "\nund " + std::to_string(fehlen.size() - 10) + " weitere";
+  NotifyUser("Im Projektordner fehlen Bilddateien:" + liste +
+             "\n\nDiese Seiten können nicht angezeigt werden. Ihre Einstellungen und Zeilen "
+             "bleiben erhalten und sind wieder da, sobald die Dateien zurück im Projektordner "
+             "sind.");
+}
+
+}  // namespace
+
 int OeffneProjekt(const std::string& name) {
   if (!IstGueltigerProjektName(name)) {
     if (!name.empty()) NotifyUser("\"" + name + "\" ist kein Projektname und wird nicht geöffnet.");
@@ -27,9 +92,14 @@ int OeffneProjekt(const std::string& name) {
     return 0;
   }
   const std::string ordner = AppDataDir + name + "/";
-  std::string path = ordner + "Seite1.png";
-  if (!PathExists(path)) path = ordner + "Seite1.tif";
-  if (!PathExists(path)) path = ordner + "Seite1.tiff";
+  std::string path = SeitenErweiterung(ordner);
+
+  if (SperreProjekt(ordner)) RaeumeTempDateienAuf(ordner);
+  if (projektBelegt)
+    NotifyUser("Das Projekt \"" + name +
+               "\" ist schon in einem anderen laufenden Velmora geöffnet.\n\nHier gemachte "
+               "Änderungen der Projekteinstellungen werden nicht gespeichert, damit sie die "
+               "des anderen nicht überschreiben.");
 
   ModelHooks::UpdateLetzteProjekte(name);
   SeitenExt = "." + PathExtension(path);
@@ -39,6 +109,7 @@ int OeffneProjekt(const std::string& name) {
   ProjektName = name;
   ProjektReset();
   TSeitenInfo::Start();
+  MeldeFehlendeSeiten();
 
   ModelHooks::EnableMenus();
   SetHelpText(Texte::t[2]);
@@ -46,6 +117,29 @@ int OeffneProjekt(const std::string& name) {
   ModelHooks::ErzeugeVorschau(1);
   ModelHooks::SetStatusText("Pfad:   " + ProjektPfad + std::string(11, ' ') + SeitenPrefix);
   return 1;
+}
+
+bool ProjektBelegt() { return projektBelegt; }
+
+void GibProjektSperreFrei() {
+  projektSperre.reset();
+  sperrOrdner.clear();
+  projektBelegt = false;
+}
+
+int RaeumeTempDateienAuf(const std::string& ordner) {
+  int entfernt = 0;
+  for (const std::string& unter : {std::string(), std::string("part/")}) {
+    const std::string dir = ordner + unter;
+    for (const std::string& name : ListDirectory(dir)) {
+      const bool saverTemp =
+          !unter.empty() && name.size() > 8 && name.compare(name.size() - 8, 8, ".png.tmp") == 0;
+      if ((saverTemp || IstAtomareTempDatei(name)) && FileKind(dir + name) == 1 &&
+          RemoveFile(dir + name))
+        ++entfernt;
+    }
+  }
+  return entfernt;
 }
 
 void ProjektReset() {
@@ -60,10 +154,13 @@ void ProjektReset() {
 void TSeitenInfo::Start() {
   OriginalBytes = 0;
   for (int k = 1; k <= 3; ++k) KuerzenFeld[k] = std::make_shared<TRect>();
-  int n = 1;
-  for (; n <= kMaxSeiten; ++n) {
-    const std::string datei = ProjektPfad + SeitenPrefix + std::to_string(n) + SeitenExt;
-    if (!PathExists(datei)) break;
+  int bisLuecke = 0, letzte = 0;
+  for (int n = 1; n <= kMaxSeiten; ++n) {
+    if (!PathExists(SeitenDatei(n))) continue;
+    if (bisLuecke == n - 1) bisLuecke = n;
+    letzte = n;
+  }
+  for (int n = 1; n <= letzte; ++n) {
     auto s = std::make_shared<TSeitenInfo>();
     s->ID = n;
     s->SchwarzPunkt = 5;
@@ -72,13 +169,15 @@ void TSeitenInfo::Start() {
     s->ClearRects = std::make_shared<std::vector<std::string>>();
     s->AktualisierungNoetig = 1;
     s->AktBisZeilenNoetig = 1;
+    s->ScanFehlt = n > bisLuecke && !PathExists(SeitenDatei(n)) ? 1 : 0;
     Seite[n] = std::move(s);
-    OriginalBytes += std::max<int64_t>(0, FileByteSize(datei));
   }
-  MaxSeiten = n - 1;
-  for (int p = n; p < kSlots; ++p) Seite[p] = nullptr;  // nothing left of an earlier project
+  MaxSeiten = bisLuecke;
+  for (int p = letzte + 1; p < kSlots; ++p) Seite[p] = nullptr;  // nothing of an earlier project
   AktSeite = 1;
   LadeProjektIni();
+  for (int n = 1; n <= MaxSeiten; ++n)
+    OriginalBytes += std::max<int64_t>(0, FileByteSize(SeitenDatei(n)));
 }
 
 namespace ApiClass {

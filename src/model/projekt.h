@@ -17,6 +17,21 @@ void ProjektReset();
 // True for a name that OeffneProjekt may open (a single folder name inside the data folder).
 bool IstGueltigerProjektName(const std::string& name);
 
+// A project is held by one running instance: OeffneProjekt takes an advisory lock on
+// kSperrDatei in the project folder and keeps it until another project is opened or the
+// process ends (the system drops it then, however the process ends). Only the holder
+// removes stale temporary files of the folder when it opens it.
+inline const std::string kSperrDatei = "projekt.lock";
+// True while another running instance holds the open project: the user was told so, and
+// this instance writes no "config.ini" (SaveMyIni).
+bool ProjektBelegt();
+// Lets go of the project folder's lock (tests; at exit the system drops it).
+void GibProjektSperreFrei();
+// Removes what an ended saving thread or settings write left behind in a project folder:
+// "part/*.png.tmp" and the temporary files of atomic saves ("<name>.tmpXXXXXX") there and
+// in "part". Returns how many files were removed.
+int RaeumeTempDateienAuf(const std::string& ordner);
+
 // The program's folders as the platform names them (the start-up computes the same).
 namespace ApiClass {
 inline const std::string Slash = "/";

@@ -86,6 +86,9 @@ struct TSeitenInfo {
   // Why the last whole-project run left the page not computed, or why its pictures are
   // stale (empty when nothing went wrong); not stored.
   std::string Fehler;
+  // The page's scan file was missing when the project was opened: the record keeps the
+  // page's settings (and writes them back) until the file is there again.
+  int ScanFehlt = 0;
 
   // Takes a first page size from a freshly loaded scan while Weit is still 0 or less.
   void VorabGroesseEintragen(const PixmapPtr& pixmap);
@@ -108,6 +111,9 @@ struct TSeitenInfo {
   static inline std::array<TRectPtr, 4> KuerzenFeld{};  // slots 1..3
 
   // Counts the pages of the project folder, makes their records and loads the settings.
+  // Every page up to the last page file present gets a record, those whose file is missing
+  // marked ScanFehlt; MaxSeiten counts the pages up to the first gap, and the settings file
+  // may raise it up to the last page file present (LadeProjektIni).
   static void Start();
   static void AlleSeitenNoetig(int flags);
   static int AnzahlZuErzeugen(int kind);

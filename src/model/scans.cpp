@@ -72,7 +72,7 @@ std::string PruefeVorlage(const std::string& ort, const std::string& ext, uint64
     return "kein TIFF-Bild, obwohl die Datei auf .tif endet";
   const std::string groesse = std::to_string(kopf.width) + " x " + std::to_string(kopf.height);
   if (kopf.width > kMaxPictureSide || kopf.height > kMaxPictureSide ||
-      kopf.width * kopf.height > kMaxPicturePixels)
+      kopf.width * kopf.height > kMaxScanPixels)
     return "mit " + groesse + " Pixeln zu groß";
   if (bytes > uint64_t(kopf.width * kopf.height) * 8 + kKopfUndRest)
     return "mit " + Megabytes(bytes) + " MB größer, als ein Bild von " + groesse +

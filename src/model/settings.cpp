@@ -5,6 +5,7 @@
 
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/projekt.h"
 #include "platform/core/files.h"
 #include "platform/core/services.h"
 
@@ -12,6 +13,10 @@ namespace {
 
 bool projektIniDa = false;  // ProjektIni holds the open project's settings
 bool projektIniGesperrt = false;
+// The pages the settings file holds: its count, as far as it has page sections. A page
+// whose scan is missing stays counted, so saving never drops it; a count raised by hand
+// beyond the pages there are is not kept.
+int gespeicherteSeiten = 0;
 std::set<std::string> gemeldeteDateien;  // files whose failed write was reported this run
 
 // Writes a document; the first failure for a file in this run is reported to the user,
@@ -45,7 +50,10 @@ bool ProjektIniGesperrt() { return projektIniGesperrt; }
 void GibProjektIniFrei() {
   ProjektIni = std::make_unique<TIniDocument>();
   projektIniDa = false;
+  gespeicherteSeiten = 0;
 }
+
+int GespeicherteSeiten() { return std::max(TSeitenInfo::MaxSeiten, gespeicherteSeiten); }
 
 void ErstelleMainIni() {
   MainIni = std::make_unique<TIniDocument>();
@@ -65,17 +73,19 @@ void SaveMyIni() {
   SchreibeIni(*MainIni, AppDataDir + "main.ini");
   if (ProjektPfad.empty()) return;
   if (!projektIniDa) CreateMyIni();
-  ProjektIni->Set("general", "MaxSeiten", std::to_string(TSeitenInfo::MaxSeiten));
+  ProjektIni->Set("general", "MaxSeiten", std::to_string(GespeicherteSeiten()));
   SpeichereKuerzenFelder(TSeitenInfo::KuerzenFeld, "KurzAlle", 0);
   ModelHooks::DocumentSaveToIni();
   for (int p = 1; p <= TSeitenInfo::MaxSeiten && p < TSeitenInfo::kSlots; ++p)
     if (TSeitenInfo::Seite[p]) TSeitenInfo::Seite[p]->SaveToIni();
-  if (!projektIniGesperrt) SchreibeIni(*ProjektIni, ProjektPfad + "config.ini");
+  // Not over settings that cannot be read, nor over those of another running instance.
+  if (!projektIniGesperrt && !ProjektBelegt()) SchreibeIni(*ProjektIni, ProjektPfad + "config.ini");
 }
 
 void CreateMyIni() {
   ProjektIni = std::make_unique<TIniDocument>();
   projektIniDa = true;
+  gespeicherteSeiten = 0;
   TIniSection& general = ProjektIni->AddSection("general");
   general.AddProperty("MaxSeiten", std::to_string(TSeitenInfo::MaxSeiten));
   general.AddProperty("Version", "1.0");
@@ -106,11 +116,19 @@ void LadeProjektIni() {
   ProjektIni = std::move(doc);
   projektIniDa = true;
 
-  // The count of the file never exceeds the pages found; a file without the key (or
-  // without "general") keeps them all rather than losing every page.
+  // The count of the file never exceeds the last page file there is; below it, pages whose
+  // file is missing keep their records. A file without the key (or without "general")
+  // keeps the pages up to the first gap rather than losing every page.
   const std::string maxSeiten = ProjektIni->Get("general", "MaxSeiten");
-  if (!maxSeiten.empty())
-    TSeitenInfo::MaxSeiten = std::clamp(IniToInt(maxSeiten), 0, TSeitenInfo::MaxSeiten);
+  if (!maxSeiten.empty()) {
+    const int gespeichert = std::clamp(IniToInt(maxSeiten), 0, TSeitenInfo::kMaxSeiten);
+    int letzte = 0;  // the last page whose file is there
+    for (int p = 1; p <= TSeitenInfo::kMaxSeiten; ++p)
+      if (TSeitenInfo::Seite[p] && TSeitenInfo::Seite[p]->ScanFehlt == 0) letzte = p;
+    TSeitenInfo::MaxSeiten = std::min(gespeichert, letzte);
+    for (int p = gespeichert; p > 0 && gespeicherteSeiten == 0; --p)
+      if (ProjektIni->FindSection("Seite" + std::to_string(p))) gespeicherteSeiten = p;
+  }
   const std::string version = ProjektIni->Get("general", "Version");
   ModelHooks::SetzeKonzentrationsSlider();
   if (version != "1.0") {

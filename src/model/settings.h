@@ -32,6 +32,9 @@ void LadeProjektIni();
 void GibProjektIniFrei();
 // True while "config.ini" of the open project exists but could not be read.
 bool ProjektIniGesperrt();
+// The page count SaveMyIni writes: MaxSeiten, or more while the settings file holds pages
+// whose scans are missing at the end of the project (so they come back with their files).
+int GespeicherteSeiten();
 
 // Sets section[key] = value, unless the key is missing and the value empty.
 void SetzeIniWert(TIniSection& section, const std::string& key, const std::string& value);

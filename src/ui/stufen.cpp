@@ -51,8 +51,8 @@ void ZeigeArbeitsBild(int modus) {
 void SeiteFehlt() {
   CanvasBild = KleinBild = RandStreifenLinks = RandStreifenRechts = nullptr;
   TRect::Liste.clear();
-  NotifyUser("Die Seite " + std::to_string(AktSeite) +
-             " kann nicht geladen werden.\rDie Bilddatei fehlt oder ist beschädigt.");
+  NotifyUser("Die Seite " + std::to_string(AktSeite) + " kann nicht geladen werden.\r" +
+             ScanFehlerText(ScanPfad(AktSeite)));
   WartezeigerNachlaufen();
 }
 

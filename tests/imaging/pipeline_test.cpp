@@ -11,6 +11,7 @@
 #include "imaging/state.h"
 #include "model/globals.h"
 #include "model/records.h"
+#include "platform/core/services.h"
 #include "temp_dir.h"
 
 namespace {
@@ -200,4 +201,83 @@ TEST_F(Pipeline, RealBlackAndWhiteTiffScan) {
       ink += v == kSchwarz;
     }
   EXPECT_GT(ink, 1000);
+}
+
+namespace {
+
+// A PNG file whose header claims w x h over the few pixels of a small picture: what the
+// loaders see of a scan that size, without making one.
+void WritePngClaiming(const std::string& path, uint32_t w, uint32_t h) {
+  const std::string small = path + ".klein.png";
+  ASSERT_EQ(SavePixmapPng(*Scan(2, 2), small, 5), 1);
+  std::ifstream in(small, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(small);
+  for (int i = 0; i < 4; ++i) {
+    bytes[size_t(16 + i)] = char(w >> (24 - 8 * i));
+    bytes[size_t(20 + i)] = char(h >> (24 - 8 * i));
+  }
+  // The chunk's CRC, so that only the size is odd about it.
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 12; i < 29; ++i) {
+    crc ^= uint8_t(bytes[i]);
+    for (int k = 0; k < 8; ++k) crc = crc >> 1 ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  crc = ~crc;
+  for (int i = 0; i < 4; ++i) bytes[size_t(29 + i)] = char(crc >> (24 - 8 * i));
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> Notes() {
+  std::vector<std::string> out;
+  for (const std::string& c : DefaultScriptedServices().calls)
+    if (c.rfind("Notify:", 0) == 0) out.push_back(c.substr(7));
+  return out;
+}
+
+}  // namespace
+
+TEST_F(Pipeline, ScansAboveTheLimitAreRefusedNamingThePageAndItsSize) {
+  DefaultScriptedServices().calls.clear();
+  TSeitenInfo::Seite[3] = page;
+  AktSeite = 3;
+  WritePngClaiming(ProjektPfad + "Seite3.png", 12500, 12500);  // 156 million pixels
+  EXPECT_FALSE(DoTheSteps(0, 0));
+  EXPECT_FALSE(ArbeitsBild);
+  ASSERT_EQ(Notes().size(), 1u);
+  EXPECT_NE(Notes()[0].find("Die Seite 3 ist zu groß: Seite3.png hat 12500 x 12500 Pixel"),
+            std::string::npos)
+      << Notes()[0];
+  // Told once; again after a project reset, or when the file changes its size.
+  EXPECT_FALSE(DoTheSteps(2, 3));
+  EXPECT_EQ(Notes().size(), 1u);
+  WritePngClaiming(ProjektPfad + "Seite3.png", 40000, 10000);
+  EXPECT_FALSE(LadeOriginal(ProjektPfad + "Seite3.png"));
+  EXPECT_EQ(Notes().size(), 2u);
+  LeereBilder();
+  EXPECT_FALSE(LadeOriginal(ProjektPfad + "Seite3.png"));
+  EXPECT_EQ(Notes().size(), 3u);
+  EXPECT_EQ(ScanFehlerText(ProjektPfad + "Seite3.png"),
+            "Die Bilddatei Seite3.png ist mit 40000 x 10000 Pixeln zu groß; verarbeitet werden "
+            "Scans bis 150 Millionen Pixel.");
+
+  // At the limit a scan is not too large: this one fails only for its missing pixels.
+  WritePngClaiming(ProjektPfad + "Seite3.png", 10000, 15000);
+  EXPECT_FALSE(LadeOriginal(ProjektPfad + "Seite3.png"));
+  EXPECT_EQ(Notes().size(), 3u);
+  EXPECT_EQ(ScanFehlerText(ProjektPfad + "Seite3.png"),
+            "Die Bilddatei Seite3.png ist beschädigt oder kein Bild, das gelesen werden kann.");
+  EXPECT_EQ(ScanFehlerText(ProjektPfad + "Seite4.png"), "Die Bilddatei Seite4.png fehlt.");
+  TSeitenInfo::Seite[3] = nullptr;
+}
+
+TEST_F(Pipeline, AnA3ScanAt600DpiLoads) {
+  auto a3 = TPixmap::Make(7016, 9921, PF_RGBA8888);
+  a3->ClearPixels(0xFFE0E0E0u);
+  a3->WritePixel(7015, 9920, 0xFF000000u);
+  ASSERT_EQ(SavePixmapPng(*a3, ProjektPfad + "Seite1.png", 1), 1);
+  a3 = nullptr;
+  ASSERT_TRUE(DoTheSteps(0, 0));
+  EXPECT_EQ(ArbeitsBild->width, 7016);
+  EXPECT_EQ(ArbeitsBild->Row32(9920)[7015], 0xFF000000u);
 }

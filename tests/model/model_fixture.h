@@ -13,6 +13,7 @@
 
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/projekt.h"
 #include "model/records.h"
 #include "model/settings.h"
 #include "model/texte.h"
@@ -121,6 +122,7 @@ class ModelTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    GibProjektSperreFrei();
     std::filesystem::permissions(home, std::filesystem::perms::owner_all);
     std::filesystem::remove_all(home);
     ProjektPfad.clear();

@@ -1,5 +1,11 @@
 #include "model/projekt.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "model_fixture.h"
@@ -90,6 +96,162 @@ TEST_F(ProjektTest, AtMostNinetyEightPagesAndTheSettingsCountNeverAbove) {
   EXPECT_EQ(ProjektIni->FindSection("Seite4"), nullptr);
   SaveMyIni();
   EXPECT_EQ(ReadBytes(dir + "config.ini").find("[Seite4]"), std::string::npos);
+}
+
+// A project's pages are never lost to a scan file that is missing for a while (renamed by
+// hand, a folder not yet synced): the project opens with the pages it can show, says which
+// files are missing, saves without dropping them, and has them back with the files.
+TEST_F(ProjektTest, MissingScansNeverShrinkTheProject) {
+  struct Case {
+    int fehlt;      // the page whose file is away
+    int maxSeiten;  // the pages of the project while it is away
+  };
+  for (const Case c : {Case{2, 3}, Case{3, 2}, Case{1, 3}}) {
+    SCOPED_TRACE("page " + std::to_string(c.fehlt) + " missing");
+    const std::string dir = MakeProject("Lied", 3);
+    ASSERT_EQ(OeffneProjekt("Lied"), 1);
+    for (int p = 1; p <= 3; ++p) {
+      TSeitenInfo& s = *TSeitenInfo::Seite[p];
+      s.SchwarzPunkt = 20 + p;
+      s.HandWinkel = -p;
+      s.AnzahlZeilen = 1;
+      s.ClearRects->push_back("1,2,3," + std::to_string(p));
+      auto z = std::make_shared<TZeile>();
+      z->ID = std::to_string(p) + "A";
+      z->Top = 100 * p;
+      TZeile::GesamtListe.push_back(z);
+    }
+    SaveMyIni();
+
+    const std::string datei = dir + "Seite" + std::to_string(c.fehlt) + ".png";
+    std::filesystem::rename(datei, datei + ".weg");
+    services().calls.clear();
+    ASSERT_EQ(OeffneProjekt("Lied"), 1);
+    EXPECT_EQ(SeitenExt, ".png");
+    EXPECT_EQ(TSeitenInfo::MaxSeiten, c.maxSeiten);
+    const std::vector<std::string> notes = Dialoge("Notify");
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("\nSeite" + std::to_string(c.fehlt) + ".png"), std::string::npos)
+        << notes[0];
+    for (int p = 1; p <= c.maxSeiten; ++p) {
+      EXPECT_EQ(TSeitenInfo::Seite[p]->SchwarzPunkt, 20 + p);
+      EXPECT_EQ(TSeitenInfo::Seite[p]->ScanFehlt, p == c.fehlt ? 1 : 0);
+    }
+    EXPECT_EQ(OriginalBytes, 11 + 12 + 13 - (10 + c.fehlt));
+    SaveMyIni();  // as before every menu command and at exit
+    const std::string saved = ReadBytes(dir + "config.ini");
+    EXPECT_NE(saved.find("MaxSeiten=3\n"), std::string::npos);
+    EXPECT_NE(saved.find("[Seite" + std::to_string(c.fehlt) + "]"), std::string::npos);
+    EXPECT_EQ(ProjektIni->Get("Seite" + std::to_string(c.fehlt), "SchwarzPunkt"),
+              std::to_string(20 + c.fehlt));
+
+    std::filesystem::rename(datei + ".weg", datei);
+    services().calls.clear();
+    ASSERT_EQ(OeffneProjekt("Lied"), 1);
+    EXPECT_TRUE(Dialoge("Notify").empty());
+    ASSERT_EQ(TSeitenInfo::MaxSeiten, 3);
+    for (int p = 1; p <= 3; ++p) {
+      const TSeitenInfo& s = *TSeitenInfo::Seite[p];
+      EXPECT_EQ(s.SchwarzPunkt, 20 + p);
+      EXPECT_EQ(s.HandWinkel, -p);
+      EXPECT_EQ(*s.ClearRects, std::vector<std::string>{"1,2,3," + std::to_string(p)});
+      EXPECT_EQ(s.ScanFehlt, 0);
+    }
+    ASSERT_EQ(TZeile::GesamtListe.size(), 3u);
+    EXPECT_EQ(TZeile::Element("3A")->Top, 300);
+    std::filesystem::remove_all(dir);
+  }
+}
+
+TEST_F(ProjektTest, ACountRaisedByHandIsHeldToThePagesThereAre) {
+  const std::string dir = MakeProject("Hand", 3);
+  WriteBytes(dir + "config.ini", "[general]\nMaxSeiten=10\nVersion=1.0\n[Seite1]\nHoch=5\n");
+  ASSERT_EQ(OeffneProjekt("Hand"), 1);
+  EXPECT_EQ(TSeitenInfo::MaxSeiten, 3);
+  EXPECT_TRUE(Dialoge("Notify").empty());
+  SaveMyIni();
+  EXPECT_EQ(ProjektIni->Get("general", "MaxSeiten"), "3");
+
+  // A gap below the count: the page is missing, the pages after it stay.
+  std::filesystem::remove(dir + "Seite2.png");
+  ASSERT_EQ(OeffneProjekt("Hand"), 1);
+  EXPECT_EQ(TSeitenInfo::MaxSeiten, 3);
+  ASSERT_EQ(Dialoge("Notify").size(), 1u);
+  EXPECT_NE(Dialoge("Notify")[0].find("Seite2.png"), std::string::npos);
+}
+
+// Another running instance, as a child process holding the project's lock (plain system
+// calls after fork); killed by the test.
+pid_t ZweiteInstanz(const std::string& lockFile) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT, 0644);
+    const char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? '1' : '0';
+    if (::write(ready[1], &ok, 1) != 1) ::_exit(2);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char ok = '0';
+  const bool held = pid > 0 && ::read(ready[0], &ok, 1) == 1 && ok == '1';
+  ::close(ready[0]);
+  if (!held && pid > 0) ::kill(pid, SIGKILL), ::waitpid(pid, nullptr, 0);
+  return held ? pid : -1;
+}
+
+TEST_F(ProjektTest, ASecondInstanceIsToldAndWritesNoSettings) {
+  const std::string dir = MakeProject("Duett", 2);
+  WriteBytes(dir + "part/zeile1A.png.tmp", "halb");
+  const pid_t andere = ZweiteInstanz(dir + kSperrDatei);
+  ASSERT_GT(andere, 0);
+  WriteBytes(dir + "config.ini", "[general]\nMaxSeiten=2\nVersion=1.0\n[Seite1]\nHoch=7\n");
+  const std::string vorher = ReadBytes(dir + "config.ini");
+
+  ASSERT_EQ(OeffneProjekt("Duett"), 1);
+  EXPECT_TRUE(ProjektBelegt());
+  ASSERT_EQ(Dialoge("Notify").size(), 1u);
+  EXPECT_NE(Dialoge("Notify")[0].find("ist schon in einem anderen laufenden Velmora geöffnet"),
+            std::string::npos);
+  EXPECT_EQ(TSeitenInfo::Seite[1]->Hoch, 7);
+  TSeitenInfo::Seite[1]->Hoch = 99;
+  SaveMyIni();  // every menu command and the exit
+  EXPECT_EQ(ReadBytes(dir + "config.ini"), vorher);
+  EXPECT_TRUE(std::filesystem::exists(AppDataDir + "main.ini"));
+  EXPECT_EQ(ReadBytes(dir + "part/zeile1A.png.tmp"), "halb") << "the other may be writing it";
+  EXPECT_EQ(Dialoge("Notify").size(), 1u) << "not reported as a failed write";
+
+  // The other instance ends (killed here): the next opening holds the project.
+  ::kill(andere, SIGKILL);
+  ::waitpid(andere, nullptr, 0);
+  services().calls.clear();
+  ASSERT_EQ(OeffneProjekt("Duett"), 1);
+  EXPECT_FALSE(ProjektBelegt());
+  EXPECT_TRUE(Dialoge("Notify").empty());
+  EXPECT_FALSE(std::filesystem::exists(dir + "part/zeile1A.png.tmp"));
+  TSeitenInfo::Seite[1]->Hoch = 99;
+  SaveMyIni();
+  EXPECT_EQ(ProjektIni->Get("Seite1", "Hoch"), "99");
+  EXPECT_NE(ReadBytes(dir + "config.ini").find("Hoch=99"), std::string::npos);
+  // Held now by this instance: a second one is refused, and opening again keeps it.
+  EXPECT_EQ(ZweiteInstanz(dir + kSperrDatei), -1);
+  ASSERT_EQ(OeffneProjekt("Duett"), 1);
+  EXPECT_FALSE(ProjektBelegt());
+  EXPECT_EQ(ZweiteInstanz(dir + kSperrDatei), -1);
+}
+
+TEST_F(ProjektTest, StaleTemporaryFilesAreRemovedWhenTheProjectOpens) {
+  const std::string dir = MakeProject("Rest", 1);
+  const std::vector<std::string> weg = {"part/zeile1A.png.tmp", "part/kurz2B.png.tmp",
+                                        "config.ini.tmpAb12Z9", "Seite2.png.tmpQ1w2E3",
+                                        "part/klein1A.png.tmpxY7z0a"};
+  const std::vector<std::string> bleibt = {"part/zeile1A.png",    "notes.tmp",  "Seite1.png.tmp",
+                                           "config.ini.tmp12345", "part/a.tmp", "part/x.png.tmp/y"};
+  for (const std::string& f : weg) WriteBytes(dir + f, "x");
+  for (const std::string& f : bleibt) WriteBytes(dir + f, "x");
+  ASSERT_EQ(OeffneProjekt("Rest"), 1);
+  for (const std::string& f : weg) EXPECT_FALSE(std::filesystem::exists(dir + f)) << f;
+  for (const std::string& f : bleibt) EXPECT_TRUE(std::filesystem::exists(dir + f)) << f;
 }
 
 TEST_F(ProjektTest, ResetEmptiesTheProjectButKeepsLinePictures) {

@@ -246,6 +246,7 @@ TEST_F(ScansTest, ScansAreCheckedBeforeAProjectIsMade) {
             {"nullen.png", "", uint64_t(3) << 30},         // 3 GB of zeros
             {"aufgeblaeht.png", png, uint64_t(64) << 20},  // a picture + 64 MB
             {"riesig.png", fixtures::PngKopf(40000, 40000), uint64_t(8) << 20},  // too many pixels
+            {"zu gross.png", fixtures::PngKopf(12500, 12500), uint64_t(8) << 20},  // above 150 M
             {"falsch.tif", png},
             {"leer.png", ""}}));
   const auto ort = [&](const std::string& name) { return "zip::" + zip + "//" + name; };
@@ -262,6 +263,7 @@ TEST_F(ScansTest, ScansAreCheckedBeforeAProjectIsMade) {
       {ort("leer.png"), "png", "kein PNG- oder TIFF-Bild"},
       {ort("aufgeblaeht.png"), "png", "mit 65 MB größer, als ein Bild von 40 x 30 Pixeln"},
       {ort("riesig.png"), "png", "mit 40000 x 40000 Pixeln zu groß"},
+      {ort("zu gross.png"), "png", "mit 12500 x 12500 Pixeln zu groß"},
       {ort("falsch.tif"), "tif", "kein TIFF-Bild"},
       {ort("fehlt.png"), "png", "nicht lesbar"},
       {home + "/ordner/fehlt.png", "png", "nicht lesbar"},

@@ -314,7 +314,7 @@ TEST_F(SettingsTest, UnreadableConfigIsNeverOverwritten) {
   EXPECT_TRUE(std::filesystem::is_directory(dir + "config.ini"));
   EXPECT_EQ(ReadBytes(dir + "config.ini/inhalt"), "bleibt");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}),
-            4);  // 2 pages, part, config
+            5);  // 2 pages, part, config, the lock file
 }
 
 TEST_F(SettingsTest, FailedWriteIsReportedOncePerFile) {

@@ -189,15 +189,16 @@ TEST_F(NichtBerechnet, PagesWithoutAReadableScanAreNamedWithTheirReason) {
   ASSERT_EQ(gemeldet.size(), 1u);
   EXPECT_EQ(gemeldet[0],
             "Diese Seiten konnten nicht berechnet werden:\n"
-            "Seite 2: Die Datei Seite2.png fehlt.\n"
-            "Seite 3: Seite3.png ist kein lesbares Bild.");
+            "Seite 2: Die Bilddatei Seite2.png fehlt.\n"
+            "Seite 3: Die Bilddatei Seite3.png ist beschädigt oder kein Bild, das gelesen "
+            "werden kann.");
   EXPECT_EQ(TSeitenInfo::Seite[1]->AktBisZeilenNoetig, 0);
   EXPECT_EQ(TSeitenInfo::Seite[2]->AktBisZeilenNoetig, 1);
   EXPECT_EQ(TSeitenInfo::Seite[3]->AktBisZeilenNoetig, 1);
 
   for (const std::string& m : PdfVersuche())
     EXPECT_EQ(m,
-              "Seite 2 ist nicht berechnet: Die Datei Seite2.png fehlt.\n"
+              "Seite 2 ist nicht berechnet: Die Bilddatei Seite2.png fehlt.\n"
               "Bitte zuerst Projekt durchrechnen lassen.");
 }
 

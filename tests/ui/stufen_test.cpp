@@ -431,6 +431,9 @@ TEST_F(Ansicht, AnUnreadableScanKeepsTheStageAndSaysSo) {
     EXPECT_NE(services().calls.back().find("Notify:Die Seite 2 kann nicht geladen werden."),
               std::string::npos)
         << services().calls.back();
+    EXPECT_NE(services().calls.back().find("Die Bilddatei Seite2.png ist beschädigt"),
+              std::string::npos)
+        << "says why";
     ZeichneAlles();
   }
   std::ofstream(pfad, std::ios::binary | std::ios::trunc) << heil;

@@ -2,8 +2,11 @@
 //
 // Every loader decodes from memory and yields PF_RGBA8888 (opaque files get alpha 255), so
 // a loaded page converts to the page format without touching a pixel. A header that
-// claims more than kMaxPictureSide on a side or kMaxPicturePixels in all is refused
-// before anything is allocated; a damaged or truncated file gives no picture at all.
+// claims more than kMaxPictureSide on a side or more pixels in all than the caller allows
+// (kMaxPicturePixels at most) is refused before anything is allocated; a damaged or
+// truncated file gives no picture at all. A small file never costs much memory: headers
+// that cannot be a scan are refused, libtiff's own allocations are capped, and a TGA or BMP
+// whose data ends before its pixels do is refused instead of being padded.
 //
 // libpng and libjpeg report errors by longjmp. The functions that call setjmp touch only
 // a context reached through a pointer and create no C++ objects of their own after it, so
@@ -30,9 +33,9 @@
 
 namespace {
 
-bool SizeAllowed(int64_t w, int64_t h) {
+bool SizeAllowed(int64_t w, int64_t h, int64_t maxPixels) {
   return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide &&
-         w * h <= kMaxPicturePixels;
+         w * h <= std::min(maxPixels, kMaxPicturePixels);
 }
 
 // ---- TIFF ---------------------------------------------------------------------------------
@@ -91,19 +94,97 @@ void PutUnassociatedRgba(TIFFRGBAImage* img, uint32_t* cp, uint32_t, uint32_t, u
   }
 }
 
-PixmapPtr LoadTiff(const uint8_t* data, size_t size) {
-  if (!IsTiff(data, size)) return nullptr;
+// What libtiff may allocate at once while it reads a directory, and while it decodes a
+// file whose strips or tiles are small. A file with larger strips gets room for them.
+constexpr tmsize_t kTiffAllocCap = 64 << 20;
+
+// The most a strip of LZW, Deflate or PackBits data can grow when decoded (deflate's limit
+// is 1032:1, LZW's about 1400:1), and the samples and bits a scan can have.
+constexpr uint64_t kMaxTiffRatio = 2048;
+constexpr uint16_t kMaxTiffSamples = 5;  // CMYK and alpha
+
+TIFF* OpenTiff(TiffMem* mem, tmsize_t cap) {
   SilenceTiff();
+  mem->pos = 0;
+  TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+  if (!opts) return nullptr;
+  TIFFOpenOptionsSetMaxSingleMemAlloc(opts, cap);
+  TIFF* tif = TIFFClientOpenExt("memory", "rm", mem, TiffRead, TiffWrite, TiffSeek, TiffClose,
+                                TiffSize, TiffMap, TiffUnmap, opts);
+  TIFFOpenOptionsFree(opts);
+  return tif;
+}
+
+// Whether the first directory describes a picture a scanner could have written, whose
+// every strip or tile lies inside the file with data enough for its pixels. Gives the
+// largest single buffer decoding will ask libtiff for.
+bool TiffPlausible(TIFF* tif, uint64_t fileSize, uint32_t h, uint64_t* largestBuffer) {
+  uint16_t samples = 1, bits = 1, compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+  if (samples < 1 || samples > kMaxTiffSamples) return false;
+  if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16) return false;
+
+  const bool tiled = TIFFIsTiled(tif) != 0;
+  const uint64_t strile = tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+  if (strile == 0) return false;
+  // The separate-plane reader of TIFFRGBAImageGet takes one buffer for up to four planes.
+  *largestBuffer = strile * (planar == PLANARCONFIG_SEPARATE ? 4 : 1);
+
+  const uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  uint32_t rowsPerStrip = h;
+  if (!tiled) TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+  rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, h);
+  const uint32_t stripsPerPlane = (h - 1) / rowsPerStrip + 1;
+  const bool ratioKnown = compression == COMPRESSION_NONE || compression == COMPRESSION_LZW ||
+                          compression == COMPRESSION_ADOBE_DEFLATE ||
+                          compression == COMPRESSION_DEFLATE || compression == COMPRESSION_PACKBITS;
+  if (count == 0) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    int err = 0;
+    const uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &err);
+    if (err) return false;
+    const uint64_t bytes = TIFFGetStrileByteCountWithErr(tif, i, &err);
+    if (err || bytes == 0 || offset > fileSize || bytes > fileSize - offset) return false;
+    if (!ratioKnown) continue;
+    uint64_t decoded = strile;
+    if (!tiled) {
+      const uint32_t strip = i % stripsPerPlane;
+      const uint32_t rows = std::min(rowsPerStrip, h - strip * rowsPerStrip);
+      decoded = TIFFVStripSize64(tif, rows);
+    }
+    const uint64_t most = compression == COMPRESSION_NONE ? bytes : bytes * kMaxTiffRatio;
+    // An uncompressed last strip may be written without the padding of its last row.
+    if (decoded > most + (compression == COMPRESSION_NONE ? TIFFScanlineSize64(tif) : 0))
+      return false;
+  }
+  return true;
+}
+
+PixmapPtr LoadTiff(const uint8_t* data, size_t size, int64_t maxPixels) {
+  if (!IsTiff(data, size)) return nullptr;
   TiffMem mem{data, toff_t(size), 0};
-  TIFF* tif = TIFFClientOpen("memory", "rm", &mem, TiffRead, TiffWrite, TiffSeek, TiffClose,
-                             TiffSize, TiffMap, TiffUnmap);
+  TIFF* tif = OpenTiff(&mem, kTiffAllocCap);
   if (!tif) return nullptr;
-  PixmapPtr pm;
   uint32_t w = 0, h = 0;
+  uint64_t largest = 0;
+  if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) ||
+      !SizeAllowed(w, h, maxPixels) || !TiffPlausible(tif, size, h, &largest)) {
+    TIFFClose(tif);
+    return nullptr;
+  }
+  if (largest + (1 << 20) > uint64_t(kTiffAllocCap)) {
+    // Large strips (a page stored as one compressed strip): open again with room for them.
+    TIFFClose(tif);
+    tif = OpenTiff(&mem, tmsize_t(largest + (1 << 20)));
+    if (!tif) return nullptr;
+  }
+  PixmapPtr pm;
   char msg[1024];
   TIFFRGBAImage img;
-  if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) &&
-      SizeAllowed(w, h) && TIFFRGBAImageOK(tif, msg) && TIFFRGBAImageBegin(&img, tif, 1, msg)) {
+  if (TIFFRGBAImageOK(tif, msg) && TIFFRGBAImageBegin(&img, tif, 1, msg)) {
     img.req_orientation = ORIENTATION_TOPLEFT;
     if (img.alpha == EXTRASAMPLE_UNASSALPHA && img.bitspersample == 8 && img.isContig &&
         img.photometric == PHOTOMETRIC_RGB && img.samplesperpixel >= 4)
@@ -123,6 +204,7 @@ struct PngReadContext {
   const uint8_t* data = nullptr;
   size_t size = 0;
   size_t pos = 0;
+  int64_t maxPixels = kMaxPicturePixels;
   PixmapPtr pixmap;
   std::vector<png_bytep> rows;
   std::vector<uint8_t> greyRow;
@@ -154,7 +236,7 @@ bool DecodePng(PngReadContext* c) {
   png_set_read_fn(png, c, PngReadFromMemory);
   png_read_info(png, info);
   const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-  if (!SizeAllowed(w, h)) png_error(png, "too large");
+  if (!SizeAllowed(w, h, c->maxPixels)) png_error(png, "too large");
   const int colorType = png_get_color_type(png, info);
   if (png_get_bit_depth(png, info) == 16) png_set_strip_16(png);
   if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -195,11 +277,14 @@ bool DecodePng(PngReadContext* c) {
   return true;
 }
 
-PixmapPtr LoadPng(const uint8_t* data, size_t size) {
-  if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return nullptr;
+bool IsPng(const uint8_t* data, size_t size) { return size >= 8 && png_sig_cmp(data, 0, 8) == 0; }
+
+PixmapPtr LoadPng(const uint8_t* data, size_t size, int64_t maxPixels) {
+  if (!IsPng(data, size)) return nullptr;
   PngReadContext c;
   c.data = data;
   c.size = size;
+  c.maxPixels = maxPixels;
   if (!DecodePng(&c)) return nullptr;
   return c.pixmap;
 }
@@ -264,6 +349,7 @@ struct JpegContext {
   std::jmp_buf jump;
   const uint8_t* data;
   size_t size;
+  int64_t maxPixels;
   PixmapPtr pixmap;
   std::vector<uint8_t> cmykRow;
 };
@@ -292,7 +378,8 @@ bool DecodeJpeg(JpegContext* c, jpeg_decompress_struct* cinfo) {
   jpeg_create_decompress(cinfo);
   jpeg_mem_src(cinfo, c->data, static_cast<unsigned long>(c->size));
   jpeg_read_header(cinfo, TRUE);
-  if (!SizeAllowed(cinfo->image_width, cinfo->image_height)) JpegError(j_common_ptr(cinfo));
+  if (!SizeAllowed(cinfo->image_width, cinfo->image_height, c->maxPixels))
+    JpegError(j_common_ptr(cinfo));
   const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
   cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
   jpeg_start_decompress(cinfo);
@@ -319,19 +406,34 @@ bool DecodeJpeg(JpegContext* c, jpeg_decompress_struct* cinfo) {
   return true;
 }
 
-PixmapPtr LoadJpeg(const uint8_t* data, size_t size) {
-  if (size < 3 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF) return nullptr;
+bool IsJpeg(const uint8_t* data, size_t size) {
+  return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+}
+
+PixmapPtr LoadJpeg(const uint8_t* data, size_t size, int64_t maxPixels) {
+  if (!IsJpeg(data, size)) return nullptr;
   JpegContext c{};
   c.data = data;
   c.size = size;
+  c.maxPixels = maxPixels;
   jpeg_decompress_struct cinfo{};
   if (!DecodeJpeg(&c, &cinfo)) return nullptr;
   return c.pixmap;
 }
 
 // ---- TGA and BMP --------------------------------------------------------------------------
+//
+// stb_image pads a file that ends early with zeros, so a few bytes claiming a large picture
+// would cost its full size. The headers are checked first: the data must reach as far as
+// the pixels need (for run-length coded TGA, the packets are walked). Behind that, stb reads
+// larger files through a callback that notes every read past the end, which refuses what the
+// checks let through, whatever format stb took the file for.
 
-// A TGA file has no signature; accept only headers that make sense.
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+
+// A TGA file has no signature; accept only headers that make sense, with data for every
+// pixel.
 bool IsTga(const uint8_t* d, size_t n) {
   if (n < 18) return false;
   const int mapType = d[1], type = d[2], bpp = d[16];
@@ -339,36 +441,107 @@ bool IsTga(const uint8_t* d, size_t n) {
   if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) return false;
   if ((type == 1 || type == 9) != (mapType == 1)) return false;
   if (bpp != 8 && bpp != 15 && bpp != 16 && bpp != 24 && bpp != 32) return false;
-  const int w = d[12] | d[13] << 8, h = d[14] | d[15] << 8;
-  if (w <= 0 || h <= 0) return false;
-  if (type >= 9) return true;  // run-length coded: the size is known only when decoding
-  // An uncompressed file must hold every pixel (the decoder would pad a short one).
-  const uint64_t mapBytes = mapType ? uint64_t(d[5] | d[6] << 8) * ((d[7] + 7) / 8) : 0;
-  return 18 + d[0] + mapBytes + uint64_t(w) * h * ((bpp + 7) / 8) <= n;
+  const uint64_t w = Le16(d + 12), h = Le16(d + 14);
+  if (w == 0 || h == 0) return false;
+  const uint64_t mapBytes = mapType ? uint64_t(Le16(d + 5)) * ((d[7] + 7) / 8) : 0;
+  const uint64_t pixelBytes = (uint64_t(bpp) + 7) / 8;
+  uint64_t pos = 18 + d[0] + mapBytes;
+  if (type < 9) return pos + w * h * pixelBytes <= n;
+  // Run-length coded: packets of up to 128 pixels, each a header byte followed by one pixel
+  // (a run) or by its pixels. The walk ends with the data, so it costs no more than the file.
+  for (uint64_t pixels = 0; pixels < w * h;) {
+    if (pos >= n) return false;
+    const uint8_t packet = d[pos++];
+    const uint64_t count = (packet & 0x7Fu) + 1;
+    pos += packet & 0x80u ? pixelBytes : count * pixelBytes;
+    pixels += count;
+  }
+  return pos <= n;
 }
-
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
 bool IsBmp(const uint8_t* d, size_t n) {
-  if (n < 34 || d[0] != 'B' || d[1] != 'M') return false;
+  if (n < 26 || d[0] != 'B' || d[1] != 'M') return false;
   const uint32_t offset = Le32(d + 10), header = Le32(d + 14);
-  if (header < 40) return true;  // old OS/2 header: left to the decoder
-  const int64_t w = int32_t(Le32(d + 18)), h = int32_t(Le32(d + 22));
-  const int bpp = d[28] | d[29] << 8;
-  const uint32_t compression = Le32(d + 30);
-  if (compression != 0 && compression != 3) return true;  // run-length coded
-  // An uncompressed file must hold every row (the decoder would pad a short one).
-  const uint64_t rowBytes = (uint64_t(w < 0 ? -w : w) * bpp + 31) / 32 * 4;
-  return uint64_t(offset) + rowBytes * uint64_t(h < 0 ? -h : h) <= n;
+  int64_t w = 0, h = 0;
+  int bpp = 0;
+  if (header == 12) {  // the old OS/2 header: 16-bit sizes, no compression
+    w = Le16(d + 18), h = Le16(d + 20), bpp = Le16(d + 24);
+  } else if (header == 40 || header == 56 || header == 108 || header == 124) {
+    if (n < 34) return false;
+    w = int32_t(Le32(d + 18)), h = int32_t(Le32(d + 22)), bpp = Le16(d + 28);
+    // Only plain and bit-field pixels are decoded; other values (run-length, embedded JPEG
+    // or PNG, or nonsense) would be read as plain pixels.
+    const uint32_t compression = Le32(d + 30);
+    if (compression != 0 && compression != 3) return false;
+  } else {
+    return false;
+  }
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
+  w = w < 0 ? -w : w;
+  h = h < 0 ? -h : h;
+  if (w == 0 || h == 0 || offset < 14 + header) return false;
+  // Every row but the last with its padding to four bytes; the last may end without it.
+  const uint64_t rowBytes = (uint64_t(w) * uint64_t(bpp) + 31) / 32 * 4;
+  const uint64_t lastRow = (uint64_t(w) * uint64_t(bpp) + 7) / 8;
+  return uint64_t(offset) + rowBytes * uint64_t(h - 1) + lastRow <= n;
 }
 
-PixmapPtr LoadWithStb(const uint8_t* data, size_t size) {
+struct StbReader {
+  const uint8_t* data;
+  size_t size;
+  size_t pos = 0;
+  bool pastEnd = false;  // stb asked for bytes the file does not have
+};
+
+int StbRead(void* user, char* out, int n) {
+  auto* r = static_cast<StbReader*>(user);
+  if (n <= 0) return 0;
+  if (r->pos >= r->size) {
+    r->pastEnd = true;
+    return 0;
+  }
+  const size_t k = std::min(size_t(n), r->size - r->pos);
+  std::memcpy(out, r->data + r->pos, k);
+  r->pos += k;
+  return int(k);
+}
+
+// A skip may pass the end (the padding after the last row need not be there); only a read
+// after it counts.
+void StbSkip(void* user, int n) {
+  auto* r = static_cast<StbReader*>(user);
+  if (n < 0)
+    r->pos -= std::min(r->pos, size_t(-int64_t(n)));
+  else
+    r->pos = std::min(r->pos + size_t(n), r->size + 1);
+}
+
+int StbEof(void* user) {
+  const auto* r = static_cast<const StbReader*>(user);
+  return r->pos >= r->size ? 1 : 0;
+}
+
+// stb fills a buffer of 128 bytes at the start and probes other formats in it; a smaller
+// file would be read past its end by the probes alone, so it is decoded from memory and only
+// the header checks guard it.
+constexpr size_t kStbBuffer = 128;
+
+PixmapPtr LoadWithStb(const uint8_t* data, size_t size, int64_t maxPixels) {
   if (size > size_t(INT32_MAX)) return nullptr;
   int w = 0, h = 0, comp = 0;
-  if (!stbi_info_from_memory(data, int(size), &w, &h, &comp) || !SizeAllowed(w, h)) return nullptr;
-  stbi_uc* px = stbi_load_from_memory(data, int(size), &w, &h, &comp, 4);
+  if (!stbi_info_from_memory(data, int(size), &w, &h, &comp) || !SizeAllowed(w, h, maxPixels))
+    return nullptr;
+  stbi_uc* px = nullptr;
+  StbReader reader{data, size};
+  if (size < kStbBuffer) {
+    px = stbi_load_from_memory(data, int(size), &w, &h, &comp, 4);
+  } else {
+    const stbi_io_callbacks io{StbRead, StbSkip, StbEof};
+    px = stbi_load_from_callbacks(&io, &reader, &w, &h, &comp, 4);
+  }
   if (!px) return nullptr;
-  PixmapPtr pm = MakePixmap(w, h, PF_RGBA8888, 4);
+  PixmapPtr pm;
+  if (!reader.pastEnd && SizeAllowed(w, h, maxPixels)) pm = MakePixmap(w, h, PF_RGBA8888, 4);
   if (pm) std::memcpy(pm->pixels, px, size_t(w) * size_t(h) * 4);
   stbi_image_free(px);
   return pm;
@@ -376,27 +549,27 @@ PixmapPtr LoadWithStb(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-PixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size) {
+PixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size, int64_t maxPixels) {
   if (!data || size == 0) return nullptr;
-  if (auto pm = LoadTiff(data, size)) return pm;
+  if (auto pm = LoadTiff(data, size, maxPixels)) return pm;
   if (IsTga(data, size) && !IsTiff(data, size))
-    if (auto pm = LoadWithStb(data, size)) return pm;
-  if (auto pm = LoadPng(data, size)) return pm;
-  if (auto pm = LoadJpeg(data, size)) return pm;
-  if (IsBmp(data, size)) return LoadWithStb(data, size);
+    if (auto pm = LoadWithStb(data, size, maxPixels)) return pm;
+  if (auto pm = LoadPng(data, size, maxPixels)) return pm;
+  if (auto pm = LoadJpeg(data, size, maxPixels)) return pm;
+  if (IsBmp(data, size)) return LoadWithStb(data, size, maxPixels);
   return nullptr;
 }
 
-PixmapPtr LoadPixmapFromUrl(const std::string& url) {
+PixmapPtr LoadPixmapFromUrl(const std::string& url, int64_t maxPixels) {
   const auto bytes = ReadUrlBytes(url);
   if (!bytes) return nullptr;
-  return LoadPixmapFromMemory(bytes->data(), bytes->size());
+  return LoadPixmapFromMemory(bytes->data(), bytes->size(), maxPixels);
 }
 
-PixmapPtr TTiffImage::Load(const std::string& url) {
+PixmapPtr TTiffImage::Load(const std::string& url, int64_t maxPixels) {
   const auto bytes = ReadUrlBytes(url);
   if (!bytes) return nullptr;
-  return LoadTiff(bytes->data(), bytes->size());
+  return LoadTiff(bytes->data(), bytes->size(), maxPixels);
 }
 
 namespace {

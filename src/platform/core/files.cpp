@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -345,6 +346,27 @@ std::optional<std::string> LoadTextFile(const std::string& url, int checkUtf8) {
   out.reserve(n + n / 8);
   for (size_t i = 0; i < n; ++i) PutUtf8(out, p[i]);
   return out;
+}
+
+TFileLock::TFileLock(const std::string& path) {
+  const std::string p = NormalizePath(path);
+  fd_ = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd_ < 0) fd_ = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);  // made before
+  if (fd_ < 0) return;
+  int rc;
+  do rc = ::flock(fd_, LOCK_EX | LOCK_NB);
+  while (rc != 0 && errno == EINTR);
+  if (rc == 0) {
+    status_ = kLocked;
+    return;
+  }
+  status_ = errno == EWOULDBLOCK ? kHeldElsewhere : kUnavailable;
+  ::close(fd_);
+  fd_ = -1;
+}
+
+TFileLock::~TFileLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing the only descriptor drops the lock
 }
 
 std::string UserAppDataDir() {

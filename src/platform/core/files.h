@@ -59,5 +59,27 @@ int SaveFileAtomic(const std::string& path, const std::string& bytes);
 int SaveFileAtomicPieces(const std::string& path,
                          const std::function<bool(std::string_view&)>& nextPiece);
 
+// An advisory lock on a file (flock, exclusive), made empty when missing. It is tried once,
+// without waiting; it lasts while the object does, and the system drops it when the process
+// ends however it ends, so a crashed program never leaves it behind. Another process (or
+// another lock object on the same file) cannot take it meanwhile.
+class TFileLock {
+ public:
+  enum Status {
+    kLocked,         // this object holds the lock
+    kHeldElsewhere,  // another holds it
+    kUnavailable,    // the file can be neither made nor opened (a read-only folder)
+  };
+  explicit TFileLock(const std::string& path);
+  ~TFileLock();
+  TFileLock(const TFileLock&) = delete;
+  TFileLock& operator=(const TFileLock&) = delete;
+  Status status() const { return status_; }
+
+ private:
+  int fd_ = -1;
+  Status status_ = kUnavailable;
+};
+
 std::string UserAppDataDir();    // $XDG_DATA_HOME or ~/.local/share, no trailing "/"
 std::string UserDocumentsDir();  // XDG documents folder or ~/Documents, no trailing "/"

@@ -78,15 +78,22 @@ class TPixmap {
 // The program's free functions on pictures.
 PixmapPtr MakePixmap(int width, int height, int format = PF_RGBA8888, int align = 4);
 
-// Tries the loaders in turn (TIFF, TGA, PNG, JPEG, BMP). nullptr when the URL cannot be
-// read or holds no picture we can decode (corrupt, truncated, or larger than
-// kMaxPictureSide on a side / kMaxPicturePixels in all).
-PixmapPtr LoadPixmapFromUrl(const std::string& url);
-// Decodes a picture held in memory; same rules as LoadPixmapFromUrl.
-PixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size);
-
 constexpr int kMaxPictureSide = 40000;
 constexpr int64_t kMaxPicturePixels = 400'000'000;
+// The largest scan the program takes on as a page (the page pipeline and project creation
+// refuse larger ones). A page runs through the pipeline as several pictures of its size at
+// once: at this size about 1.8 GB at the peak (README, "Limits"). A 600-dpi A3 scan has
+// about 70 million pixels.
+constexpr int64_t kMaxScanPixels = 150'000'000;
+
+// Tries the loaders in turn (TIFF, TGA, PNG, JPEG, BMP). nullptr when the URL cannot be
+// read or holds no picture we can decode (corrupt, truncated, a header no scanner writes,
+// or larger than kMaxPictureSide on a side or maxPixels in all, which is never above
+// kMaxPicturePixels). The size is checked before anything is allocated.
+PixmapPtr LoadPixmapFromUrl(const std::string& url, int64_t maxPixels = kMaxPicturePixels);
+// Decodes a picture held in memory; same rules as LoadPixmapFromUrl.
+PixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size,
+                               int64_t maxPixels = kMaxPicturePixels);
 
 // PNG, 8 bits per channel, not interlaced; RGBA for 4-byte formats, RGB for 3-byte ones
 // (other formats are converted). 1 on success, 0 when the file cannot be written.
@@ -97,5 +104,5 @@ std::vector<uint8_t> EncodePixmapPng(const TPixmap& pixmap, int compression = 5)
 
 struct TTiffImage {
   // The first image of a TIFF file as PF_RGBA8888 with the origin at the top left.
-  static PixmapPtr Load(const std::string& url);
+  static PixmapPtr Load(const std::string& url, int64_t maxPixels = kMaxPicturePixels);
 };

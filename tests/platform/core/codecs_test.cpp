@@ -421,6 +421,177 @@ TEST(Codecs, DamagedAndOversizedFilesAreNoPicture) {
   EXPECT_FALSE(LoadPixmapFromUrl(dir / "missing.png"));
 }
 
+// ---- crafted headers: a few bytes that claim a large picture ----
+
+void Put16(Bytes& b, uint32_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
+void Put32(Bytes& b, uint32_t v) { Put16(b, v & 0xFFFF), Put16(b, v >> 16); }
+
+// A little-endian TIFF of one strip whose directory says what the caller asks; the strip is
+// `dataBytes` bytes of zeros right after the directory.
+Bytes CraftedTiff(uint32_t w, uint32_t h, uint16_t samples, uint16_t bits, uint16_t compression,
+                  uint16_t planar, uint32_t dataBytes = 64) {
+  Bytes b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  const uint32_t dataOffset = 8 + 2 + 10 * 12 + 4;
+  const uint32_t entries[10][3] = {{256, 4, w},           {257, 4, h}, {258, 3, bits},
+                                   {259, 3, compression}, {262, 3, 2}, {273, 4, dataOffset},
+                                   {277, 3, samples},     {278, 4, h}, {279, 4, dataBytes},
+                                   {284, 3, planar}};
+  Put16(b, 10);
+  for (const auto& e : entries) Put16(b, e[0]), Put16(b, e[1]), Put32(b, 1), Put32(b, e[2]);
+  Put32(b, 0);
+  b.resize(b.size() + dataBytes, 0);
+  return b;
+}
+
+// A BMP header of `header` bytes (12: the old OS/2 one) for a picture of w x h, and nothing
+// after it.
+Bytes CraftedBmp(uint32_t header, uint32_t w, uint32_t h, uint32_t compression) {
+  Bytes b = {'B', 'M'};
+  Put32(b, 14 + header), Put32(b, 0), Put32(b, 14 + header), Put32(b, header);
+  if (header == 12) {
+    Put16(b, w), Put16(b, h), Put16(b, 1), Put16(b, 24);
+  } else {
+    Put32(b, w), Put32(b, h), Put16(b, 1), Put16(b, 24), Put32(b, compression);
+    b.resize(14 + header, 0);
+  }
+  return b;
+}
+
+// A TGA header: type (2 plain, 10 run-length), size, 24 bits per pixel; nothing after it.
+Bytes CraftedTga(uint8_t type, uint16_t w, uint16_t h) {
+  Bytes b(18, 0);
+  b[2] = type;
+  b[12] = uint8_t(w), b[13] = uint8_t(w >> 8), b[14] = uint8_t(h), b[15] = uint8_t(h >> 8);
+  b[16] = 24;
+  return b;
+}
+
+// A run-length coded 24-bit TGA of w x h: runs of 100 pixels of one colour, then raw packets
+// of 3 pixels, until every pixel is given; rows bottom-up as usual.
+Bytes RleTga(uint16_t w, uint16_t h) {
+  Bytes b = CraftedTga(10, w, h);
+  for (int done = 0, k = 0; done < w * h; ++k) {
+    if (k % 2 == 0) {
+      const int n = std::min(100, w * h - done);
+      b.push_back(uint8_t(0x80 | (n - 1)));
+      b.push_back(0x30), b.push_back(0x20), b.push_back(0x10);
+      done += n;
+    } else {
+      const int n = std::min(3, w * h - done);
+      b.push_back(uint8_t(n - 1));
+      for (int i = 0; i < n; ++i) b.push_back(0xC0), b.push_back(0xB0), b.push_back(0xA0);
+      done += n;
+    }
+  }
+  return b;
+}
+
+TEST(Codecs, CraftedHeadersAreNoPicture) {
+  // Each of these made the decoders allocate hundreds of megabytes to gigabytes before they
+  // gave up or returned a zero-padded picture.
+  Bytes paletteFarAway = CraftedTga(1, 16, 16);  // colour-mapped: 256 entries of 24 bits
+  paletteFarAway[1] = 1, paletteFarAway[3] = 0x88, paletteFarAway[4] = 0x13;  // first entry 5000
+  paletteFarAway[6] = 1, paletteFarAway[7] = 24, paletteFarAway[16] = 8;
+  paletteFarAway.resize(18 + 256 * 3 + 16 * 16, 0x40);
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"tiff 4096 samples, lzw", CraftedTiff(1000, 1000, 4096, 8, COMPRESSION_LZW, 1)},
+      {"tiff 4096 samples, deflate", CraftedTiff(600, 600, 4096, 8, COMPRESSION_ADOBE_DEFLATE, 1)},
+      {"tiff 65535 samples, planes", CraftedTiff(64, 64, 65535, 8, COMPRESSION_LZW, 2)},
+      {"tiff 6 samples", CraftedTiff(16, 16, 6, 8, COMPRESSION_NONE, 1, 16 * 16 * 6)},
+      {"tiff 255 bits", CraftedTiff(64, 64, 1, 255, COMPRESSION_NONE, 1)},
+      {"tiff 3 bits", CraftedTiff(64, 64, 1, 3, COMPRESSION_NONE, 1, 64 * 64)},
+      {"tiff 20000 x 20000 in 64 bytes, lzw", CraftedTiff(20000, 20000, 4, 8, COMPRESSION_LZW, 1)},
+      {"tiff 20000 x 20000 in 64 bytes, plain", CraftedTiff(20000, 20000, 4, 8, 1, 1)},
+      {"tiff strip beyond the end", Cut(CraftedTiff(64, 64, 1, 8, 1, 1, 64 * 64), 2000)},
+      {"bmp unknown compression", CraftedBmp(40, 20000, 20000, 0x80000000u)},
+      {"bmp run-length", CraftedBmp(40, 20000, 20000, 1)},
+      {"bmp old header", CraftedBmp(12, 20000, 20000, 0)},
+      {"bmp header of 64 bytes", CraftedBmp(64, 2, 2, 0)},
+      {"tga run-length, no data", CraftedTga(10, 20000, 20000)},
+      {"tga run-length, data for half", Cut(RleTga(200, 100), RleTga(200, 100).size() / 2)},
+      {"tga plain, no data", CraftedTga(2, 20000, 20000)},
+      {"tga palette past the end", paletteFarAway},
+  };
+  EXPECT_EQ(CraftedBmp(40, 1, 1, 0x80000000u).size(), 54u);
+  for (const auto& c : cases) {
+    EXPECT_FALSE(Load(c.bytes)) << c.name;
+    EXPECT_LT(c.bytes.size(), 5000u) << c.name;
+  }
+}
+
+TEST(Codecs, SoundFilesNextToTheCraftedOnesStillLoad) {
+  // Read through stb's callbacks (files of 128 bytes and more) and through memory.
+  std::vector<uint32_t> px(16 * 16);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = uint32_t(i * 0x010203u) & 0xFFFFFFu;
+  for (const Bytes& file : {Tga24(16, 16, px), Bmp24(16, 16, px)}) {
+    auto pm = Load(file);
+    ASSERT_TRUE(pm) << file.size();
+    EXPECT_EQ(pm->ReadPixel(0, pm->height - 1), 0xFF000000u | px[0]);
+  }
+  // A BMP whose last row lacks its padding.
+  Bytes bmp = Bmp24(3, 50, std::vector<uint32_t>(150, 0x112233));
+  bmp.resize(bmp.size() - 3);
+  ASSERT_TRUE(Load(bmp));
+  // Run-length coded TGA, runs and raw packets across rows.
+  const Bytes rle = RleTga(200, 100);
+  auto pm = Load(rle);
+  ASSERT_TRUE(pm);
+  EXPECT_EQ(pm->ReadPixel(0, 99), 0xFF102030u);
+  EXPECT_EQ(pm->ReadPixel(100, 99), 0xFFA0B0C0u);
+  // A TIFF of one LZW strip larger than libtiff's usual allocation cap.
+  TempDir dir;
+  auto page = MakePixmap(4800, 4800, PF_RGB888);
+  page->ClearPixels(0xFFF0F0F0u);
+  page->WritePixel(4799, 4799, 0xFF000000u);
+  {
+    TIFF* tif = TIFFOpen((dir / "one.tif").c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 4800);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 4800);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 4800);
+    for (int y = 0; y < 4800; ++y)
+      ASSERT_EQ(TIFFWriteScanline(tif, page->Row(y), uint32_t(y), 0), 1);
+    TIFFClose(tif);
+  }
+  auto big = LoadPixmapFromUrl(dir / "one.tif");
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->ReadPixel(4799, 4799), 0xFF000000u);
+  EXPECT_EQ(big->ReadPixel(0, 0), 0xFFF0F0F0u);
+}
+
+TEST(Codecs, SizeLimitOfTheCaller) {
+  const Bytes png = EncodePng(30, 20, PNG_COLOR_TYPE_GRAY, 8, std::vector<Bytes>(20, Bytes(30, 7)));
+  TempDir dir;
+  WriteFile(dir / "p.png", png);
+  EXPECT_TRUE(LoadPixmapFromMemory(png.data(), png.size(), 600));
+  EXPECT_FALSE(LoadPixmapFromMemory(png.data(), png.size(), 599));
+  EXPECT_FALSE(LoadPixmapFromUrl(dir / "p.png", 599));
+  std::vector<uint32_t> px(30 * 20, 0);
+  WriteTiff(dir / "t.tif", *Pattern(30, 20, PF_RGB888, false), 3, COMPRESSION_LZW);
+  EXPECT_TRUE(TTiffImage::Load(dir / "t.tif", 600));
+  EXPECT_FALSE(TTiffImage::Load(dir / "t.tif", 599));
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } files[] = {{"png", png},
+               {"tiff", testutil::Bytes(ReadFile(dir / "t.tif"))},
+               {"jpeg", EncodeJpeg(*Smooth(30, 20), 90)},
+               {"bmp", Bmp24(30, 20, px)},
+               {"tga", Tga24(30, 20, px)}};
+  for (const auto& f : files) {
+    EXPECT_TRUE(LoadPixmapFromMemory(f.bytes.data(), f.bytes.size(), 600)) << f.name;
+    EXPECT_FALSE(LoadPixmapFromMemory(f.bytes.data(), f.bytes.size(), 599)) << f.name;
+  }
+}
+
 TEST(Codecs, RealScansLoadWithTheirSizes) {
   const std::string scans = VELMORA_SCANS_DIR;
   if (FileKind(scans) != 2) GTEST_SKIP() << "no scans at " << scans;

@@ -1,6 +1,11 @@
 #include "platform/core/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -143,6 +148,59 @@ TEST(Files, SaveAtomicPieceByPiece) {
             0);
   EXPECT_EQ(ReadFile(dir / "p.pdf"), pieces[0] + pieces[1] + pieces[2]);
   EXPECT_EQ(ListDirectory(dir.path()).size(), 1u);
+}
+
+// A child process that takes the lock on path (with plain system calls: nothing after fork
+// but what is safe there), says so through a pipe and then waits to be killed.
+pid_t ChildHoldingLock(const std::string& path) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ready[0]);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
+    const char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? '1' : '0';
+    if (::write(ready[1], &ok, 1) != 1) ::_exit(2);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char ok = '0';
+  if (pid < 0 || ::read(ready[0], &ok, 1) != 1 || ok != '1') {
+    if (pid > 0) ::kill(pid, SIGKILL), ::waitpid(pid, nullptr, 0);
+    ::close(ready[0]);
+    return -1;
+  }
+  ::close(ready[0]);
+  return pid;
+}
+
+TEST(Files, LockHeldByOneAndDroppedWithItsProcess) {
+  TempDir dir;
+  const std::string path = dir / "projekt.lock";
+  {
+    TFileLock first(path);
+    EXPECT_EQ(first.status(), TFileLock::kLocked);
+    EXPECT_EQ(FileByteSize(path), 0);
+    TFileLock second(path);  // another holder within the same process counts as well
+    EXPECT_EQ(second.status(), TFileLock::kHeldElsewhere);
+  }
+  EXPECT_EQ(TFileLock(path).status(), TFileLock::kLocked);  // released with the object
+
+  // Another process holds it until it is killed; the system drops it then.
+  const pid_t child = ChildHoldingLock(path);
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(TFileLock(path).status(), TFileLock::kHeldElsewhere);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_EQ(TFileLock(path).status(), TFileLock::kLocked);
+
+  // Taken by this process, the child cannot have it.
+  {
+    TFileLock mine(path);
+    ASSERT_EQ(mine.status(), TFileLock::kLocked);
+    EXPECT_EQ(ChildHoldingLock(path), -1);
+  }
+  EXPECT_EQ(TFileLock(dir / "no/folder/projekt.lock").status(), TFileLock::kUnavailable);
 }
 
 TEST(Files, LoadTextFileEncodings) {
