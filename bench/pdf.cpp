@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_hilfen.h"
 #include "fixtures/synthetic_page.h"
 #include "imaging/pipeline.h"
 #include "imaging/state.h"
@@ -26,14 +27,6 @@
 
 namespace {
 
-// A value of /proc/self/status in bytes ("VmRSS", "VmHWM").
-double StatusBytes(const std::string& name) {
-  std::ifstream status("/proc/self/status");
-  for (std::string zeile; std::getline(status, zeile);)
-    if (zeile.rfind(name + ":", 0) == 0) return std::stod(zeile.substr(name.size() + 1)) * 1024;
-  return 0;
-}
-
 // Runs the writer, the first time with the memory counters.
 template <class Schreiber>
 void MitSpeicher(benchmark::State& state, Schreiber schreibe) {
@@ -42,14 +35,14 @@ void MitSpeicher(benchmark::State& state, Schreiber schreibe) {
     if (!gemessen) {
       state.PauseTiming();
       malloc_trim(0);
-      const double vorher = StatusBytes("VmRSS");
-      std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+      const double vorher = benchhilfen::StatusMB("VmRSS");
+      benchhilfen::ResetPeak();
       state.ResumeTiming();
       if (!schreibe()) state.SkipWithError("no PDF");
       state.PauseTiming();
-      const double spitze = StatusBytes("VmHWM");
-      state.counters["rss_before_MB"] = vorher / 1e6;
-      state.counters["peak_MB"] = spitze / 1e6;
+      const double spitze = benchhilfen::StatusMB("VmHWM");
+      state.counters["rss_before_MB"] = vorher;
+      state.counters["peak_MB"] = spitze;
       state.counters["peak_over_before"] = vorher > 0 ? spitze / vorher : 0;
       gemessen = true;
       state.ResumeTiming();
