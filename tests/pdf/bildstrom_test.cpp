@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "pdf_testprojekt.h"
+
 namespace {
 
 // What a PDF reader does with the stream: inflate, then undo the PNG filter of every row
@@ -53,17 +55,6 @@ std::vector<uint8_t> Entpacke(const std::string& strom, size_t spalten, size_t z
     }
   }
   return aus;
-}
-
-// The top left w x h pixels as RGB bytes, read pixel by pixel.
-std::vector<uint8_t> Rgb(const TPixmap& bild, int w, int h) {
-  std::vector<uint8_t> v;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint32_t p = bild.ReadPixel(x, y);
-      v.insert(v.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
-    }
-  return v;
 }
 
 // Scanned-looking grey (mottled, with black, white and the values around the wrap of a
@@ -111,7 +102,7 @@ TEST(Bildstrom, RowsDecodeToThePixelsInEveryFormat) {
     PixmapPtr quelle = Bild(f.bildW, f.bildH, PF_RGBA8888, f.art, uint32_t(f.bildW));
     PixmapPtr bild = f.format == PF_RGBA8888 ? quelle : quelle->Convert(f.format);
     ASSERT_TRUE(bild) << f.name;
-    const std::vector<uint8_t> erwartet = Rgb(*bild, f.w, f.h);
+    const std::vector<uint8_t> erwartet = pdftest::Rgb(*bild, f.w, f.h);
     // Filled with a pattern: every byte must be written.
     std::vector<uint8_t> zeilen(PraediktorBytes(f.w, f.h), 0xA5);
     ASSERT_EQ(zeilen.size(), size_t(f.h) * (1 + 3 * size_t(f.w)));
@@ -160,7 +151,7 @@ TEST(Bildstrom, EachRowTakesTheFilterThatLeavesFewerResiduals) {
     EXPECT_EQ(zeilen[zeile], kFilterPaeth) << grau;
     EXPECT_EQ(zeilen[3 * zeile], kFilterSub) << grau;
     const std::string strom = DeflateZlib(zeilen.data(), zeilen.size(), kBildDeflateStufe);
-    EXPECT_EQ(Entpacke(strom, 3 * size_t(w), 4), Rgb(*bild, w, 4)) << grau;
+    EXPECT_EQ(Entpacke(strom, 3 * size_t(w), 4), pdftest::Rgb(*bild, w, 4)) << grau;
   }
 }
 

@@ -84,16 +84,6 @@ std::vector<TGelesen> LiesBilder(const std::string& datei) {
   return bilder;
 }
 
-std::vector<uint8_t> Rgb(const TPixmap& bild, int w, int h) {
-  std::vector<uint8_t> v;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint32_t p = bild.ReadPixel(x, y);
-      v.insert(v.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
-    }
-  return v;
-}
-
 void PruefeBild(const TGelesen& b, const std::vector<uint8_t>& erwartet, const char* was) {
   EXPECT_NE(b.dict.find("/ColorSpace /DeviceRGB"), std::string::npos) << was << b.dict;
   EXPECT_NE(b.dict.find("/BitsPerComponent 8 /ColorSpace"), std::string::npos) << was;
@@ -139,9 +129,10 @@ TEST_F(PdfBilder, LinesDecodeToTheirPictures) {
 
   const std::vector<TGelesen> bilder = LiesBilder(datei);
   ASSERT_EQ(bilder.size(), 2u);
-  PruefeBild(bilder[0], Rgb(*grau, 400, 60), "1A");
+  PruefeBild(bilder[0], pdftest::Rgb(*grau, 400, 60), "1A");
   EXPECT_EQ(bilder[0].filter.count(0), 0u);  // every row filtered
-  PruefeBild(bilder[1], Rgb(*LoadPixmapFromUrl(ordner.Str() + "part/kurz1B.png"), 400, 60), "1B");
+  PruefeBild(bilder[1], pdftest::Rgb(*LoadPixmapFromUrl(ordner.Str() + "part/kurz1B.png"), 400, 60),
+             "1B");
 }
 
 TEST_F(PdfBilder, PagesDecodeToTheDerivedPage) {
@@ -160,7 +151,7 @@ TEST_F(PdfBilder, PagesDecodeToTheDerivedPage) {
     ASSERT_EQ(bilder.size(), 1u);
     EXPECT_EQ(bilder[0].w, w);
     EXPECT_EQ(bilder[0].h, h);
-    PruefeBild(bilder[0], Rgb(*seite, w, h), quality > 1 ? "quality 2" : "quality 1");
+    PruefeBild(bilder[0], pdftest::Rgb(*seite, w, h), quality > 1 ? "quality 2" : "quality 1");
     EXPECT_EQ(bilder[0].filter.count(0), 0u);
   }
   Document::Quality = 1;
