@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_hilfen.h"
 #include "fixtures/synthetic_page.h"
 #include "platform/core/files.h"
 #include "platform/core/pixmap.h"
@@ -191,12 +192,7 @@ void BM_LoadCraftedHeader(benchmark::State& state) {
     if (pm) state.SkipWithError("a crafted file gave a picture");
     benchmark::DoNotOptimize(pm.get());
   }
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  char line[256];
-  while (f && std::fgets(line, sizeof line, f))
-    if (std::string(line).rfind("VmHWM:", 0) == 0)
-      state.counters["peak_MB"] = double(std::atoll(line + 6)) / 1024.0;
-  if (f) std::fclose(f);
+  state.counters["peak_MB"] = benchhilfen::StatusMB("VmHWM");
   state.SetLabel(std::to_string(file.size()) + " bytes");
 }
 BENCHMARK(BM_LoadCraftedHeader)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_hilfen.h"
 #include "fixtures/synthetic_page.h"
 #include "imaging/konzentration.h"
 #include "imaging/kuerzen.h"
@@ -30,27 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kSeiten = 10;
-
-// Writes the page as a scanner stores it: 8-bit grey.
-void WriteGreyPng(const TPixmap& page, const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
-  png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(p);
-  png_init_io(p, f);
-  png_set_IHDR(p, info, png_uint_32(page.width), png_uint_32(page.height), 8, PNG_COLOR_TYPE_GRAY,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(p, info);
-  std::vector<uint8_t> row(size_t(page.width));
-  for (int y = 0; y < page.height; ++y) {
-    const uint32_t* src = page.Row32(y);
-    for (int x = 0; x < page.width; ++x) row[size_t(x)] = uint8_t(src[x]);
-    png_write_row(p, row.data());
-  }
-  png_write_end(p, nullptr);
-  png_destroy_write_struct(&p, &info);
-  std::fclose(f);
-}
 
 // A project of ten generated pages (different seeds), each with its six lines, in a
 // temporary folder; page 1's finished picture is kept for the single-step benchmarks.
@@ -75,31 +55,8 @@ const Projekt& TestProjekt() {
       fixtures::PageSpec vorgabe;
       vorgabe.seed = uint32_t(n);
       const fixtures::SyntheticPage page = fixtures::MakeSyntheticPage(vorgabe);
-      WriteGreyPng(*page.pixmap, ScanPfad(n));
-      auto s = std::make_shared<TSeitenInfo>();
-      s->ID = n;
-      s->SchwarzPunkt = 40;
-      s->WeissPunkt = 200;
-      s->MainRect = std::make_shared<TRect>();
-      s->MainRect->Set(0, 0, 0, 0);
-      s->ClearRects = std::make_shared<std::vector<std::string>>();
-      TSeitenInfo::Seite[size_t(n)] = s;
-      // Lines: each system with the cut limits half-way to its neighbours.
-      const auto& sys = page.systems;
-      for (size_t i = 0; i < sys.size(); ++i) {
-        auto z = std::make_shared<TZeile>();
-        z->ID = ZeilenIDAusNummer(n, int(i) + 1);
-        z->Start = sys[i].top;
-        z->Ende = sys[i].bottom;
-        z->Top = i == 0 ? sys[i].top / 2 : (sys[i - 1].bottom + sys[i].top) / 2;
-        z->Bottom =
-            i + 1 < sys.size() ? (sys[i].bottom + sys[i + 1].top) / 2 : page.pixmap->height - 2;
-        z->KuerzenFeld[1]->Set(15, -(z->Start - z->Top) / 2, 100, (z->Start - z->Top) / 3);
-        z->KuerzenFeld[2]->Set(15, (z->Ende - z->Start) / 2 - 10, 100, 20);
-        z->KuerzenFeld[3]->Set(15, z->Ende - z->Start + 20, 100, 30);
-        TZeile::GesamtListe.push_back(z);
-      }
-      s->AnzahlZeilen = int(sys.size());
+      benchhilfen::WriteGreyPng(*page.pixmap, ScanPfad(n));
+      benchhilfen::SeiteMitZeilen(n, page);
     }
     ProjektIni->Set("General", "Konzentration", "100");
     AktSeite = 1;

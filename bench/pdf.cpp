@@ -1,11 +1,15 @@
 #include "pdf/pdf.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "bench_hilfen.h"
 #include "fixtures/synthetic_page.h"
+#include "imaging/pipeline.h"
 #include "imaging/state.h"
 #include "imaging/temp_dir.h"
 #include "model/globals.h"
@@ -17,9 +21,36 @@
 #include "platform/core/services.h"
 
 // The two PDF writers at quality 1 on generated 300-dpi material, saving to a temporary
-// file; the progress wait is the no-op of the layers below the shell.
+// file; the progress wait is the no-op of the layers below the shell. Each also reports the
+// resident memory before the writer starts (after the material is made, freed memory given
+// back) and its peak while the writer runs, in MB, from the first run.
 
 namespace {
+
+// Runs the writer, the first time with the memory counters.
+template <class Schreiber>
+void MitSpeicher(benchmark::State& state, Schreiber schreibe) {
+  bool gemessen = false;
+  for (auto _ : state) {
+    if (!gemessen) {
+      state.PauseTiming();
+      malloc_trim(0);
+      const double vorher = benchhilfen::StatusMB("VmRSS");
+      benchhilfen::ResetPeak();
+      state.ResumeTiming();
+      if (!schreibe()) state.SkipWithError("no PDF");
+      state.PauseTiming();
+      const double spitze = benchhilfen::StatusMB("VmHWM");
+      state.counters["rss_before_MB"] = vorher;
+      state.counters["peak_MB"] = spitze;
+      state.counters["peak_over_before"] = vorher > 0 ? spitze / vorher : 0;
+      gemessen = true;
+      state.ResumeTiming();
+    } else if (!schreibe()) {
+      state.SkipWithError("no PDF");
+    }
+  }
+}
 
 // The systems of a generated page cut out as shortened lines do: a band around each staff
 // system, white made transparent white.
@@ -43,11 +74,12 @@ void SchneideZeilen(const fixtures::SyntheticPage& seite, int p, const std::stri
   }
 }
 
-void BM_PdfFromLines54(benchmark::State& state) {
+void PdfFromLines(benchmark::State& state, int seiten, const std::string& plaetze = "") {
   testimg::TempDir ordner;
-  pdftest::LeeresProjekt(ordner.Str(), 9);
+  pdftest::LeeresProjekt(ordner.Str(), seiten);
+  if (!plaetze.empty()) Document::TrenneAlleZeilenProSeite(plaetze);
   std::filesystem::create_directories(ordner.Str() + "part");
-  for (int p = 1; p <= 9; ++p) {
+  for (int p = 1; p <= seiten; ++p) {
     fixtures::PageSpec vorgabe;
     vorgabe.seed = uint32_t(p);
     vorgabe.systems = 6;
@@ -56,27 +88,41 @@ void BM_PdfFromLines54(benchmark::State& state) {
     SchneideZeilen(seite, p, ordner.Str());
   }
   Document::ZeigeFenster = Document::FUER_ZEILEN;
-  Document::FillSeitenBalken("1 - 9");
+  Document::FillSeitenBalken("1 - " + std::to_string(seiten));
   const std::string datei = ordner.Str() + "zeilen.pdf";
-  for (auto _ : state)
-    if (ErstellePDFausZeilen(datei) != PdfErgebnis::Geschrieben) state.SkipWithError("no PDF");
+  MitSpeicher(state, [&] { return ErstellePDFausZeilen(datei) == PdfErgebnis::Geschrieben; });
   state.counters["pdf_bytes"] = double(FileByteSize(datei));
   state.counters["lines"] = double(TSeitenInfo::PDF_Sequenz.size());
 }
-BENCHMARK(BM_PdfFromLines54)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_PdfFromPages9(benchmark::State& state) {
+void PdfFromPages(benchmark::State& state, int seiten) {
   testimg::TempDir ordner;
-  pdftest::SeitenProjekt(ordner.Str(), 9, 300);
+  pdftest::SeitenProjekt(ordner.Str(), seiten, 300);
   Document::ZeigeFenster = Document::FUER_SEITEN;
-  Document::FillSeitenBalken("1 - 9");
+  Document::FillSeitenBalken("1 - " + std::to_string(seiten));
+  // A page derived before, as when the user has looked at one.
+  AktSeite = 1;
+  DoTheSteps(3, 3);
   const std::string datei = ordner.Str() + "seiten.pdf";
-  for (auto _ : state)
-    if (ErstellePDFausSeiten(datei) != PdfErgebnis::Geschrieben) state.SkipWithError("no PDF");
+  MitSpeicher(state, [&] { return ErstellePDFausSeiten(datei) == PdfErgebnis::Geschrieben; });
   state.counters["pdf_bytes"] = double(FileByteSize(datei));
   ArbeitsBild = AnzeigeBild = nullptr;
 }
+
+void BM_PdfFromLines54(benchmark::State& state) { PdfFromLines(state, 9); }
+BENCHMARK(BM_PdfFromLines54)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PdfFromPages9(benchmark::State& state) { PdfFromPages(state, 9); }
 BENCHMARK(BM_PdfFromPages9)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A project of ten pages, for the memory a PDF of that size needs: from lines all sixty
+// lines on nine sheets of seven slots; from pages the first nine entries, the most sheets a
+// PDF from pages has.
+void BM_PdfFromLines60(benchmark::State& state) { PdfFromLines(state, 10, "7,7,7,7,7,7,7,7,7"); }
+BENCHMARK(BM_PdfFromLines60)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PdfFromPages10(benchmark::State& state) { PdfFromPages(state, 10); }
+BENCHMARK(BM_PdfFromPages10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

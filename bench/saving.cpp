@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_hilfen.h"
 #include "fixtures/synthetic_page.h"
 #include "imaging/pipeline.h"
 #include "imaging/state.h"
@@ -31,38 +32,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Writes the page as a scanner stores it: 8-bit grey.
-void WriteGreyPng(const TPixmap& page, const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
-  png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(p);
-  png_init_io(p, f);
-  png_set_IHDR(p, info, png_uint_32(page.width), png_uint_32(page.height), 8, PNG_COLOR_TYPE_GRAY,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(p, info);
-  std::vector<uint8_t> row(size_t(page.width));
-  for (int y = 0; y < page.height; ++y) {
-    const uint32_t* src = page.Row32(y);
-    for (int x = 0; x < page.width; ++x) row[size_t(x)] = uint8_t(src[x]);
-    png_write_row(p, row.data());
-  }
-  png_write_end(p, nullptr);
-  png_destroy_write_struct(&p, &info);
-  std::fclose(f);
-}
-
-// The peak resident memory since the last reset, in MB (Linux: VmHWM).
-double PeakMB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0;
-}
-
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // A project of n copies of one generated page, each with the page's six lines, in a fresh
 // temporary folder. The folder is removed at exit.
@@ -87,32 +56,10 @@ void MacheProjekt(int n) {
   TSeitenInfo::MaxSeiten = n;
   TZeile::GesamtListe.clear();
   const fixtures::SyntheticPage page = fixtures::MakeSyntheticPage();
-  WriteGreyPng(*page.pixmap, ScanPfad(1));
+  benchhilfen::WriteGreyPng(*page.pixmap, ScanPfad(1));
   for (int s = 1; s <= n; ++s) {
     if (s > 1) fs::copy_file(ScanPfad(1), ScanPfad(s));
-    auto seite = std::make_shared<TSeitenInfo>();
-    seite->ID = s;
-    seite->SchwarzPunkt = 40;
-    seite->WeissPunkt = 200;
-    seite->MainRect = std::make_shared<TRect>();
-    seite->MainRect->Set(0, 0, 0, 0);
-    seite->ClearRects = std::make_shared<std::vector<std::string>>();
-    TSeitenInfo::Seite[size_t(s)] = seite;
-    const auto& sys = page.systems;
-    for (size_t i = 0; i < sys.size(); ++i) {
-      auto z = std::make_shared<TZeile>();
-      z->ID = ZeilenIDAusNummer(s, int(i) + 1);
-      z->Start = sys[i].top;
-      z->Ende = sys[i].bottom;
-      z->Top = i == 0 ? sys[i].top / 2 : (sys[i - 1].bottom + sys[i].top) / 2;
-      z->Bottom =
-          i + 1 < sys.size() ? (sys[i].bottom + sys[i + 1].top) / 2 : page.pixmap->height - 2;
-      z->KuerzenFeld[1]->Set(15, -(z->Start - z->Top) / 2, 100, (z->Start - z->Top) / 3);
-      z->KuerzenFeld[2]->Set(15, (z->Ende - z->Start) / 2 - 10, 100, 20);
-      z->KuerzenFeld[3]->Set(15, z->Ende - z->Start + 20, 100, 30);
-      TZeile::GesamtListe.push_back(z);
-    }
-    seite->AnzahlZeilen = int(sys.size());
+    benchhilfen::SeiteMitZeilen(s, page);
   }
   for (size_t s = size_t(n) + 1; s < size_t(TSeitenInfo::kSlots); ++s)
     TSeitenInfo::Seite[s] = nullptr;
@@ -128,7 +75,7 @@ void Recompute(benchmark::State& state, int seiten) {
   double berechnet = 0, gespeichert = 0, peak = 0;
   using Uhr = std::chrono::steady_clock;
   for (auto _ : state) {
-    ResetPeak();
+    benchhilfen::ResetPeak();
     const auto start = Uhr::now();
     TSeitenInfo::AlleSeitenNoetig(2);
     ErzeugeVorschau(2);
@@ -139,7 +86,7 @@ void Recompute(benchmark::State& state, int seiten) {
     state.SetIterationTime(std::chrono::duration<double>(ende - start).count());
     berechnet += std::chrono::duration<double, std::milli>(fertig - start).count();
     gespeichert += std::chrono::duration<double, std::milli>(ende - start).count();
-    peak = std::max(peak, PeakMB());
+    peak = std::max(peak, benchhilfen::StatusMB("VmHWM"));
     ArbeitsBild = AnzeigeBild = nullptr;
   }
   StoppeSpeicherThread();

@@ -56,9 +56,10 @@ PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
     const bool abgeleitet = DoTheSteps(3, 3);
     SetPointer(3);
 
-    // The picture is read again while the next page is derived: it must be one of its own.
+    // The display copy is replaced by the next derivation, never changed in place: the image
+    // may read it itself (a small page is read on the image's worker).
     PixmapPtr bild = abgeleitet && AnzeigeBild
-                         ? (quality > 1 ? SmoothResize(AnzeigeBild, quality) : AnzeigeBild->Copy())
+                         ? (quality > 1 ? SmoothResize(AnzeigeBild, quality) : AnzeigeBild)
                          : nullptr;
     HPDF_Image pdfBild = nullptr;
     int breite = 0, hoehe = 0;

@@ -2,15 +2,17 @@
 
 #include <hpdf_objects.h>
 #include <hpdf_streams.h>
-#include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <thread>
 #include <vector>
 
 #include "model/progress.h"
+#include "pdf/bildstrom.h"
 #include "platform/core/files.h"
 #include "platform/core/services.h"
 #include "platform/core/stream.h"
@@ -23,22 +25,21 @@ constexpr double kGroessteZahl = 32767;
 
 float PdfZahl(double v) { return float(std::clamp(v, -kGroessteZahl, kGroessteZahl)); }
 
-// Deflate at the level libharu uses for its own streams.
-bool Deflate(const std::vector<HPDF_BYTE>& roh, std::string& aus) {
-  uLongf n = compressBound(uLong(roh.size()));
-  aus.resize(n);
-  if (compress2(reinterpret_cast<Bytef*>(aus.data()), &n, roh.data(), uLong(roh.size()),
-                Z_DEFAULT_COMPRESSION) != Z_OK)
-    return false;
-  aus.resize(n);
-  return true;
-}
-
 // Writes the filter of an image whose stream already holds deflated data; libharu itself
 // writes it unfiltered.
 HPDF_STATUS SchreibeFlateFilter(HPDF_Dict, HPDF_Stream stream) {
   return HPDF_Stream_WriteStr(stream, "/Filter /FlateDecode\012");
 }
+
+// Packed rows waiting for or in their deflate: about three 300-dpi A4 pages. One picture is
+// always let through, however large.
+constexpr size_t kOffeneBytes = size_t(80) << 20;
+
+// Pictures whose rows take up to this much (lines, not whole pages) are packed on their
+// worker, and deflated a second time with the row filters undone, the smaller stream kept:
+// on white paper with little grey the plain rows can pack a little smaller, and for a picture
+// this small the second deflate costs little.
+constexpr size_t kKleinBytes = size_t(8) << 20;
 
 size_t Arbeiter() { return std::max(2u, std::thread::hardware_concurrency()); }
 
@@ -78,32 +79,16 @@ HPDF_Page TPdfDatei::NeuesBlatt(int w, int h) {
   return blatt;
 }
 
-namespace {
-
-// The top left w x h pixels of a picture as packed 8-bit RGB rows.
-std::vector<HPDF_BYTE> RgbZeilen(const TPixmap& picture, int w, int h) {
-  const TPixmap* quelle = &picture;
-  PixmapPtr umgewandelt;
-  if (picture.format != PF_RGBA8888 && picture.format != PF_RGB888) {
-    umgewandelt = picture.Convert(PF_RGB888);
-    if (!umgewandelt) return {};
-    quelle = umgewandelt.get();
+void TPdfDatei::MachePlatz(size_t bytes) {
+  // Deflates that have ended give their room back without waiting.
+  while (offen_ < auftraege_.size() &&
+         (auftraege_[offen_].daten.wait_for(std::chrono::seconds(0)) == std::future_status::ready ||
+          auftraege_.size() - offen_ >= Arbeiter() || offeneBytes_ + bytes > kOffeneBytes)) {
+    auftraege_[offen_].daten.wait();
+    offeneBytes_ -= auftraege_[offen_].bytes;
+    ++offen_;
   }
-  const size_t zeile = size_t(w) * 3;
-  std::vector<HPDF_BYTE> rgb(zeile * size_t(h));
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* s = quelle->Row(y);
-    HPDF_BYTE* d = rgb.data() + zeile * size_t(y);
-    if (quelle->format == PF_RGB888) {
-      std::copy(s, s + zeile, d);
-    } else {
-      for (int x = 0; x < w; ++x, s += 4, d += 3) d[0] = s[0], d[1] = s[1], d[2] = s[2];
-    }
-  }
-  return rgb;
 }
-
-}  // namespace
 
 HPDF_Image TPdfDatei::Bild(const PixmapPtr& picture, int breite, int hoehe) {
   if (!doc_ || !picture || !picture->pixels) return nullptr;
@@ -111,37 +96,87 @@ HPDF_Image TPdfDatei::Bild(const PixmapPtr& picture, int breite, int hoehe) {
   hoehe = std::min(hoehe, picture->height);
   if (breite <= 0 || hoehe <= 0) return nullptr;
 
-  // The image is made from its first row and then given its height: its rows are converted
-  // and deflated on a worker and reach the image's stream before the document is saved.
-  const std::vector<HPDF_BYTE> ersteZeile = RgbZeilen(*picture->Window(0, 0, breite, 1), breite, 1);
-  if (ersteZeile.empty()) return nullptr;
+  // A large picture (a page) is packed here, so it is free as soon as this returns; a small
+  // one (a line) is packed by its worker, which lets go of it as soon as its rows are packed.
+  // The deflate runs on the worker, and its result reaches the image's stream before the
+  // document is saved.
+  const size_t bytes = PraediktorBytes(breite, hoehe);
+  const bool klein = bytes <= kKleinBytes;
+  const size_t gehalten =
+      klein ? bytes + size_t(std::max(0, picture->pitch)) * size_t(picture->height) : bytes;
+  MachePlatz(gehalten);
+  std::unique_ptr<uint8_t[]> zeilen(new (std::nothrow) uint8_t[bytes]);
+  if (!zeilen || (!klein && !PackePraediktorZeilen(*picture, breite, hoehe, zeilen.get())))
+    return nullptr;
+  PixmapPtr quelle = klein ? picture : nullptr;
+
+  // The image is made from one row and then given its height and its stream's parameters.
+  const std::vector<HPDF_BYTE> ersteZeile(size_t(breite) * 3);
   HPDF_Image bild = HPDF_LoadRawImageFromMem(doc_, ersteZeile.data(), HPDF_UINT(breite), 1,
                                              HPDF_CS_DEVICE_RGB, 8);
-  if (!bild || !bild->stream || HPDF_Dict_AddNumber(bild, "Height", hoehe) != HPDF_OK) {
+  // The stream is deflated here and libharu writes it as it is, with the filter written by
+  // the dictionary: an image whose dictionary writes something of its own, or that libharu
+  // would not deflate, cannot be given the data.
+  if (!bild || !bild->stream || bild->write_fn ||
+      !(bild->filter & HPDF_STREAM_FILTER_FLATE_DECODE)) {
+    HPDF_ResetError(doc_);
+    return nullptr;
+  }
+  // The rows are filtered byte by byte (pdf/bildstrom.h).
+  HPDF_Dict parameter = nullptr;
+  bool ok = HPDF_Dict_AddNumber(bild, "Height", hoehe) == HPDF_OK &&
+            (parameter = HPDF_Dict_New(bild->mmgr)) != nullptr &&
+            HPDF_Dict_AddNumber(parameter, "Predictor", 15) == HPDF_OK &&
+            HPDF_Dict_AddNumber(parameter, "Colors", 1) == HPDF_OK &&
+            HPDF_Dict_AddNumber(parameter, "BitsPerComponent", 8) == HPDF_OK &&
+            HPDF_Dict_AddNumber(parameter, "Columns", breite * 3) == HPDF_OK;
+  if (ok) {
+    ok = HPDF_Dict_Add(bild, "DecodeParms", parameter) == HPDF_OK;
+    parameter = nullptr;  // the image's now, or freed by libharu
+  }
+  if (!ok) {
+    if (parameter) HPDF_Dict_Free(parameter);
     HPDF_ResetError(doc_);
     return nullptr;
   }
   HPDF_MemStream_FreeData(bild->stream);
   if (HPDF_Image_SetColorMask(bild, 254, 255, 254, 255, 254, 255) != HPDF_OK) HPDF_ResetError(doc_);
+  bild->filter = HPDF_STREAM_FILTER_NONE;
+  bild->write_fn = &SchreibeFlateFilter;
 
-  // libharu writes the deflated stream as it is; the filter is written with the dictionary.
-  // An image whose dictionary writes something of its own is left to libharu's deflate.
-  const bool umgeleitet = !bild->write_fn && bild->filter == HPDF_STREAM_FILTER_FLATE_DECODE;
-  if (umgeleitet) {
-    bild->filter = HPDF_STREAM_FILTER_NONE;
-    bild->write_fn = &SchreibeFlateFilter;
-  }
-  // At most one picture per worker waits for its turn.
-  if (auftraege_.size() >= Arbeiter()) auftraege_[auftraege_.size() - Arbeiter()].daten.wait();
+  // The worker takes the picture and the rows out of its callable, which the future keeps to
+  // the end, so they are freed as soon as they are done with.
   auftraege_.push_back(
-      {bild, umgeleitet, std::async(std::launch::async, [picture, breite, hoehe, umgeleitet] {
+      {bild, gehalten,
+       std::async(std::launch::async, [zeilen = std::move(zeilen), quelle = std::move(quelle),
+                                       bytes, breite, hoehe]() mutable {
+         const std::unique_ptr<uint8_t[]> eigene = std::move(zeilen);
          TGepackt g;
-         const std::vector<HPDF_BYTE> rgb = RgbZeilen(*picture, breite, hoehe);
-         g.ok = !rgb.empty();
-         g.komprimiert = umgeleitet && g.ok && Deflate(rgb, g.daten);
-         if (g.ok && !g.komprimiert) g.daten.assign(rgb.begin(), rgb.end());
+         if (quelle) {
+           const bool gepackt = PackePraediktorZeilen(*quelle, breite, hoehe, eigene.get(), false);
+           quelle.reset();
+           if (!gepackt) return g;
+         }
+         g.daten = DeflateZlib(eigene.get(), bytes, kBildDeflateStufe);
+         if (bytes <= kKleinBytes) {
+           EntfiltereZeilen(eigene.get(), breite, hoehe);
+           std::string ohne = DeflateZlib(eigene.get(), bytes, kBildDeflateStufe);
+           if (!ohne.empty() && (g.daten.empty() || ohne.size() < g.daten.size()))
+             g.daten = std::move(ohne);
+         }
+         g.komprimiert = g.ok = !g.daten.empty();
+         if (!g.ok) {
+           // No memory for the deflate: libharu deflates the rows (filtered or not, both are
+           // rows for the predictor) while saving.
+           try {
+             g.daten.assign(reinterpret_cast<const char*>(eigene.get()), bytes);
+             g.ok = true;
+           } catch (const std::bad_alloc&) {
+           }
+         }
          return g;
        })});
+  offeneBytes_ += gehalten;
   return bild;
 }
 
@@ -149,8 +184,7 @@ bool TPdfDatei::FuelleBilder() {
   bool ok = true;
   for (TAuftrag& a : auftraege_) {
     TGepackt g = a.daten.get();
-    if (a.umgeleitet && !g.komprimiert) {
-      // libharu deflates the raw rows itself.
+    if (!g.komprimiert) {
       a.bild->filter = HPDF_STREAM_FILTER_FLATE_DECODE;
       a.bild->write_fn = nullptr;
     }
@@ -162,6 +196,7 @@ bool TPdfDatei::FuelleBilder() {
     }
   }
   auftraege_.clear();
+  offen_ = offeneBytes_ = 0;
   return ok;
 }
 
@@ -184,21 +219,23 @@ bool TPdfDatei::Speichere(const std::string& datei) {
     if (doc_) HPDF_ResetError(doc_);
     return false;
   }
-  std::string bytes;
-  bytes.reserve(HPDF_GetStreamSize(doc_));
+  // The document's stream goes to the file piece by piece, never whole a second time.
   HPDF_ResetStream(doc_);
   std::vector<HPDF_BYTE> puffer(1 << 16);
-  for (;;) {
-    HPDF_UINT32 n = HPDF_UINT32(puffer.size());
-    const HPDF_STATUS st = HPDF_ReadFromStream(doc_, puffer.data(), &n);
-    bytes.append(reinterpret_cast<const char*>(puffer.data()), n);
-    if (st == HPDF_STREAM_EOF) break;
-    if (st != HPDF_OK) {
-      HPDF_ResetError(doc_);
-      return false;
-    }
-  }
-  return SaveFileAtomic(datei, bytes) == 1;
+  bool ende = false;
+  return SaveFileAtomicPieces(datei, [&](std::string_view& stueck) {
+           stueck = {};
+           if (ende) return true;
+           HPDF_UINT32 n = HPDF_UINT32(puffer.size());
+           const HPDF_STATUS st = HPDF_ReadFromStream(doc_, puffer.data(), &n);
+           ende = st == HPDF_STREAM_EOF;
+           if ((st != HPDF_OK && !ende) || (!ende && n == 0)) {
+             HPDF_ResetError(doc_);
+             return false;
+           }
+           stueck = std::string_view(reinterpret_cast<const char*>(puffer.data()), n);
+           return true;
+         }) == 1;
 }
 
 bool ZielIstFrei(const std::string& datei) {

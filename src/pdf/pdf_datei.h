@@ -14,10 +14,12 @@
 // pictures embedded as 8-bit RGB whose near-white pixels (254..255 on red, green and blue)
 // are not painted. libharu's errors are traced, never fatal.
 //
-// The image data is deflated here, on worker threads while the next picture is prepared,
-// instead of one image after another inside libharu's save; libharu then writes the finished
-// stream as it is. The PDF is the same, its images are held compressed, and saving a PDF of
-// full pages takes a fraction of the time.
+// A picture's rows are packed (8-bit RGB behind PNG row filters, pdf/bildstrom.h) and
+// deflated on worker threads while the next picture is prepared, instead of one image after
+// another inside libharu's save, and libharu then writes the finished stream as it is. A page
+// is packed when its image is made, so the writer may let go of it at once; a line by its
+// worker. Rows waiting for their deflate are held to a bound; what is kept to the end is
+// compressed.
 class TPdfDatei {
  public:
   TPdfDatei();
@@ -30,8 +32,9 @@ class TPdfDatei {
   // A new sheet of w x h points (clamped to 3..14400); nullptr when libharu refuses.
   HPDF_Page NeuesBlatt(int w, int h);
   // The top left `breite` x `hoehe` pixels of a picture (any format) as an RGB image with
-  // the colour key; nullptr when libharu cannot make it or nothing is left. The picture is
-  // read later, on a worker: it must not change any more.
+  // the colour key; nullptr when libharu cannot make it, the memory for its rows cannot be
+  // had or nothing is left. A large picture (a page) is read before this returns; a small
+  // one (a line) is read on a worker and must not change any more. Neither is kept longer.
   HPDF_Image Bild(const PixmapPtr& picture, int breite, int hoehe);
   // Draws the image with its lower left corner at (x, y), w x h points. Coordinates that
   // are not finite, a size that is not above 0 and a place wholly beside the sheet are not
@@ -45,22 +48,26 @@ class TPdfDatei {
 
  private:
   static void Fehler(HPDF_STATUS fehler, HPDF_STATUS detail, void* user);
+  // Waits for the oldest deflates until `bytes` more packed rows stay within the bound.
+  void MachePlatz(size_t bytes);
   // Puts the finished data of every image into its stream.
   bool FuelleBilder();
 
   struct TGepackt {
-    bool ok = false;           // the rows could be made
-    bool komprimiert = false;  // daten is deflated, not the raw rows
+    bool ok = false;           // the rows could be packed
+    bool komprimiert = false;  // daten is deflated, not the filtered rows
     std::string daten;
   };
   struct TAuftrag {
     HPDF_Image bild;
-    bool umgeleitet;  // the stream is deflated here, not by libharu
+    size_t bytes;  // packed rows the deflate holds until it ends
     std::future<TGepackt> daten;
   };
   HPDF_Doc doc_ = nullptr;
   int bilder_ = 0;
   std::deque<TAuftrag> auftraege_;
+  size_t offen_ = 0;        // auftraege_[0, offen_) are known to have ended
+  size_t offeneBytes_ = 0;  // packed rows held by the others
 };
 
 // A length in points truncated toward zero to a whole number; values that are not finite

@@ -94,4 +94,15 @@ inline void SeitenProjekt(const std::string& ordner, int seiten, int dpi) {
   }
 }
 
+// The top left w x h pixels as RGB bytes, read pixel by pixel.
+inline std::vector<uint8_t> Rgb(const TPixmap& bild, int w, int h) {
+  std::vector<uint8_t> v;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = bild.ReadPixel(x, y);
+      v.insert(v.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+    }
+  return v;
+}
+
 }  // namespace pdftest

@@ -287,6 +287,17 @@ int SaveFileAtomic(const std::string& path, const std::string& bytes) {
   });
 }
 
+int SaveFileAtomicPieces(const std::string& path,
+                         const std::function<bool(std::string_view&)>& nextPiece) {
+  return WriteAtomic(path, [&](int fd) {
+    for (std::string_view piece;;) {
+      if (!nextPiece(piece)) return false;
+      if (piece.empty()) return true;
+      if (!WriteAll(fd, reinterpret_cast<const uint8_t*>(piece.data()), piece.size())) return false;
+    }
+  });
+}
+
 int CopyFileContents(const std::string& srcUrl, const std::string& dstPath) {
   const TUrlReaderPtr reader = OpenUrlReader(srcUrl);
   if (!reader) return 0;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Paths use "/" between folders; "\" is accepted and read as "/".
@@ -51,6 +53,11 @@ std::optional<std::string> LoadTextFile(const std::string& url, int checkUtf8 = 
 // Writes bytes to a file through a temporary file in the same folder renamed into place.
 // 1 on success; on failure the old file is untouched.
 int SaveFileAtomic(const std::string& path, const std::string& bytes);
+// The same with the bytes handed over piece by piece: `nextPiece` sets its argument to the
+// next piece (an empty one ends the file) and returns false when the bytes cannot be had,
+// which leaves the old file untouched and gives 0.
+int SaveFileAtomicPieces(const std::string& path,
+                         const std::function<bool(std::string_view&)>& nextPiece);
 
 // An advisory lock on a file (flock, exclusive), made empty when missing. It is tried once,
 // without waiting; it lasts while the object does, and the system drops it when the process

@@ -125,6 +125,31 @@ TEST(Files, SaveAtomicAndCopy) {
   EXPECT_EQ(CopyFileContents(dir / "c.ini", dir / "none/e.ini"), 0);
 }
 
+TEST(Files, SaveAtomicPieceByPiece) {
+  TempDir dir;
+  ASSERT_EQ(SaveFileAtomic(dir / "p.pdf", "old"), 1);
+  // Pieces one after another; a piece may be as large as the caller likes.
+  const std::vector<std::string> pieces = {"%PDF", std::string(100000, 'x'), "%%EOF"};
+  size_t i = 0;
+  EXPECT_EQ(SaveFileAtomicPieces(dir / "p.pdf",
+                                 [&](std::string_view& piece) {
+                                   piece = i < pieces.size() ? std::string_view(pieces[i++]) : "";
+                                   return true;
+                                 }),
+            1);
+  EXPECT_EQ(ReadFile(dir / "p.pdf"), pieces[0] + pieces[1] + pieces[2]);
+  // Bytes that cannot be had halfway: the old file stays, no temporary file is left.
+  i = 0;
+  EXPECT_EQ(SaveFileAtomicPieces(dir / "p.pdf",
+                                 [&](std::string_view& piece) {
+                                   piece = "part";
+                                   return i++ < 2;
+                                 }),
+            0);
+  EXPECT_EQ(ReadFile(dir / "p.pdf"), pieces[0] + pieces[1] + pieces[2]);
+  EXPECT_EQ(ListDirectory(dir.path()).size(), 1u);
+}
+
 // A child process that takes the lock on path (with plain system calls: nothing after fork
 // but what is safe there), says so through a pipe and then waits to be killed.
 pid_t ChildHoldingLock(const std::string& path) {

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/core/pixmap.h"
+
+// The data of a PDF image stream: a picture's rows as 8-bit RGB, each behind the PNG filter
+// byte of its row, deflated in the zlib format. The predictor works on single bytes
+// (/Predictor 15 /Colors 1 /BitsPerComponent 8 /Columns 3 x width): a row of the stream is a
+// row of the RGB picture all the same, and on our grey pictures every pixel then leaves one
+// residual and two zeros where a predictor over whole pixels would leave the same residual
+// three times, which deflate packs far less well.
+
+// The deflate level of the image streams (zlib's default, which libharu uses as well).
+constexpr int kBildDeflateStufe = 6;
+
+// PNG filter types used for the rows.
+constexpr uint8_t kFilterSub = 1;
+constexpr uint8_t kFilterPaeth = 4;
+
+// Bytes of the filtered rows of a w x h picture: h rows of 1 + 3 x w. 0 for an empty size.
+size_t PraediktorBytes(int w, int h);
+
+// Writes the top left w x h pixels of `bild` (any format; w and h at most its size) as
+// filtered RGB rows into `ziel`, which holds PraediktorBytes(w, h) bytes. Each row takes the
+// filter, Sub or Paeth, that leaves fewer bytes other than zero. With `helfer` the rows of
+// a large picture are shared with the helper threads (imaging/parallel.h); a worker thread
+// of its own packs alone. false when the picture's format cannot be read.
+bool PackePraediktorZeilen(const TPixmap& bild, int w, int h, uint8_t* ziel, bool helfer = true);
+
+// Undoes the filters of PraediktorBytes(w, h) filtered rows in place: afterwards every row
+// holds its RGB bytes behind filter type 0 (None), still a stream for the same predictor.
+void EntfiltereZeilen(uint8_t* zeilen, int w, int h);
+
+// `n` bytes deflated at `stufe` in the zlib format (libdeflate). Empty when the memory for it
+// cannot be had.
+std::string DeflateZlib(const uint8_t* daten, size_t n, int stufe);
