@@ -1,7 +1,6 @@
 #include "imaging/vorschau.h"
 
 #include <benchmark/benchmark.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_hilfen.h"
 #include "fixtures/synthetic_page.h"
 #include "imaging/pipeline.h"
 #include "imaging/scan_prefetch.h"
@@ -31,26 +31,6 @@ constexpr int kSeiten = 26;
 constexpr int kDpi = 550;  // A4 at 550 dpi: 4547 x 6431 pixels, 117 MB at 4 bytes a pixel
 constexpr int kSkew = 40;
 
-void WriteGreyPng(const TPixmap& page, const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
-  png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(p);
-  png_init_io(p, f);
-  png_set_IHDR(p, info, png_uint_32(page.width), png_uint_32(page.height), 8, PNG_COLOR_TYPE_GRAY,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(p, info);
-  std::vector<uint8_t> row(size_t(page.width));
-  for (int y = 0; y < page.height; ++y) {
-    const uint32_t* src = page.Row32(y);
-    for (int x = 0; x < page.width; ++x) row[size_t(x)] = uint8_t(src[x]);
-    png_write_row(p, row.data());
-  }
-  png_write_end(p, nullptr);
-  png_destroy_write_struct(&p, &info);
-  std::fclose(f);
-}
-
 struct Projekt {
   std::string pfad;
   int w = 0, h = 0;
@@ -68,7 +48,7 @@ const Projekt& TestProjekt() {
     vorgabe.dpi = kDpi;
     const PixmapPtr seite = fixtures::MakeSyntheticPage(vorgabe).pixmap;
     p.w = seite->width, p.h = seite->height;
-    WriteGreyPng(*seite, p.pfad + "Seite1.png");
+    benchhilfen::WriteGreyPng(*seite, p.pfad + "Seite1.png");
     for (int n = 2; n <= kSeiten; ++n)
       fs::copy_file(p.pfad + "Seite1.png", p.pfad + "Seite" + std::to_string(n) + ".png");
     std::atexit([] {
@@ -101,17 +81,6 @@ void SetUpProject() {
   }
 }
 
-// Peak resident memory since the last reset, in bytes (VmHWM); the reset (clear_refs 5)
-// makes the peak the current resident size.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-double PeakBytes() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024.0;
-  return 0;
-}
-
 void BM_Vorschaubilder26(benchmark::State& state) {
   TestProjekt();
   ProgressWaiter = [] {};
@@ -120,15 +89,15 @@ void BM_Vorschaubilder26(benchmark::State& state) {
     state.PauseTiming();
     SetUpProject();
     LeereBilder();
-    ResetPeak();
+    benchhilfen::ResetPeak();
     state.ResumeTiming();
     ErzeugeVorschau(1);
     while (VorschauSeite <= TSeitenInfo::MaxSeiten) ErzeugeVorschau(0);
     state.PauseTiming();
-    peak = std::max(peak, PeakBytes());
+    peak = std::max(peak, benchhilfen::StatusMB("VmHWM"));
     state.ResumeTiming();
   }
-  state.counters["peak_MB"] = peak / 1048576.0;
+  state.counters["peak_MB"] = peak;
   state.SetLabel(std::to_string(kSeiten) + " pages " + std::to_string(TestProjekt().w) + "x" +
                  std::to_string(TestProjekt().h));
 }
