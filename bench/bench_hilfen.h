@@ -3,7 +3,9 @@
 // written as a scanner stores them, and page records with one line per staff system.
 
 #include <png.h>
+#include <tiffio.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -28,25 +30,69 @@ inline double StatusMB(const std::string& name) {
 // Starts the peak resident memory again from what the process holds now.
 inline void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-// Writes the page as a scanner stores it: 8-bit grey.
-inline void WriteGreyPng(const TPixmap& page, const std::string& path) {
+// Writes the page as a scanner stores it: 8-bit grey, or 1 bit for black and white.
+inline void WriteScannerPng(const TPixmap& page, const std::string& path, bool oneBit = false) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return;
   png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(p);
   png_init_io(p, f);
-  png_set_IHDR(p, info, png_uint_32(page.width), png_uint_32(page.height), 8, PNG_COLOR_TYPE_GRAY,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(p, info, png_uint_32(page.width), png_uint_32(page.height), oneBit ? 1 : 8,
+               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_write_info(p, info);
+  if (oneBit) png_set_packing(p);
   std::vector<uint8_t> row(size_t(page.width));
   for (int y = 0; y < page.height; ++y) {
     const uint32_t* src = page.Row32(y);
-    for (int x = 0; x < page.width; ++x) row[size_t(x)] = uint8_t(src[x]);
+    for (int x = 0; x < page.width; ++x)
+      row[size_t(x)] = oneBit ? uint8_t((src[x] & 0xFF) >= 128) : uint8_t(src[x]);
     png_write_row(p, row.data());
   }
   png_write_end(p, nullptr);
   png_destroy_write_struct(&p, &info);
   std::fclose(f);
+}
+
+// The black-and-white page as a Group 4 TIFF (ink below grey 128).
+inline void WriteG4Tiff(const TPixmap& page, const std::string& path) {
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  if (!t) return;
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, page.width);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, page.height);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, page.height);
+  std::vector<uint8_t> row(size_t(page.width + 7) / 8);
+  for (int y = 0; y < page.height; ++y) {
+    std::fill(row.begin(), row.end(), 0);
+    for (int x = 0; x < page.width; ++x)
+      if ((page.Row32(y)[x] & 0xFF) >= 128) row[size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
+    TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
+  }
+  TIFFClose(t);
+}
+
+// The page as an 8-bit grey LZW TIFF.
+inline void WriteGreyTiff(const TPixmap& page, const std::string& path) {
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  if (!t) return;
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, page.width);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, page.height);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 64);
+  std::vector<uint8_t> row(size_t(page.width));
+  for (int y = 0; y < page.height; ++y) {
+    const uint32_t* src = page.Row32(y);
+    for (int x = 0; x < page.width; ++x) row[size_t(x)] = uint8_t(src[x]);
+    TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
+  }
+  TIFFClose(t);
 }
 
 // Page s of the project as the generated page shows it: contrast 40..200, not trimmed, one

@@ -33,85 +33,15 @@ struct Files {
     pngBW = dir + "/page-bw.png";
     tiffBW = dir + "/page-bw.tif";
     page = fixtures::MakeSyntheticPage().pixmap;
-    WriteGreyPng();
-    WriteGreyTiff();
+    benchhilfen::WriteScannerPng(*page, png);
+    benchhilfen::WriteGreyTiff(*page, tiff);
     fixtures::PageSpec bw;
     bw.blackWhite = true;
     const PixmapPtr bwPage = fixtures::MakeSyntheticPage(bw).pixmap;
-    WriteBWPng(*bwPage);
-    WriteBWTiff(*bwPage);
+    benchhilfen::WriteScannerPng(*bwPage, pngBW, true);
+    benchhilfen::WriteG4Tiff(*bwPage, tiffBW);
   }
   ~Files() { RemoveDirectory(dir, 1); }
-
-  std::vector<uint8_t> GreyRow(int y) const {
-    std::vector<uint8_t> row(size_t(page->width));
-    const uint32_t* src = page->Row32(y);
-    for (int x = 0; x < page->width; ++x) row[size_t(x)] = uint8_t(src[x]);
-    return row;
-  }
-
-  void WriteGreyPng() const {
-    std::FILE* f = std::fopen(png.c_str(), "wb");
-    png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(p);
-    png_init_io(p, f);
-    png_set_IHDR(p, info, png_uint_32(page->width), png_uint_32(page->height), 8,
-                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(p, info);
-    for (int y = 0; y < page->height; ++y) png_write_row(p, GreyRow(y).data());
-    png_write_end(p, nullptr);
-    png_destroy_write_struct(&p, &info);
-    std::fclose(f);
-  }
-
-  // Ink (grey below 128) as 0, paper as 1, eight pixels a byte.
-  static std::vector<uint8_t> BitRow(const TPixmap& p, int y) {
-    std::vector<uint8_t> row(size_t(p.width + 7) / 8, 0);
-    for (int x = 0; x < p.width; ++x)
-      if ((p.Row32(y)[x] & 0xFF) >= 128) row[size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
-    return row;
-  }
-
-  void WriteBWPng(const TPixmap& p) const {
-    std::FILE* f = std::fopen(pngBW.c_str(), "wb");
-    png_structp w = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(w);
-    png_init_io(w, f);
-    png_set_IHDR(w, info, png_uint_32(p.width), png_uint_32(p.height), 1, PNG_COLOR_TYPE_GRAY,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(w, info);
-    for (int y = 0; y < p.height; ++y) png_write_row(w, BitRow(p, y).data());
-    png_write_end(w, nullptr);
-    png_destroy_write_struct(&w, &info);
-    std::fclose(f);
-  }
-
-  void WriteBWTiff(const TPixmap& p) const {
-    TIFF* t = TIFFOpen(tiffBW.c_str(), "w");
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.width);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, p.height);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, p.height);
-    for (int y = 0; y < p.height; ++y) TIFFWriteScanline(t, BitRow(p, y).data(), uint32_t(y), 0);
-    TIFFClose(t);
-  }
-
-  void WriteGreyTiff() const {
-    TIFF* t = TIFFOpen(tiff.c_str(), "w");
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, page->width);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, page->height);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 64);
-    for (int y = 0; y < page->height; ++y) TIFFWriteScanline(t, GreyRow(y).data(), uint32_t(y), 0);
-    TIFFClose(t);
-  }
 };
 
 Files& Shared() {

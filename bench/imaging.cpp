@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_hilfen.h"
 #include "fixtures/synthetic_page.h"
 #include "imaging/contrast.h"
 #include "imaging/pipeline.h"
@@ -43,51 +44,6 @@ struct Pages {
   std::string source = "generated";
 };
 
-// Writes the page as a scanner stores it: 8-bit grey, or 1 bit for black and white.
-void WriteScannerPng(const TPixmap& page, const std::string& path, bool oneBit) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
-  png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(p);
-  png_init_io(p, f);
-  png_set_IHDR(p, info, png_uint_32(page.width), png_uint_32(page.height), oneBit ? 1 : 8,
-               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(p, info);
-  if (oneBit) png_set_packing(p);
-  std::vector<uint8_t> row(size_t(page.width));
-  for (int y = 0; y < page.height; ++y) {
-    const uint32_t* src = page.Row32(y);
-    for (int x = 0; x < page.width; ++x)
-      row[size_t(x)] = oneBit ? uint8_t((src[x] & 0xFF) >= 128) : uint8_t(src[x]);
-    png_write_row(p, row.data());
-  }
-  png_write_end(p, nullptr);
-  png_destroy_write_struct(&p, &info);
-  std::fclose(f);
-}
-
-// The black-and-white page as a Group 4 TIFF (ink below grey 128).
-void WriteG4Tiff(const TPixmap& page, const std::string& path) {
-  TIFF* t = TIFFOpen(path.c_str(), "w");
-  if (!t) return;
-  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, page.width);
-  TIFFSetField(t, TIFFTAG_IMAGELENGTH, page.height);
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, page.height);
-  std::vector<uint8_t> row(size_t(page.width + 7) / 8);
-  for (int y = 0; y < page.height; ++y) {
-    std::fill(row.begin(), row.end(), 0);
-    for (int x = 0; x < page.width; ++x)
-      if ((page.Row32(y)[x] & 0xFF) >= 128) row[size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
-    TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
-  }
-  TIFFClose(t);
-}
-
 std::string ScanName(const std::string& project, int n, const std::string& ext) {
   return project + "Seite" + std::to_string(n) + ext;
 }
@@ -119,9 +75,9 @@ Page Generated(bool blackWhite, const std::string& project, int n, bool tiff = f
   const std::string file = ScanName(project, n, ext);
   const PixmapPtr page = fixtures::MakeSyntheticPage(vorgabe).pixmap;
   if (tiff)
-    WriteG4Tiff(*page, file);
+    benchhilfen::WriteG4Tiff(*page, file);
   else
-    WriteScannerPng(*page, file, blackWhite);
+    benchhilfen::WriteScannerPng(*page, file, blackWhite);
   return {LadeScan(file), ext};
 }
 
@@ -239,18 +195,6 @@ BENCHMARK(BM_SavePngLine)->Unit(benchmark::kMillisecond);
 // contrast, cleaning); with the argument 1 the page is also turned by 180 and 90 degrees,
 // as a landscape scan fed upside down is. Counters: the process's peak resident memory while the
 // pipeline ran (reset before the first iteration) and the resident memory before it, in MB.
-int64_t ResidentKb(const char* key) {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return -1;
-  char line[256];
-  int64_t kb = -1;
-  const size_t n = std::strlen(key);
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, key, n) == 0) kb = std::atoll(line + n);
-  std::fclose(f);
-  return kb;
-}
-
 void BM_DoTheStepsLargestScan(benchmark::State& state) {
   fixtures::PageSpec vorgabe;
   vorgabe.dpi = 1245;
@@ -262,7 +206,7 @@ void BM_DoTheStepsLargestScan(benchmark::State& state) {
       state.SkipWithError("page above the limit");
       return;
     }
-    WriteScannerPng(*page, ScanName(TestPages().project, 3, ".png"), false);
+    benchhilfen::WriteScannerPng(*page, ScanName(TestPages().project, 3, ".png"), false);
     p = {page, ".png"};
   }
   SetUpPage(3, p);
@@ -270,18 +214,15 @@ void BM_DoTheStepsLargestScan(benchmark::State& state) {
   const std::string label =
       std::to_string(p.pixmap->width) + "x" + std::to_string(p.pixmap->height) + " grey png";
   p.pixmap = nullptr;
-  const int64_t before = ResidentKb("VmRSS:");
-  if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-    std::fputs("5", f);  // resets the peak to the current resident memory
-    std::fclose(f);
-  }
+  const double before = benchhilfen::StatusMB("VmRSS");
+  benchhilfen::ResetPeak();
   for (auto _ : state) {
     if (!DoTheSteps(3, 3)) state.SkipWithError("scan not loaded");
     benchmark::DoNotOptimize(ArbeitsBild.get());
   }
   ArbeitsBild = AnzeigeBild = nullptr;
-  state.counters["peak_MB"] = double(ResidentKb("VmHWM:")) / 1024.0;
-  state.counters["before_MB"] = double(before) / 1024.0;
+  state.counters["peak_MB"] = benchhilfen::StatusMB("VmHWM");
+  state.counters["before_MB"] = before;
   state.SetLabel(label);
 }
 BENCHMARK(BM_DoTheStepsLargestScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);

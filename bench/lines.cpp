@@ -55,7 +55,7 @@ const Projekt& TestProjekt() {
       fixtures::PageSpec vorgabe;
       vorgabe.seed = uint32_t(n);
       const fixtures::SyntheticPage page = fixtures::MakeSyntheticPage(vorgabe);
-      benchhilfen::WriteGreyPng(*page.pixmap, ScanPfad(n));
+      benchhilfen::WriteScannerPng(*page.pixmap, ScanPfad(n));
       benchhilfen::SeiteMitZeilen(n, page);
     }
     ProjektIni->Set("General", "Konzentration", "100");

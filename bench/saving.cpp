@@ -56,7 +56,7 @@ void MacheProjekt(int n) {
   TSeitenInfo::MaxSeiten = n;
   TZeile::GesamtListe.clear();
   const fixtures::SyntheticPage page = fixtures::MakeSyntheticPage();
-  benchhilfen::WriteGreyPng(*page.pixmap, ScanPfad(1));
+  benchhilfen::WriteScannerPng(*page.pixmap, ScanPfad(1));
   for (int s = 1; s <= n; ++s) {
     if (s > 1) fs::copy_file(ScanPfad(1), ScanPfad(s));
     benchhilfen::SeiteMitZeilen(s, page);

@@ -48,7 +48,7 @@ const Projekt& TestProjekt() {
     vorgabe.dpi = kDpi;
     const PixmapPtr seite = fixtures::MakeSyntheticPage(vorgabe).pixmap;
     p.w = seite->width, p.h = seite->height;
-    benchhilfen::WriteGreyPng(*seite, p.pfad + "Seite1.png");
+    benchhilfen::WriteScannerPng(*seite, p.pfad + "Seite1.png");
     for (int n = 2; n <= kSeiten; ++n)
       fs::copy_file(p.pfad + "Seite1.png", p.pfad + "Seite" + std::to_string(n) + ".png");
     std::atexit([] {
