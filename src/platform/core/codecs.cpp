@@ -189,7 +189,8 @@ PixmapPtr LoadTiff(const uint8_t* data, size_t size, int64_t maxPixels) {
     if (img.alpha == EXTRASAMPLE_UNASSALPHA && img.bitspersample == 8 && img.isContig &&
         img.photometric == PHOTOMETRIC_RGB && img.samplesperpixel >= 4)
       img.put.contig = PutUnassociatedRgba;
-    pm = MakePixmap(int(w), int(h), PF_RGBA8888, 4);
+    // Uncleared: a successful get writes every cell of the raster (a failed one drops it).
+    pm = TPixmap::MakeUncleared(int(w), int(h), PF_RGBA8888, 4);
     // The raster's cells are 0xAABBGGRR, i.e. the bytes R, G, B, A: our format 6.
     if (pm && !TIFFRGBAImageGet(&img, reinterpret_cast<uint32_t*>(pm->pixels), w, h)) pm = nullptr;
     TIFFRGBAImageEnd(&img);
