@@ -102,7 +102,8 @@ int OeffneProjekt(const std::string& name) {
                "des anderen nicht überschreiben.");
 
   ModelHooks::UpdateLetzteProjekte(name);
-  SeitenExt = "." + PathExtension(path);
+  SeitenExt.assign(1, '.');
+  SeitenExt += PathExtension(path);
   ProjektPfad = ordner;
   SeitenPrefix = "Seite";
   if (!PathExists(ProjektPfad + "part")) MakeDirectory(ProjektPfad + "part", 0);

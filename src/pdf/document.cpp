@@ -38,8 +38,8 @@ std::array<TFeld, kGadgets> StartFelder() {
   std::array<TFeld, kGadgets> f{};
   f[INPUT_W].Text = "210";
   f[INPUT_H].Text = "297";
-  for (int id : {INPUT_L, INPUT_R, INPUT_T, INPUT_B}) f[size_t(id)].Text = "5";
-  for (int k = 0; k < kBlaetter; ++k) f[size_t(INPUT_ANZ_PRO_SEITE + k)].Text = "6";
+  for (int id : {INPUT_L, INPUT_R, INPUT_T, INPUT_B}) f[size_t(id)].Text.assign(1, '5');
+  for (int k = 0; k < kBlaetter; ++k) f[size_t(INPUT_ANZ_PRO_SEITE + k)].Text.assign(1, '6');
   f[SLID_QUALITY].Wert = 6;
   f[LABEL_STAUCH].Text = "Notenzeilen-Stauchung: 0 %";
   f[size_t(BUTTON_ORIENT + 4)].Wert = 1;
