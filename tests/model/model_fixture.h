@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/model_haken.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/projekt.h"
@@ -39,36 +40,7 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
 class ModelTest : public ::testing::Test {
  private:
   static constexpr const char* kUmgebung[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
-  // The model's calls up into the shell as they were before the test.
-  struct Haken {
-    decltype(ModelHooks::SetLetzteProjekte) a = ModelHooks::SetLetzteProjekte;
-    decltype(ModelHooks::SetzeKonzentrationsSlider) b = ModelHooks::SetzeKonzentrationsSlider;
-    decltype(ModelHooks::DocumentSaveToIni) c = ModelHooks::DocumentSaveToIni;
-    decltype(ModelHooks::DocumentReadFromIni) d = ModelHooks::DocumentReadFromIni;
-    decltype(ModelHooks::BeendeProzess) e = ModelHooks::BeendeProzess;
-    decltype(ModelHooks::UpdateLetzteProjekte) f = ModelHooks::UpdateLetzteProjekte;
-    decltype(ModelHooks::LeereBilder) g = ModelHooks::LeereBilder;
-    decltype(ModelHooks::LeereAnsicht) h = ModelHooks::LeereAnsicht;
-    decltype(ModelHooks::EnableMenus) i = ModelHooks::EnableMenus;
-    decltype(ModelHooks::ZeigeProjektInfo) j = ModelHooks::ZeigeProjektInfo;
-    decltype(ModelHooks::ErzeugeVorschau) k = ModelHooks::ErzeugeVorschau;
-    decltype(ModelHooks::SetStatusText) l = ModelHooks::SetStatusText;
-    void ZurueckSetzen() const {
-      ModelHooks::SetLetzteProjekte = a;
-      ModelHooks::SetzeKonzentrationsSlider = b;
-      ModelHooks::DocumentSaveToIni = c;
-      ModelHooks::DocumentReadFromIni = d;
-      ModelHooks::BeendeProzess = e;
-      ModelHooks::UpdateLetzteProjekte = f;
-      ModelHooks::LeereBilder = g;
-      ModelHooks::LeereAnsicht = h;
-      ModelHooks::EnableMenus = i;
-      ModelHooks::ZeigeProjektInfo = j;
-      ModelHooks::ErzeugeVorschau = k;
-      ModelHooks::SetStatusText = l;
-    }
-  };
-  Haken haken_;
+  fixtures::ModelHaken haken_;  // the model's calls up into the shell before the test
   std::vector<std::optional<std::string>> umgebung_;
 
  protected:

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "fixtures/model_haken.h"
 #include "imaging/saving.h"
 #include "imaging/state.h"
 #include "imaging/vorschau.h"
@@ -48,20 +49,7 @@ struct Umgebung {
 
 // The calls up into the shell as the process has them before any start installs them.
 struct Haken {
-  decltype(ModelHooks::SetLetzteProjekte) setLetzteProjekte = ModelHooks::SetLetzteProjekte;
-  decltype(ModelHooks::SetzeKonzentrationsSlider) setzeKonzentrationsSlider =
-      ModelHooks::SetzeKonzentrationsSlider;
-  decltype(ModelHooks::DocumentSaveToIni) documentSaveToIni = ModelHooks::DocumentSaveToIni;
-  decltype(ModelHooks::DocumentReadFromIni) documentReadFromIni = ModelHooks::DocumentReadFromIni;
-  decltype(ModelHooks::BeendeProzess) beendeProzess = ModelHooks::BeendeProzess;
-  decltype(ModelHooks::UpdateLetzteProjekte) updateLetzteProjekte =
-      ModelHooks::UpdateLetzteProjekte;
-  decltype(ModelHooks::LeereBilder) leereBilder = ModelHooks::LeereBilder;
-  decltype(ModelHooks::LeereAnsicht) leereAnsicht = ModelHooks::LeereAnsicht;
-  decltype(ModelHooks::EnableMenus) enableMenus = ModelHooks::EnableMenus;
-  decltype(ModelHooks::ZeigeProjektInfo) zeigeProjektInfo = ModelHooks::ZeigeProjektInfo;
-  decltype(ModelHooks::ErzeugeVorschau) erzeugeVorschau = ModelHooks::ErzeugeVorschau;
-  decltype(ModelHooks::SetStatusText) setStatusText = ModelHooks::SetStatusText;
+  fixtures::ModelHaken model;
   decltype(ProgressWaiter) progressWaiter = ProgressWaiter;
   decltype(VorschauHooks::CanvasPanelBreite) canvasPanelBreite = VorschauHooks::CanvasPanelBreite;
   decltype(VorschauHooks::SeiteFertig) seiteFertig = VorschauHooks::SeiteFertig;
@@ -72,18 +60,7 @@ struct Haken {
   decltype(PdfHooks::VersteckeSwitchPanel) versteckeSwitchPanel = PdfHooks::VersteckeSwitchPanel;
 
   void ZurueckSetzen() const {
-    ModelHooks::SetLetzteProjekte = setLetzteProjekte;
-    ModelHooks::SetzeKonzentrationsSlider = setzeKonzentrationsSlider;
-    ModelHooks::DocumentSaveToIni = documentSaveToIni;
-    ModelHooks::DocumentReadFromIni = documentReadFromIni;
-    ModelHooks::BeendeProzess = beendeProzess;
-    ModelHooks::UpdateLetzteProjekte = updateLetzteProjekte;
-    ModelHooks::LeereBilder = leereBilder;
-    ModelHooks::LeereAnsicht = leereAnsicht;
-    ModelHooks::EnableMenus = enableMenus;
-    ModelHooks::ZeigeProjektInfo = zeigeProjektInfo;
-    ModelHooks::ErzeugeVorschau = erzeugeVorschau;
-    ModelHooks::SetStatusText = setStatusText;
+    model.ZurueckSetzen();
     ProgressWaiter = progressWaiter;
     VorschauHooks::CanvasPanelBreite = canvasPanelBreite;
     VorschauHooks::SeiteFertig = seiteFertig;
