@@ -118,7 +118,7 @@ TIFF* OpenTiff(TiffMem* mem, tmsize_t cap) {
 // Whether the first directory describes a picture a scanner could have written, whose
 // every strip or tile lies inside the file with data enough for its pixels. Gives the
 // largest single buffer decoding will ask libtiff for.
-bool TiffPlausible(TIFF* tif, uint64_t fileSize, uint32_t h, uint64_t* largestBuffer) {
+bool TiffPlausible(TIFF* tif, uint64_t fileSize, uint32_t w, uint32_t h, uint64_t* largestBuffer) {
   uint16_t samples = 1, bits = 1, compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG;
   TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
   TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
@@ -128,6 +128,16 @@ bool TiffPlausible(TIFF* tif, uint64_t fileSize, uint32_t h, uint64_t* largestBu
   if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16) return false;
 
   const bool tiled = TIFFIsTiled(tif) != 0;
+  if (tiled) {
+    // A strip never holds more rows than the picture, but a tile's size is free: one far
+    // larger than the picture would lift the allocation cap below for nothing.
+    uint32_t tw = 0, th = 0;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
+    const auto aufgerundet = [](uint64_t n) { return (n + 15) / 16 * 16; };
+    if (uint64_t(tw) * th > std::max<uint64_t>(aufgerundet(w) * aufgerundet(h), 1024 * 1024))
+      return false;
+  }
   const uint64_t strile = tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
   if (strile == 0) return false;
   // The separate-plane reader of TIFFRGBAImageGet takes one buffer for up to four planes.
@@ -171,7 +181,7 @@ PixmapPtr LoadTiff(const uint8_t* data, size_t size, int64_t maxPixels) {
   uint32_t w = 0, h = 0;
   uint64_t largest = 0;
   if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) ||
-      !SizeAllowed(w, h, maxPixels) || !TiffPlausible(tif, size, h, &largest)) {
+      !SizeAllowed(w, h, maxPixels) || !TiffPlausible(tif, size, w, h, &largest)) {
     TIFFClose(tif);
     return nullptr;
   }

@@ -443,6 +443,21 @@ Bytes CraftedTiff(uint32_t w, uint32_t h, uint16_t samples, uint16_t bits, uint1
   return b;
 }
 
+// A little-endian RGB TIFF of w x h in one tile of tw x th, JPEG-compressed by its word (so no
+// ratio check applies), the tile 64 bytes of zeros after the directory.
+Bytes CraftedTiledTiff(uint32_t w, uint32_t h, uint32_t tw, uint32_t th) {
+  Bytes b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  const uint32_t dataOffset = 8 + 2 + 10 * 12 + 4;
+  const uint32_t entries[10][3] = {{256, 4, w},          {257, 4, h}, {258, 3, 8},  {259, 3, 7},
+                                   {262, 3, 2},          {277, 3, 3}, {322, 4, tw}, {323, 4, th},
+                                   {324, 4, dataOffset}, {325, 4, 64}};
+  Put16(b, 10);
+  for (const auto& e : entries) Put16(b, e[0]), Put16(b, e[1]), Put32(b, 1), Put32(b, e[2]);
+  Put32(b, 0);
+  b.resize(b.size() + 64, 0);
+  return b;
+}
+
 // A BMP header of `header` bytes (12: the old OS/2 one) for a picture of w x h, and nothing
 // after it.
 Bytes CraftedBmp(uint32_t header, uint32_t w, uint32_t h, uint32_t compression) {
@@ -505,6 +520,7 @@ TEST(Codecs, CraftedHeadersAreNoPicture) {
       {"tiff 3 bits", CraftedTiff(64, 64, 1, 3, COMPRESSION_NONE, 1, 64 * 64)},
       {"tiff 20000 x 20000 in 64 bytes, lzw", CraftedTiff(20000, 20000, 4, 8, COMPRESSION_LZW, 1)},
       {"tiff 20000 x 20000 in 64 bytes, plain", CraftedTiff(20000, 20000, 4, 8, 1, 1)},
+      {"tiff tile of 60000 x 60000 over 16 x 16", CraftedTiledTiff(16, 16, 60000, 60000)},
       {"tiff strip beyond the end", Cut(CraftedTiff(64, 64, 1, 8, 1, 1, 64 * 64), 2000)},
       {"bmp unknown compression", CraftedBmp(40, 20000, 20000, 0x80000000u)},
       {"bmp run-length", CraftedBmp(40, 20000, 20000, 1)},
