@@ -43,6 +43,9 @@ std::string GroessenText(const PictureHeader& h) {
   return std::to_string(h.width) + " x " + std::to_string(h.height);
 }
 
+// Millions of pixels, rounded up: a scan just above the limit must not read as at it.
+std::string Millionen(int64_t pixel) { return std::to_string((pixel + 999'999) / 1'000'000); }
+
 // A PF_RGBA8888 picture whose rows hold no spare bytes, or nullptr.
 PixmapPtr AsPagePicture(PixmapPtr picture) {
   if (!picture || picture->width < 1 || picture->height < 1) return nullptr;
@@ -96,7 +99,8 @@ std::string ScanFehlerText(const std::string& path) {
   if (FileKind(path) != 1) return "Die Bilddatei " + datei + " fehlt.";
   if (const auto size = ZuGross(path))
     return "Die Bilddatei " + datei + " ist mit " + GroessenText(*size) +
-           " Pixeln zu groß; verarbeitet werden Scans bis 150 Millionen Pixel.";
+           " Pixeln zu groß; verarbeitet werden Scans bis " + Millionen(kMaxScanPixels) +
+           " Millionen Pixel.";
   return "Die Bilddatei " + datei + " ist beschädigt oder kein Bild, das gelesen werden kann.";
 }
 
@@ -110,9 +114,10 @@ PixmapPtr LadeOriginal(const std::string& path) {
       if (gemeldeteGrosseScans.insert(key).second)
         NotifyUser("Die Seite " + std::to_string(AktSeite) + " ist zu groß: " + PathFileName(path) +
                    " hat " + GroessenText(*size) + " Pixel (" +
-                   std::to_string(size->width * size->height / 1'000'000) +
-                   " Millionen).\nVerarbeitet werden Scans bis 150 Millionen Pixel; ein "
-                   "A3-Scan mit 600 dpi hat etwa 70 Millionen. Bitte die Seite mit geringerer "
+                   Millionen(int64_t(size->width) * size->height) +
+                   " Millionen).\nVerarbeitet werden Scans bis " + Millionen(kMaxScanPixels) +
+                   " Millionen Pixel; ein A3-Scan mit 600 dpi hat etwa 70 Millionen. Bitte die "
+                   "Seite mit geringerer "
                    "Auflösung scannen.");
     }
   }

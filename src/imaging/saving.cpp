@@ -274,6 +274,8 @@ std::string SpeicherFehlerText(const std::vector<std::string>& ordner) {
   std::string text =
       ordner.size() > 1 ? "Bilder konnten nicht in den Ordnern" : "Bilder konnten nicht im Ordner";
   for (const std::string& o : ordner) text += "\n" + o;
-  text += "\ngespeichert werden. Ist der Ordner schreibgeschützt oder der Datenträger voll?";
+  text += ordner.size() > 1
+              ? "\ngespeichert werden. Sind die Ordner schreibgeschützt oder der Datenträger voll?"
+              : "\ngespeichert werden. Ist der Ordner schreibgeschützt oder der Datenträger voll?";
   return text;
 }

@@ -74,10 +74,11 @@ void MeldeFehlendeSeiten() {
   std::string liste;
   for (size_t i = 0; i < fehlen.size() && i < 10; ++i) liste += "\n" + fehlen[i];
   if (fehlen.size() > 10) liste += "\nund " + std::to_string(fehlen.size() - 10) + " weitere";
-  NotifyUser("Im Projektordner fehlen Bilddateien:" + liste +
-             "\n\nDiese Seiten können nicht angezeigt werden. Ihre Einstellungen und Zeilen "
-             "bleiben erhalten und sind wieder da, sobald die Dateien zurück im Projektordner "
-             "sind.");
+  NotifyUser(
+      "Im Projektordner fehlen Bilddateien:" + liste +
+      "\n\nDiese Seiten können nicht angezeigt werden. Die Einstellungen und Zeilen dieser Seiten "
+      "bleiben erhalten und sind wieder da, sobald die Dateien zurück im Projektordner "
+      "sind.");
 }
 
 }  // namespace

@@ -107,7 +107,8 @@ int LegeProjektAn(const std::string& ordner, const std::vector<TScanEintrag>& se
     return 0;
   }
   if (freiBytes >= 0 && summe + kReserve > uint64_t(freiBytes)) {
-    NotifyUser("Die Seiten brauchen " + Megabytes(summe) +
+    // The reserve counts as needed, so the two figures never seem to agree.
+    NotifyUser("Die Seiten brauchen mit etwas Reserve " + Megabytes(summe + kReserve) +
                " MB, auf dem Datenträger sind aber nur " + Megabytes(uint64_t(freiBytes)) +
                " MB frei.\rDas Projekt wurde nicht erstellt.");
     return 0;
