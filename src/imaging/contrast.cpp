@@ -376,8 +376,7 @@ PixmapPtr ClearPixmapFrom(const TPixmap& source, int grauStufen, int schwarzPunk
   if (grauStufen == 2) {
     // Paper (everything not black-grey 0) becomes transparent white, the frame too, then the
     // specks go; in bands on several threads when the page is large enough.
-    const int bands = std::min<int>(
-        int(std::max(1u, std::min(std::thread::hardware_concurrency(), 8u))) * 2, h / kMinBandRows);
+    const int bands = std::min<int>(imaging::Rechenfaeden() * 2, h / kMinBandRows);
     if (bands >= 2 && w >= 5) {
       BandCleaning(src, *out, bands).Run();
       return out;

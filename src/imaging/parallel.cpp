@@ -68,8 +68,7 @@ class Helpers {
   }
 
   Helpers() {
-    const unsigned hw = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
-    for (unsigned i = 1; i < hw; ++i) {
+    for (int i = 1; i < Rechenfaeden(); ++i) {
       try {
         std::thread([this] { Serve(); }).detach();
         ++count_;

@@ -6,6 +6,12 @@
 
 namespace imaging {
 
+// The threads the pixel work is spread over, the calling one included: the processors, at
+// most 8.
+inline int Rechenfaeden() {
+  return int(std::max(1u, std::min(std::thread::hardware_concurrency(), 8u)));
+}
+
 // Runs chunk(i) for every i in [0, n) on the calling thread and on the idle helper threads
 // (a few, made at the first call and kept). The chunks are handed out one at a time, so
 // helpers that start late take fewer of them and the calling thread never waits for a
@@ -19,7 +25,7 @@ void RunChunks(int n, const std::function<void(int)>& chunk);
 template <class Fn>
 void ParallelRanges(int count, long long workPerItem, Fn&& fn) {
   constexpr long long kMinWorkPerThread = 1 << 18;
-  const unsigned hw = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
+  const long long hw = Rechenfaeden();
   const long long total = static_cast<long long>(count) * std::max(1LL, workPerItem);
   int parts = static_cast<int>(std::min<long long>(hw, total / kMinWorkPerThread));
   parts = std::min(parts, count);

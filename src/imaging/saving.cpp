@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "imaging/parallel.h"
 #include "model/globals.h"
 #include "model/progress.h"
 #include "platform/core/files.h"
@@ -124,10 +125,7 @@ class TPacker {
 };
 
 // Helpers beside the saving thread: one fewer than the processors, at most 7.
-int AnzahlHelfer() {
-  const unsigned hw = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
-  return int(hw) - 1;
-}
+int AnzahlHelfer() { return imaging::Rechenfaeden() - 1; }
 
 void Melde(const std::string& fileName) {
   std::fprintf(stderr, "Bild nicht gespeichert: %s\n", fileName.c_str());
