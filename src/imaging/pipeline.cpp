@@ -248,10 +248,6 @@ void RealVerkleinerung(int x, int y, int w, int h) {
     ArbeitsBild = trimmed;
 }
 
-std::string ScanPfad(int seite) {
-  return ProjektPfad + SeitenPrefix + std::to_string(seite) + SeitenExt;
-}
-
 bool DoTheSteps(int preview, int until) {
   const auto fail = [] {
     ArbeitsBild.reset();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "model/projekt.h"  // ScanPfad
 #include "platform/core/pixmap.h"
 
 // The page pipeline: every view of a page is derived afresh from its scan and the settings
@@ -66,9 +67,6 @@ bool DoTheSteps(int preview, int until);
 // queues their pictures. While empty, the step is AddContents (imaging/zeilen_schneiden.h);
 // tests may put something else in its place.
 inline std::function<void(const PixmapPtr& page)> CutLinesStep;
-
-// The scan file of page n of the open project.
-std::string ScanPfad(int seite);
 
 // Releases the pictures of the current page (working, display, canvas, small picture and
 // the skew strips), empties the saving queue (its pictures dropped unsaved) and every

@@ -281,9 +281,7 @@ void ErzeugeVorschau(int kind) {
     if (kind == 1) SetzeFortschritt(1, "Vorschaubilder werden berechnet...");
     if (kind == 2) {
       GanzesProjekt = 1;
-      berichtOffen = false;
-      fehlOrdner.clear();
-      fehlOrdnerGemeldet = false;
+      VergissVorschauBericht();
       SetzeFortschritt(1, "Gesamtes Projekt wird berechnet...");
     }
     if (kind == 3) VorschauErzwingen = 1;

@@ -59,17 +59,13 @@ std::string SeitenErweiterung(const std::string& ordner) {
   return ordner + "Seite1.tiff";
 }
 
-std::string SeitenDatei(int n) {
-  return ProjektPfad + SeitenPrefix + std::to_string(n) + SeitenExt;
-}
-
 // Tells the user which page files of the project are missing: those below the page count
 // and those the settings file still holds the pages of.
 void MeldeFehlendeSeiten() {
   std::vector<std::string> fehlen;
   const int bis = std::min(GespeicherteSeiten(), TSeitenInfo::kMaxSeiten);
   for (int n = 1; n <= bis; ++n)
-    if (!PathExists(SeitenDatei(n))) fehlen.push_back(PathFileName(SeitenDatei(n)));
+    if (!PathExists(ScanPfad(n))) fehlen.push_back(PathFileName(ScanPfad(n)));
   if (fehlen.empty()) return;
   std::string liste;
   for (size_t i = 0; i < fehlen.size() && i < 10; ++i) liste += "\n" + fehlen[i];
@@ -158,7 +154,7 @@ void TSeitenInfo::Start() {
   for (int k = 1; k <= 3; ++k) KuerzenFeld[k] = std::make_shared<TRect>();
   int bisLuecke = 0, letzte = 0;
   for (int n = 1; n <= kMaxSeiten; ++n) {
-    if (!PathExists(SeitenDatei(n))) continue;
+    if (!PathExists(ScanPfad(n))) continue;
     if (bisLuecke == n - 1) bisLuecke = n;
     letzte = n;
   }
@@ -171,7 +167,7 @@ void TSeitenInfo::Start() {
     s->ClearRects = std::make_shared<std::vector<std::string>>();
     s->AktualisierungNoetig = 1;
     s->AktBisZeilenNoetig = 1;
-    s->ScanFehlt = n > bisLuecke && !PathExists(SeitenDatei(n)) ? 1 : 0;
+    s->ScanFehlt = n > bisLuecke && !PathExists(ScanPfad(n)) ? 1 : 0;
     Seite[n] = std::move(s);
   }
   MaxSeiten = bisLuecke;
@@ -179,7 +175,7 @@ void TSeitenInfo::Start() {
   AktSeite = 1;
   LadeProjektIni();
   for (int n = 1; n <= MaxSeiten; ++n)
-    OriginalBytes += std::max<int64_t>(0, FileByteSize(SeitenDatei(n)));
+    OriginalBytes += std::max<int64_t>(0, FileByteSize(ScanPfad(n)));
 }
 
 namespace ApiClass {
@@ -199,3 +195,7 @@ std::string GetTempFolder() {
 void CreateAppDir() { MakeDirectory(UserAppDataDir() + Slash + "Tarnholt" + Slash + AppTitle, 1); }
 
 }  // namespace ApiClass
+
+std::string ScanPfad(int seite) {
+  return ProjektPfad + SeitenPrefix + std::to_string(seite) + SeitenExt;
+}

@@ -14,6 +14,9 @@ int OeffneProjekt(const std::string& name);
 // Empties what belongs to the open project: pictures and saving queue (ModelHooks),
 // ProjektIni, the line-ID tables, both line lists, AktZeilenID, then the view state.
 void ProjektReset();
+
+// The scan file of page n of the open project.
+std::string ScanPfad(int seite);
 // True for a name that OeffneProjekt may open (a single folder name inside the data folder).
 bool IstGueltigerProjektName(const std::string& name);
 
