@@ -6,23 +6,41 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/gui/qt_services.h"
 #include "ui/hauptprogramm.h"
 
 namespace {
 
-// While the application object is being made, Qt's platform plugin may find no display; it
-// then warns in several lines and aborts with a core dump. We say it in one line and end.
+// What the platform plugin said while the application object was being made.
+std::string pluginMeldungen;
+
+// While the application object is being made, Qt's platform plugin may fail; it then warns
+// in several lines and aborts with a core dump. Where no display can be reached we say so in
+// one line; where one is set and the toolkit still fails (a missing library, say), the
+// plugin's own lines follow ours, since they name the cause.
 void StartMeldungen(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  const bool plugin = context.category && std::strncmp(context.category, "qt.qpa", 6) == 0;
   if (type == QtFatalMsg) {
-    std::fputs("Velmora: Keine Bildschirmanzeige erreichbar, das Programm kann nicht starten.\n",
-               stderr);
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool keineAnzeige = (!display || !*display) && (!wayland || !*wayland);
+    if (keineAnzeige || pluginMeldungen.find("could not connect to display") != std::string::npos) {
+      std::fputs("Velmora: Keine Bildschirmanzeige erreichbar, das Programm kann nicht starten.\n",
+                 stderr);
+    } else {
+      std::fputs("Velmora: Die grafische Oberfläche konnte nicht gestartet werden.\n", stderr);
+      std::fputs(pluginMeldungen.c_str(), stderr);
+      std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    }
     std::fflush(stderr);
     std::_Exit(1);
   }
-  // The platform plugin's own lines about the missing display are said by the line above.
-  if (context.category && std::strncmp(context.category, "qt.qpa", 6) == 0) return;
+  if (plugin) {
+    pluginMeldungen += text.toLocal8Bit().toStdString() + "\n";
+    return;
+  }
   std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
