@@ -269,23 +269,20 @@ bool DecodePng(PngReadContext* c) {
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != size_t(w) * (greyRows ? 1 : 4))
     png_error(png, "unexpected layout");
-  if (greyRows && c->keepGrey) {
-    c->pixmap = MakePixmap(int(w), int(h), PF_I8, 1);
-    if (!c->pixmap) png_error(png, "out of memory");
-    for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, c->pixmap->Row(int(y)), nullptr);
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
-  }
-  c->pixmap = MakePixmap(int(w), int(h), PF_RGBA8888, 4);
+  // Grey rows kept as they are (one byte a pixel) or widened to the page format. Every pixel
+  // is written below, and a file that fails on the way is dropped with its picture.
+  const bool alsGrau = greyRows && c->keepGrey;
+  c->pixmap =
+      TPixmap::MakeUncleared(int(w), int(h), alsGrau ? PF_I8 : PF_RGBA8888, alsGrau ? 1 : 4);
   if (!c->pixmap) png_error(png, "out of memory");
   if (greyRows) {
-    c->greyRow.resize(w);
+    if (!alsGrau) c->greyRow.resize(w);
     for (png_uint_32 y = 0; y < h; ++y) {
-      png_read_row(png, c->greyRow.data(), nullptr);
+      uint8_t* row = alsGrau ? c->pixmap->Row(int(y)) : c->greyRow.data();
+      png_read_row(png, row, nullptr);
+      if (alsGrau) continue;
       uint32_t* out = c->pixmap->Row32(int(y));
-      const uint8_t* in = c->greyRow.data();
-      for (png_uint_32 x = 0; x < w; ++x) out[x] = 0xFF000000u | in[x] * 0x010101u;
+      for (png_uint_32 x = 0; x < w; ++x) out[x] = 0xFF000000u | row[x] * 0x010101u;
     }
   } else {
     c->rows.resize(h);
