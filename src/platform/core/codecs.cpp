@@ -581,17 +581,16 @@ PixmapPtr LoadFromMemory(const uint8_t* data, size_t size, int64_t maxPixels, bo
 // and blue; nullptr for any other picture.
 PixmapPtr GreyCopy(const TPixmap& p) {
   if (p.format != PF_RGBA8888) return nullptr;
-  for (int y = 0; y < p.height; ++y) {
-    const uint32_t* row = p.Row32(y);
-    for (int x = 0; x < p.width; ++x)
-      if (row[x] != (0xFF000000u | (row[x] & 0xFFu) * 0x010101u)) return nullptr;
-  }
+  // Copied while checked, in one pass; the copy is dropped at the first pixel not grey.
   auto out = TPixmap::MakeUncleared(p.width, p.height, PF_I8, 1);
   if (!out) return nullptr;
   for (int y = 0; y < p.height; ++y) {
     const uint32_t* s = p.Row32(y);
     uint8_t* d = out->Row(y);
-    for (int x = 0; x < p.width; ++x) d[x] = uint8_t(s[x]);
+    for (int x = 0; x < p.width; ++x) {
+      if (s[x] != (0xFF000000u | (s[x] & 0xFFu) * 0x010101u)) return nullptr;
+      d[x] = uint8_t(s[x]);
+    }
   }
   return out;
 }
