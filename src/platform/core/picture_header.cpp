@@ -23,7 +23,7 @@ class Forward {
     const uint64_t end = start_ + buf_.size();
     if (offset + n <= end) return buf_.data() + (offset - start_);
     if (offset >= end) {
-      if (!Skip(offset - end)) return nullptr;
+      if (!reader_.Skip(offset - end)) return nullptr;
       buf_.clear();
     } else {
       buf_.erase(buf_.begin(), buf_.begin() + ptrdiff_t(offset - start_));
@@ -39,16 +39,6 @@ class Forward {
   }
 
  private:
-  bool Skip(uint64_t n) {
-    uint8_t piece[1 << 16];
-    while (n > 0) {
-      const int64_t k = reader_.Read(piece, size_t(std::min<uint64_t>(sizeof piece, n)));
-      if (k <= 0) return false;
-      n -= uint64_t(k);
-    }
-    return true;
-  }
-
   TUrlReader& reader_;
   std::vector<uint8_t> buf_;
   uint64_t start_ = 0;

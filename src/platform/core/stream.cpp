@@ -312,6 +312,12 @@ class FileReader final : public TUrlReader {
     if (k == 0 && std::ferror(f_)) failed_ = true;
     return failed_ ? -1 : int64_t(k);
   }
+  bool Skip(uint64_t n) override {
+    if (failed_) return false;
+    const off_t here = ::ftello(f_);
+    if (here < 0 || n > size_ - std::min<uint64_t>(size_, uint64_t(here))) return false;
+    return ::fseeko(f_, off_t(n), SEEK_CUR) == 0;
+  }
 
  private:
   std::FILE* f_;
@@ -328,6 +334,11 @@ class MemoryReader final : public TUrlReader {
     if (k) std::memcpy(buf, block_.data + pos_, k);
     pos_ += k;
     return int64_t(k);
+  }
+  bool Skip(uint64_t n) override {
+    if (n > block_.size - pos_) return false;
+    pos_ += size_t(n);
+    return true;
   }
 
  private:
@@ -373,6 +384,16 @@ class EntryReader final : public TUrlReader {
 };
 
 }  // namespace
+
+bool TUrlReader::Skip(uint64_t n) {
+  uint8_t piece[1 << 16];
+  while (n > 0) {
+    const int64_t k = Read(piece, size_t(std::min<uint64_t>(sizeof piece, n)));
+    if (k <= 0) return false;
+    n -= uint64_t(k);
+  }
+  return true;
+}
 
 void RegisterIncbin(const std::string& name, const uint8_t* data, size_t size) {
   std::lock_guard lock(IncbinMutex());

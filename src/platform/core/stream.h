@@ -28,6 +28,9 @@ class TUrlReader {
   // Up to n bytes into buf: the number read, 0 at the end (or for n = 0), -1 when the data are
   // damaged (every later call fails too).
   virtual int64_t Read(void* buf, size_t n) = 0;
+  // Passes over n bytes; false when the data end (or are damaged) before. Files and blocks
+  // jump; archive entries read through, as their data are compressed.
+  virtual bool Skip(uint64_t n);
 };
 using TUrlReaderPtr = std::unique_ptr<TUrlReader>;
 // nullptr when the URL cannot be opened (no such file or entry, a folder, no archive).
