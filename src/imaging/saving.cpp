@@ -36,8 +36,10 @@ bool Schreibbar(const TSaving& job) {
   return job.Pixmap && job.Pixmap->width > 1 && job.Pixmap->height > 1;
 }
 
+// A job dropped since it was taken (a project was opened) is not compressed in vain.
 void Packe(TPackAuftrag& a) {
-  if (a.job && Schreibbar(*a.job)) a.png = EncodePixmapPng(*a.job->Pixmap, 5);
+  if (a.job && Schreibbar(*a.job) && TSaving::Liste.Holds(a.job))
+    a.png = EncodePixmapPng(*a.job->Pixmap, 5);
 }
 
 // The saving thread's helpers: they compress the pictures handed to them in the order

@@ -137,6 +137,11 @@ bool TSavingQueue::PendingLocked(const std::string& fileName) const {
                      [&](const Entry& e) { return e.job && e.job->FileName == fileName; });
 }
 
+bool TSavingQueue::Holds(const Job& job) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(jobs_.begin(), jobs_.end(), [&](const Entry& e) { return e.job == job; });
+}
+
 bool TSavingQueue::Pending(const std::string& fileName) const {
   std::lock_guard lock(mutex_);
   return PendingLocked(fileName);

@@ -47,6 +47,8 @@ class TSavingQueue {
   // Waits up to `timeout` until the queue is empty; whether it is.
   bool WaitForEmpty(std::chrono::milliseconds timeout);
 
+  // Whether this very job is still queued (not dropped by emptying the queue).
+  bool Holds(const Job& job) const;
   // Whether a job for this file is queued or being written.
   bool Pending(const std::string& fileName) const;
   // Waits until no job for this file is queued or being written; false on timeout.
