@@ -131,6 +131,35 @@ std::string NichtGeaendert(const std::string& ort) {
                      : "   (nicht geändert)";
 }
 
+// The page of the open project whose scan is the file at ort (the same file, however its
+// path is spelt), 0 when it is none of them.
+int SeiteDesScans(const std::string& ort) {
+  if (IstZip(ort)) return 0;
+  const auto datei = FileStampOf(ort);
+  if (!datei) return 0;
+  for (int n = 1; n <= TSeitenInfo::MaxSeiten && n < TSeitenInfo::kSlots; ++n) {
+    if (!TSeitenInfo::Seite[size_t(n)]) continue;
+    const auto seite = FileStampOf(ScanPfad(n));
+    if (seite && seite->device == datei->device && seite->inode == datei->inode) return n;
+  }
+  return 0;
+}
+
+// What a cropped page could not simply keep, for its result line; "" when it kept it all.
+std::string FolgeText(int seite, const TSeitenFolge& f) {
+  std::vector<std::string> teile;
+  if (f.ZuschnittZurueck) teile.push_back("Zuschnitt zurückgesetzt");
+  if (f.ZuschnittGekuerzt) teile.push_back("Zuschnitt an das neue Bild angepasst");
+  if (f.ZeilenZurueck) teile.push_back("Zeilen zurückgesetzt");
+  if (f.RechteckeWeg == 1) teile.push_back("1 Reinigungsrechteck entfernt");
+  if (f.RechteckeWeg > 1)
+    teile.push_back(std::to_string(f.RechteckeWeg) + " Reinigungsrechtecke entfernt");
+  if (teile.empty()) return "";
+  std::string text = "   Seite " + std::to_string(seite) + ": " + teile[0];
+  for (size_t i = 1; i < teile.size(); ++i) text += ", " + teile[i];
+  return text;
+}
+
 template <typename Werkzeug, typename Zeile>
 void AlleScans(Werkzeug werkzeug, Zeile ergebnisZeile) {
   if (!GrauStufenTest()) return;
@@ -414,7 +443,23 @@ void AllePixelEntfernen() {
 }
 
 void AlleBilderBeschneiden() {
-  AlleScans(Beschneide, [](int p) { return "   (ca " + std::to_string(p) + "% verkleinert)"; });
+  bool seitenGefolgt = false;
+  std::string hinweis;  // what the current scan's page could not simply keep
+  AlleScans(
+      [&](const std::string& ort) {
+        hinweis.clear();
+        const int seite = SeiteDesScans(ort);
+        const TScanErgebnis r = Beschneide(ort);
+        if (r.Geschrieben && seite > 0) {
+          hinweis = FolgeText(seite, FolgeDemBeschnitt(*TSeitenInfo::Seite[size_t(seite)],
+                                                       r.AltBreite, r.AltHoehe, r.Ausschnitt));
+          seitenGefolgt = true;
+        }
+        return r;
+      },
+      [&](int p) { return "   (ca " + std::to_string(p) + "% verkleinert)" + hinweis; });
+  // The project is opened again from its settings file: the moved pages go there first.
+  if (seitenGefolgt) SaveMyIni();
 }
 
 }  // namespace Tools
