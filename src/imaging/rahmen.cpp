@@ -9,6 +9,7 @@
 #include "imaging/contrast.h"
 #include "imaging/fenster.h"
 #include "imaging/pipeline.h"
+#include "model/projekt.h"
 #include "model/settings.h"
 #include "platform/core/files.h"
 
@@ -202,11 +203,28 @@ TScanErgebnis Beschneide(const std::string& path) {
   if (!cut) return r;
   const double old = double(p->width) * p->height;
   r.Wert = int(100.0 - double(cut->width) * cut->height * 100.0 / old);
+  const int seite = SeiteDesScans(path);  // before the file is replaced
   r.Geschrieben = SchreibeScanNeu(*cut, path);
-  r.AltBreite = p->width;
-  r.AltHoehe = p->height;
-  r.Ausschnitt = {std::clamp(x, 0, p->width), std::clamp(y, 0, p->height), cut->width, cut->height};
+  if (r.Geschrieben && seite > 0) {
+    r.Seite = seite;
+    r.Folge = FolgeDemBeschnitt(
+        *TSeitenInfo::Seite[size_t(seite)], p->width, p->height,
+        {std::clamp(x, 0, p->width), std::clamp(y, 0, p->height), cut->width, cut->height});
+    SaveMyIni();
+  }
   return r;
+}
+
+int SeiteDesScans(const std::string& path) {
+  if (path.empty() || IstZipEintrag(path)) return 0;
+  const auto datei = FileStampOf(path);
+  if (!datei) return 0;
+  for (int n = 1; n <= TSeitenInfo::MaxSeiten && n < TSeitenInfo::kSlots; ++n) {
+    if (!TSeitenInfo::Seite[size_t(n)]) continue;
+    const auto seite = FileStampOf(ScanPfad(n));
+    if (seite && seite->device == datei->device && seite->inode == datei->inode) return n;
+  }
+  return 0;
 }
 
 namespace {

@@ -131,20 +131,6 @@ std::string NichtGeaendert(const std::string& ort) {
                      : "   (nicht geändert)";
 }
 
-// The page of the open project whose scan is the file at ort (the same file, however its
-// path is spelt), 0 when it is none of them.
-int SeiteDesScans(const std::string& ort) {
-  if (IstZip(ort)) return 0;
-  const auto datei = FileStampOf(ort);
-  if (!datei) return 0;
-  for (int n = 1; n <= TSeitenInfo::MaxSeiten && n < TSeitenInfo::kSlots; ++n) {
-    if (!TSeitenInfo::Seite[size_t(n)]) continue;
-    const auto seite = FileStampOf(ScanPfad(n));
-    if (seite && seite->device == datei->device && seite->inode == datei->inode) return n;
-  }
-  return 0;
-}
-
 // What a cropped page could not simply keep, for its result line; "" when it kept it all.
 std::string FolgeText(int seite, const TSeitenFolge& f) {
   std::vector<std::string> teile;
@@ -168,7 +154,7 @@ void AlleScans(Werkzeug werkzeug, Zeile ergebnisZeile) {
     const std::string text = GadgetItemText(ComboFolder, i);
     const std::string ort = GadgetItemExtra(ComboFolder, i);
     const TScanErgebnis r = werkzeug(ort);
-    const std::string zeile = r.Geschrieben  ? ergebnisZeile(r.Wert)
+    const std::string zeile = r.Geschrieben  ? ergebnisZeile(r)
                               : r.Graustufen ? "   (nicht geändert: Graustufen-Bild)"
                                              : NichtGeaendert(ort);
     AddGadgetItem(ComboTarget, text + zeile, ort);
@@ -438,28 +424,15 @@ int GrauStufenTest() {
 }
 
 void AllePixelEntfernen() {
-  AlleScans(Bearbeite,
-            [](int n) { return "   (ca " + std::to_string(n / 1000) + ".000 Fehler entfernt)"; });
+  AlleScans(Bearbeite, [](const TScanErgebnis& r) {
+    return "   (ca " + std::to_string(r.Wert / 1000) + ".000 Fehler entfernt)";
+  });
 }
 
 void AlleBilderBeschneiden() {
-  bool seitenGefolgt = false;
-  std::string hinweis;  // what the current scan's page could not simply keep
-  AlleScans(
-      [&](const std::string& ort) {
-        hinweis.clear();
-        const int seite = SeiteDesScans(ort);
-        const TScanErgebnis r = Beschneide(ort);
-        if (r.Geschrieben && seite > 0) {
-          hinweis = FolgeText(seite, FolgeDemBeschnitt(*TSeitenInfo::Seite[size_t(seite)],
-                                                       r.AltBreite, r.AltHoehe, r.Ausschnitt));
-          seitenGefolgt = true;
-        }
-        return r;
-      },
-      [&](int p) { return "   (ca " + std::to_string(p) + "% verkleinert)" + hinweis; });
-  // The project is opened again from its settings file: the moved pages go there first.
-  if (seitenGefolgt) SaveMyIni();
+  AlleScans(Beschneide, [](const TScanErgebnis& r) {
+    return "   (ca " + std::to_string(r.Wert) + "% verkleinert)" + FolgeText(r.Seite, r.Folge);
+  });
 }
 
 }  // namespace Tools
