@@ -870,4 +870,68 @@ TEST_F(Assistent, RoughCropMovesAnEditedPageWithItsScan) {
   TSaving::Liste.Clear();
 }
 
+// What a page cannot keep when its scan is cropped is named in the scan's result line and is
+// so after the project is opened again: a trim reaching into the cut margin is clipped, a
+// trim lying wholly in it is reset with the lines and rectangles placed on it. A page the
+// user never touched stays so and gets no note.
+TEST_F(Assistent, RoughCropNamesThePagesWhosePositionsCouldNotFollow) {
+  const PixmapPtr scan = GepolsterteSeite(60);
+  const auto r = Tools::FindeRahmen(reinterpret_cast<const uint32_t*>(scan->pixels), scan->width,
+                                    scan->height);
+  const std::string bytes = fixtures::PngBytes(*scan);
+  OffenesProjekt("Teils", {bytes, bytes, bytes});
+  TSeitenInfo& s1 = *TSeitenInfo::Seite[1];
+  s1.MainRect->Set(r[0] - 60, r[1] + 20, r[2] / 2, r[3] / 2);  // 60 columns in the margin
+  s1.HandWinkel = 0;
+  TSeitenInfo& s2 = *TSeitenInfo::Seite[2];
+  s2.MainRect->Set(r[0] + r[2] + 10, r[1], 100, 300);  // wholly in the right margin
+  s2.ClearRects->push_back(std::to_string(r[0] + r[2] + 20) + "," + std::to_string(r[1] + 10) +
+                           ",30,30");
+  s2.AnzahlZeilen = 2;
+  auto zeile = [](const std::string& id, int top, int start, int ende, int bottom) {
+    auto z = std::make_shared<TZeile>();
+    z->ID = id;
+    z->Top = top, z->Start = start, z->Ende = ende, z->Bottom = bottom;
+    TZeile::GesamtListe.push_back(z);
+  };
+  zeile("2A", r[1] + 1, r[1] + 30, r[1] + 90, r[1] + 150);
+  zeile("2B", r[1] + 150, r[1] + 180, r[1] + 240, r[1] + 300);
+  TSeitenInfo::Seite[3]->Weit = scan->width;  // loaded once, as the thumbnails do
+  TSeitenInfo::Seite[3]->Hoch = scan->height;
+
+  Tools::Show(3);
+  Klick(Tools::ButtonOK);
+
+  const auto ergebnis = Eintraege(Tools::ComboTarget);
+  ASSERT_EQ(ergebnis.size(), 3u);
+  const std::string prozent = std::to_string(
+      int(100.0 - double(r[2]) * r[3] * 100.0 / (double(scan->width) * scan->height)));
+  EXPECT_EQ(ergebnis[0], "Seite3.png   (ca " + prozent + "% verkleinert)");
+  EXPECT_EQ(ergebnis[1], "Seite2.png   (ca " + prozent +
+                             "% verkleinert)   Seite 2: Zuschnitt zurückgesetzt, Zeilen "
+                             "zurückgesetzt, 1 Reinigungsrechteck entfernt");
+  EXPECT_EQ(ergebnis[2], "Seite1.png   (ca " + prozent +
+                             "% verkleinert)   Seite 1: Zuschnitt an das neue Bild angepasst");
+
+  // As read back from the settings file.
+  ASSERT_EQ(ProjektName, "Teils");
+  const auto trim = [](int n) {
+    const TRect& m = *TSeitenInfo::Seite[size_t(n)]->MainRect;
+    return std::vector<int>{m.X, m.Y, m.B, m.H};
+  };
+  EXPECT_EQ(trim(1), (std::vector<int>{0, 20, r[2] / 2 - 60, r[3] / 2}));
+  EXPECT_EQ(trim(2), (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_TRUE(TSeitenInfo::Seite[2]->ClearRects->empty());
+  EXPECT_EQ(TSeitenInfo::Seite[2]->AnzahlZeilen, 0);
+  EXPECT_FALSE(TZeile::Element("2A"));
+  const TSeitenInfo& s3 = *TSeitenInfo::Seite[3];
+  EXPECT_EQ(trim(3), (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_TRUE(s3.ClearRects->empty());
+  EXPECT_EQ(s3.AnzahlZeilen, 0);
+  EXPECT_EQ(s3.HandWinkel, 0);
+  EXPECT_EQ(s3.Weit, r[2]);  // the size of the smaller scan
+  EXPECT_EQ(s3.Hoch, r[3]);
+  Klick(Tools::ButtonOK);
+}
+
 }  // namespace
