@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <optional>
 #include <vector>
 
+#include "imaging/contrast.h"
 #include "imaging/fenster.h"
 #include "imaging/pipeline.h"
+#include "model/projekt.h"
+#include "model/settings.h"
 #include "platform/core/files.h"
 
 namespace Tools {
@@ -198,8 +203,144 @@ TScanErgebnis Beschneide(const std::string& path) {
   if (!cut) return r;
   const double old = double(p->width) * p->height;
   r.Wert = int(100.0 - double(cut->width) * cut->height * 100.0 / old);
+  const int seite = SeiteDesScans(path);  // before the file is replaced
   r.Geschrieben = SchreibeScanNeu(*cut, path);
+  if (r.Geschrieben && seite > 0) {
+    r.Seite = seite;
+    r.Folge = FolgeDemBeschnitt(
+        *TSeitenInfo::Seite[size_t(seite)], p->width, p->height,
+        {std::clamp(x, 0, p->width), std::clamp(y, 0, p->height), cut->width, cut->height});
+    SaveMyIni();
+  }
   return r;
+}
+
+int SeiteDesScans(const std::string& path) {
+  if (path.empty() || IstZipEintrag(path)) return 0;
+  const auto datei = FileStampOf(path);
+  if (!datei) return 0;
+  for (int n = 1; n <= TSeitenInfo::MaxSeiten && n < TSeitenInfo::kSlots; ++n) {
+    if (!TSeitenInfo::Seite[size_t(n)]) continue;
+    const auto seite = FileStampOf(ScanPfad(n));
+    if (seite && seite->device == datei->device && seite->inode == datei->inode) return n;
+  }
+  return 0;
+}
+
+namespace {
+
+// A rectangle of page pixels, wide enough for whatever numbers a settings file holds.
+struct TFenster {
+  int64_t x = 0, y = 0, w = 0, h = 0;
+  bool Leer() const { return w <= 0 || h <= 0; }
+  bool operator==(const TFenster&) const = default;
+};
+
+TFenster Schnitt(const TFenster& a, const TFenster& b) {
+  const int64_t x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int64_t x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max<int64_t>(x1 - x0, 0), std::max<int64_t>(y1 - y0, 0)};
+}
+
+}  // namespace
+
+TSeitenFolge FolgeDemBeschnitt(TSeitenInfo& seite, int altBreite, int altHoehe,
+                               const std::array<int, 4>& ausschnitt) {
+  TSeitenFolge folge;
+  // The window kept, in page pixels: the scan's pixels after the page's turns.
+  int64_t pw = altBreite, ph = altHoehe;
+  const TFenster roh =
+      Schnitt({ausschnitt[0], ausschnitt[1], ausschnitt[2], ausschnitt[3]}, {0, 0, pw, ph});
+  TFenster c = roh;
+  if (seite.Muss180Grad == 1) c = {pw - c.x - c.w, ph - c.y - c.h, c.w, c.h};
+  if (seite.Muss90Grad == 1) {
+    c = {ph - c.y - c.h, c.x, c.h, c.w};  // a quarter turn clockwise
+    std::swap(pw, ph);
+  }
+
+  // The trimmed page as the pipeline cut it from the page before, and what is left of it.
+  std::optional<TrimWindow> trim;
+  if (const TRectPtr& m = seite.MainRect)
+    trim = ComputeTrim(int(pw), int(ph), m->X, m->Y, m->B, m->H);
+  const TFenster vorher =
+      trim ? TFenster{trim->x, trim->y, trim->w, trim->h} : TFenster{0, 0, pw, ph};
+  TFenster bleibt = Schnitt(vorher, c);
+  if (trim) {
+    if (bleibt.w <= 9 || bleibt.h <= 9) {  // too little for a trim: the page is shown whole
+      seite.MainRect = RectAusCSV("0,0,0,0");
+      folge.ZuschnittZurueck = true;
+      bleibt = {};  // nothing of the page that lines and rectangles were placed on is left
+    } else {
+      // The window itself, so the trim cuts the same pixels from the new scan.
+      seite.MainRect->Set(int(bleibt.x - c.x), int(bleibt.y - c.y), int(bleibt.w), int(bleibt.h));
+      folge.ZuschnittGekuerzt = !(bleibt == vorher);
+    }
+  }
+  const TFenster nachher = folge.ZuschnittZurueck ? TFenster{0, 0, c.w, c.h} : bleibt;
+
+  // Lines: their rows move with the page; a line whose staff is cut away takes the page's
+  // other lines with it, since their letters must run from A without a gap.
+  const auto hier = [&seite](const TZeilePtr& z) {
+    return z && SeiteAusZeilenID(z->ID) == seite.ID;
+  };
+  const int64_t oben = bleibt.y, unten = bleibt.y + bleibt.h;
+  bool hatZeilen = false, verloren = false;
+  for (const TZeilePtr& z : TZeile::GesamtListe) {
+    if (!hier(z)) continue;
+    hatZeilen = true;
+    verloren |= bleibt.Leer() || z->Ende < oben || z->Start >= unten;
+  }
+  if (hatZeilen && verloren) {
+    std::erase_if(TZeile::GesamtListe, hier);
+    seite.AnzahlZeilen = 0;
+    folge.ZeilenZurueck = true;
+  } else if (hatZeilen) {
+    const auto neu = [&](int v) { return int(std::clamp<int64_t>(v, oben, unten) - c.y); };
+    for (const TZeilePtr& z : TZeile::GesamtListe) {
+      if (!hier(z)) continue;
+      z->Top = neu(z->Top);
+      z->Start = neu(z->Start);
+      z->Ende = neu(z->Ende);
+      z->Bottom = neu(z->Bottom);
+    }
+  }
+
+  // Cleaning rectangles keep what they wipe of the page that is left.
+  if (seite.ClearRects) {
+    std::vector<std::string> rechtecke;
+    for (const std::string& eintrag : *seite.ClearRects) {
+      if (eintrag.empty()) continue;
+      const auto v = ParseClearRect(eintrag);
+      const TFenster r = Schnitt({v[0], v[1], v[2], v[3]}, bleibt);
+      if (r.Leer()) {
+        ++folge.RechteckeWeg;
+        continue;
+      }
+      rechtecke.push_back(IntArrayZuCSV({int(r.x - c.x), int(r.y - c.y), int(r.w), int(r.h)}));
+    }
+    *seite.ClearRects = std::move(rechtecke);
+  }
+
+  // The skew is an offset across the trimmed page's width: the same slant on another width
+  // is another offset.
+  if (seite.HandWinkel != 0 && nachher.w != vorher.w && vorher.w > 0)
+    seite.HandWinkel =
+        int(std::lround(double(seite.HandWinkel) * double(nachher.w) / double(vorher.w)));
+
+  // Weit and Hoch: the size of the scan while the page was only loaded, else the size of
+  // the trimmed page (a width rounded down to a multiple of 4 once the lines were cut).
+  if (seite.Weit > 0) {
+    if (seite.Weit == altBreite && seite.Hoch == altHoehe) {
+      seite.Weit = int(roh.w);
+      seite.Hoch = int(roh.h);
+    } else if (!(nachher.w == vorher.w && nachher.h == vorher.h)) {
+      seite.Weit = int(seite.Weit == vorher.w ? nachher.w : nachher.w & ~int64_t(3));
+      seite.Hoch = int(nachher.h);
+    }
+  }
+  seite.AktualisierungNoetig = 1;
+  seite.AktBisZeilenNoetig = 1;
+  return folge;
 }
 
 }  // namespace Tools

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/records.h"
 #include "platform/core/pixmap.h"
 
 // The pixel work of the project assistant's two batch tools on black-and-white scans:
@@ -39,11 +40,21 @@ int CheckeEineSpalte(const uint32_t* pixels, int x, int width, int height, int& 
 // picture at most 2 pixels high or wide keeps its whole area.
 std::array<int, 4> FindeRahmen(const uint32_t* pixels, int width, int height);
 
+// What could not simply move with a page when its scan was cropped.
+struct TSeitenFolge {
+  bool ZuschnittGekuerzt = false;  // the trim reached past the window kept: cut to it
+  bool ZuschnittZurueck = false;   // nothing of the trim was kept: the page is untrimmed again
+  bool ZeilenZurueck = false;      // a line's staff was cut away: the page has no lines now
+  int RechteckeWeg = 0;            // cleaning rectangles with nothing left to wipe, removed
+};
+
 // What a batch tool did to one scan.
 struct TScanErgebnis {
   int Wert = 0;              // pixels changed, or the share removed in whole percent
   bool Geschrieben = false;  // the scan was rewritten as PNG
   bool Graustufen = false;   // a grey-scale scan: left as it is
+  int Seite = 0;             // the rough crop rewrote the scan of this page of the open project
+  TSeitenFolge Folge;        // and this is what the page could not simply keep
 };
 
 // Writes the picture as PNG (compression 5) in place of the scan, under the scan's base name
@@ -57,6 +68,23 @@ bool SchreibeScanNeu(const TPixmap& picture, const std::string& path);
 // Pixel-error removal of one scan: black specks become white, then white specks black.
 TScanErgebnis Bearbeite(const std::string& path);
 // Rough crop of one scan to its frame; a page without a heavy row or column stays as it is.
+// When the scan is a page of the open project, the page follows its scan
+// (FolgeDemBeschnitt) and the project's settings are written at once, so that the scan and
+// its settings on disk agree.
 TScanErgebnis Beschneide(const std::string& path);
+
+// The page of the open project whose scan is the file at path (the same file, however its
+// path is spelt), 0 when it is none of them.
+int SeiteDesScans(const std::string& path);
+
+// Moves what a page stores in page pixels (trim, lines, cleaning rectangles) along with its
+// scan after the scan of altBreite x altHoehe was cropped to `ausschnitt` (scan pixels, before
+// the page's turns), so the page shows what it showed before. Positions are clipped to the
+// part of the trimmed page that is left; a trim or line left with nothing is reset, a
+// cleaning rectangle removed. The skew is scaled when the trimmed page's width changes, and
+// Weit and Hoch follow the sizes of the new scan. The page's lines are those of
+// TZeile::GesamtListe with its number.
+TSeitenFolge FolgeDemBeschnitt(TSeitenInfo& seite, int altBreite, int altHoehe,
+                               const std::array<int, 4>& ausschnitt);
 
 }  // namespace Tools

@@ -131,6 +131,21 @@ std::string NichtGeaendert(const std::string& ort) {
                      : "   (nicht geändert)";
 }
 
+// What a cropped page could not simply keep, for its result line; "" when it kept it all.
+std::string FolgeText(int seite, const TSeitenFolge& f) {
+  std::vector<std::string> teile;
+  if (f.ZuschnittZurueck) teile.push_back("Zuschnitt zurückgesetzt");
+  if (f.ZuschnittGekuerzt) teile.push_back("Zuschnitt an das neue Bild angepasst");
+  if (f.ZeilenZurueck) teile.push_back("Zeilen zurückgesetzt");
+  if (f.RechteckeWeg == 1) teile.push_back("1 Reinigungsrechteck entfernt");
+  if (f.RechteckeWeg > 1)
+    teile.push_back(std::to_string(f.RechteckeWeg) + " Reinigungsrechtecke entfernt");
+  if (teile.empty()) return "";
+  std::string text = "   Seite " + std::to_string(seite) + ": " + teile[0];
+  for (size_t i = 1; i < teile.size(); ++i) text += ", " + teile[i];
+  return text;
+}
+
 template <typename Werkzeug, typename Zeile>
 void AlleScans(Werkzeug werkzeug, Zeile ergebnisZeile) {
   if (!GrauStufenTest()) return;
@@ -139,7 +154,7 @@ void AlleScans(Werkzeug werkzeug, Zeile ergebnisZeile) {
     const std::string text = GadgetItemText(ComboFolder, i);
     const std::string ort = GadgetItemExtra(ComboFolder, i);
     const TScanErgebnis r = werkzeug(ort);
-    const std::string zeile = r.Geschrieben  ? ergebnisZeile(r.Wert)
+    const std::string zeile = r.Geschrieben  ? ergebnisZeile(r)
                               : r.Graustufen ? "   (nicht geändert: Graustufen-Bild)"
                                              : NichtGeaendert(ort);
     AddGadgetItem(ComboTarget, text + zeile, ort);
@@ -409,12 +424,15 @@ int GrauStufenTest() {
 }
 
 void AllePixelEntfernen() {
-  AlleScans(Bearbeite,
-            [](int n) { return "   (ca " + std::to_string(n / 1000) + ".000 Fehler entfernt)"; });
+  AlleScans(Bearbeite, [](const TScanErgebnis& r) {
+    return "   (ca " + std::to_string(r.Wert / 1000) + ".000 Fehler entfernt)";
+  });
 }
 
 void AlleBilderBeschneiden() {
-  AlleScans(Beschneide, [](int p) { return "   (ca " + std::to_string(p) + "% verkleinert)"; });
+  AlleScans(Beschneide, [](const TScanErgebnis& r) {
+    return "   (ca " + std::to_string(r.Wert) + "% verkleinert)" + FolgeText(r.Seite, r.Folge);
+  });
 }
 
 }  // namespace Tools

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "helpers.h"
+#include "imaging/fenster.h"
+#include "imaging/pipeline.h"
+#include "model/settings.h"
 #include "temp_dir.h"
 
 namespace {
@@ -234,4 +238,219 @@ TEST(RahmenEchteSeiten, SaltAndPepperScanIsCleanedAndRewrittenAsPng) {
   ASSERT_TRUE(neu && alt);
   EXPECT_EQ(neu->width, alt->width);
   EXPECT_EQ(neu->height, alt->height);
+}
+
+namespace {
+
+// A page record as opening makes it, with a trim "x,y,b,h" and its turns.
+TSeitenInfo Seite(int id, const std::string& trim, int dreh180 = 0, int dreh90 = 0) {
+  TSeitenInfo s;
+  s.ID = id;
+  s.MainRect = RectAusCSV(trim);
+  s.ClearRects = std::make_shared<std::vector<std::string>>();
+  s.Muss180Grad = dreh180;
+  s.Muss90Grad = dreh90;
+  return s;
+}
+
+// A line of the project's list: page and letter, then its four page rows.
+TZeilePtr Zeile(const std::string& id, int top, int start, int ende, int bottom) {
+  auto z = std::make_shared<TZeile>();
+  z->ID = id;
+  z->Top = top, z->Start = start, z->Ende = ende, z->Bottom = bottom;
+  return z;
+}
+
+// The page as the pipeline turns and trims it out of a scan.
+PixmapPtr Getrimmt(const TPixmap& scan, const TSeitenInfo& s) {
+  PixmapPtr p = FensterKopie(scan, 0, 0, scan.width, scan.height);
+  if (s.Muss180Grad == 1) p = TurnHalf(*p);
+  if (s.Muss90Grad == 1) p = TurnQuarter(*p);
+  const TRect& m = *s.MainRect;
+  const auto t = ComputeTrim(p->width, p->height, m.X, m.Y, m.B, m.H);
+  return t ? FensterKopie(*p, t->x, t->y, t->w, t->h) : p;
+}
+
+}  // namespace
+
+// Whichever way the page is turned, the trim cuts the same pixels out of the cropped scan as
+// out of the scan before, and lines and cleaning rectangles keep their place on that page.
+TEST(FolgeDemBeschnitt, TheTrimmedPageStaysTheSameWhateverTheTurns) {
+  const PixmapPtr scan = testimg::Numbered(300, 200);  // every pixel different
+  const struct {
+    int dreh180, dreh90;
+    const char* trim;  // in the turned page's pixels, inside what the crop keeps
+    std::array<int, 4> ausschnitt;
+  } faelle[] = {{0, 0, "60,50,120,90", {40, 30, 200, 150}},
+                {1, 0, "80,40,100,110", {40, 30, 200, 150}},
+                {0, 1, "40,70,120,150", {40, 30, 200, 150}},
+                {1, 1, "50,70,110,140", {40, 30, 200, 150}},
+                // reaching past the page: the trim ends one column short of the edge
+                {0, 0, "100,40,5000,120", {40, 30, 260, 150}}};
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(std::string(f.trim) + " " + std::to_string(f.dreh180) + std::to_string(f.dreh90));
+    const auto [ax, ay, aw, ah] = f.ausschnitt;
+    const PixmapPtr neu = FensterKopie(*scan, ax, ay, aw, ah);
+    TSeitenInfo s = Seite(1, f.trim, f.dreh180, f.dreh90);
+    s.HandWinkel = 5;
+    const TRect vorher = *s.MainRect;
+    s.ClearRects->push_back(std::to_string(vorher.X + 7) + "," + std::to_string(vorher.Y + 9) +
+                            ",20,30");
+    TZeile::GesamtListe = {Zeile("1A", vorher.Y + 1, vorher.Y + 10, vorher.Y + 40, vorher.Y + 50),
+                           Zeile("2A", 3, 20, 50, 60)};
+    const PixmapPtr seiteVorher = Getrimmt(*scan, s);
+
+    const Tools::TSeitenFolge folge = Tools::FolgeDemBeschnitt(s, 300, 200, f.ausschnitt);
+
+    EXPECT_FALSE(folge.ZuschnittGekuerzt || folge.ZuschnittZurueck || folge.ZeilenZurueck);
+    EXPECT_EQ(folge.RechteckeWeg, 0);
+    EXPECT_TRUE(testimg::Same(*Getrimmt(*neu, s), *seiteVorher));
+    const int dx = vorher.X - s.MainRect->X, dy = vorher.Y - s.MainRect->Y;
+    EXPECT_GT(dx, 0);
+    EXPECT_GT(dy, 0);
+    EXPECT_EQ(*s.ClearRects,
+              std::vector<std::string>{std::to_string(s.MainRect->X + 7) + "," +
+                                       std::to_string(s.MainRect->Y + 9) + ",20,30"});
+    const TZeile& a = *TZeile::GesamtListe[0];
+    EXPECT_EQ(std::vector<int>({a.Top, a.Start, a.Ende, a.Bottom}),
+              std::vector<int>(
+                  {vorher.Y + 1 - dy, vorher.Y + 10 - dy, vorher.Y + 40 - dy, vorher.Y + 50 - dy}));
+    const TZeile& b = *TZeile::GesamtListe[1];  // another page's line
+    EXPECT_EQ(std::vector<int>({b.Top, b.Start, b.Ende, b.Bottom}),
+              std::vector<int>({3, 20, 50, 60}));
+    EXPECT_EQ(s.HandWinkel, 5);
+    EXPECT_EQ(s.AktBisZeilenNoetig, 1);
+  }
+  TZeile::GesamtListe.clear();
+}
+
+// The scan 1000 x 800 cropped to x 100..799, y 60..659. Positions that reach past what is
+// kept are clipped to it; a trim with nothing left is reset, and lines and rectangles that
+// were placed on it go with it; a line whose staff is cut away takes the page's lines.
+TEST(FolgeDemBeschnitt, WhatCannotFollowIsClippedOrReset) {
+  const std::array<int, 4> ausschnitt{100, 60, 700, 600};
+  const struct {
+    const char* fall;
+    const char* trim;
+    std::vector<std::string> rechtecke;
+    std::vector<int> zeile;  // Top, Start, Ende, Bottom of line 1A
+    int weit, hoch, winkel;
+    // afterwards
+    const char* trimNachher;
+    std::vector<std::string> rechteckeNachher;
+    std::vector<int> zeileNachher;  // empty: the page's lines are gone
+    int weitNachher, hochNachher, winkelNachher;
+    Tools::TSeitenFolge folge;
+  } faelle[] = {
+      {"trim over the left edge",
+       "50,100,400,300",
+       {"60,120,100,50", "20,120,60,50"},
+       {101, 130, 200, 399},
+       400,
+       300,
+       8,
+       "0,40,350,300",
+       {"0,60,60,50"},
+       {41, 70, 140, 339},
+       350,
+       300,
+       7,
+       {true, false, false, 1}},
+      {"trim wholly in the right margin",
+       "820,100,150,300",
+       {"830,150,20,20"},
+       {101, 130, 200, 399},
+       148,
+       300,
+       4,
+       "0,0,0,0",
+       {},
+       {},
+       700,
+       600,
+       19,
+       {false, true, true, 1}},
+      {"untrimmed, a line's limits reach past the kept rows",
+       "0,0,0,0",
+       {"0,0,1000,800"},
+       {20, 80, 300, 790},
+       1000,
+       800,
+       -10,
+       "0,0,0,0",
+       {"0,0,700,600"},
+       {0, 20, 240, 600},
+       700,
+       600,
+       -7,
+       {false, false, false, 0}},
+      {"untrimmed, a staff above the kept rows",
+       "0,0,0,0",
+       {},
+       {5, 10, 55, 100},
+       996,
+       800,
+       0,
+       "0,0,0,0",
+       {},
+       {},
+       700,
+       600,
+       0,
+       {false, false, true, 0}},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.fall);
+    TSeitenInfo s = Seite(3, f.trim);
+    *s.ClearRects = f.rechtecke;
+    s.Weit = f.weit, s.Hoch = f.hoch, s.HandWinkel = f.winkel;
+    s.AnzahlZeilen = 1;
+    const auto& z = f.zeile;
+    TZeile::GesamtListe = {Zeile("2A", 1, 2, 3, 4), Zeile("3A", z[0], z[1], z[2], z[3])};
+
+    const Tools::TSeitenFolge folge = Tools::FolgeDemBeschnitt(s, 1000, 800, ausschnitt);
+
+    EXPECT_EQ(folge.ZuschnittGekuerzt, f.folge.ZuschnittGekuerzt);
+    EXPECT_EQ(folge.ZuschnittZurueck, f.folge.ZuschnittZurueck);
+    EXPECT_EQ(folge.ZeilenZurueck, f.folge.ZeilenZurueck);
+    EXPECT_EQ(folge.RechteckeWeg, f.folge.RechteckeWeg);
+    const TRect& m = *s.MainRect;
+    EXPECT_EQ(IntArrayZuCSV({m.X, m.Y, m.B, m.H}), f.trimNachher);
+    EXPECT_EQ(*s.ClearRects, f.rechteckeNachher);
+    ASSERT_EQ(TZeile::GesamtListe.size(), f.zeileNachher.empty() ? 1u : 2u);
+    EXPECT_EQ(TZeile::GesamtListe[0]->Start, 2) << "another page's line stays";
+    if (f.zeileNachher.empty()) {
+      EXPECT_EQ(s.AnzahlZeilen, 0);
+    } else {
+      const TZeile& a = *TZeile::GesamtListe[1];
+      EXPECT_EQ(std::vector<int>({a.Top, a.Start, a.Ende, a.Bottom}), f.zeileNachher);
+      EXPECT_EQ(s.AnzahlZeilen, 1);
+    }
+    EXPECT_EQ(s.Weit, f.weitNachher);
+    EXPECT_EQ(s.Hoch, f.hochNachher);
+    EXPECT_EQ(s.HandWinkel, f.winkelNachher);
+  }
+  TZeile::GesamtListe.clear();
+}
+
+// A page nobody trimmed, framed or cleaned stays so; only its size follows the smaller scan
+// (a page not yet loaded has none to follow).
+TEST(FolgeDemBeschnitt, AnUntouchedPageStaysUntouched) {
+  for (const int weit : {0, 1000}) {
+    SCOPED_TRACE(weit);
+    TSeitenInfo s = Seite(1, "0,0,0,0");
+    s.Weit = weit, s.Hoch = weit ? 800 : 0;
+    TZeile::GesamtListe.clear();
+    const Tools::TSeitenFolge folge = Tools::FolgeDemBeschnitt(s, 1000, 800, {100, 60, 700, 600});
+    EXPECT_FALSE(folge.ZuschnittGekuerzt || folge.ZuschnittZurueck || folge.ZeilenZurueck);
+    EXPECT_EQ(folge.RechteckeWeg, 0);
+    const TRect& m = *s.MainRect;
+    EXPECT_EQ(IntArrayZuCSV({m.X, m.Y, m.B, m.H}), "0,0,0,0");
+    EXPECT_TRUE(s.ClearRects->empty());
+    EXPECT_TRUE(TZeile::GesamtListe.empty());
+    EXPECT_EQ(s.AnzahlZeilen, 0);
+    EXPECT_EQ(s.HandWinkel, 0);
+    EXPECT_EQ(s.Weit, weit ? 700 : 0);
+    EXPECT_EQ(s.Hoch, weit ? 600 : 0);
+  }
 }

@@ -15,6 +15,12 @@
 
 #include "../fixtures/scan_dateien.h"
 #include "../fixtures/synthetic_page.h"
+#include "../imaging/helpers.h"
+#include "imaging/pipeline.h"
+#include "imaging/rahmen.h"
+#include "imaging/saving.h"
+#include "imaging/state.h"
+#include "imaging/zeilen_schneiden.h"
 #include "model/globals.h"
 #include "model/projekt.h"
 #include "model/records.h"
@@ -68,6 +74,44 @@ void MacheZip(const std::string& pfad,
     zipCloseFileInZip(zf);
   }
   zipClose(zf, nullptr);
+}
+
+// A slightly skewed black-and-white page of music inside wide white margins, wider at the
+// right and the bottom, as a scanner gives a small sheet on its glass.
+PixmapPtr GepolsterteSeite(uint32_t seed) {
+  fixtures::PageSpec vorgabe;
+  vorgabe.dpi = 75;
+  vorgabe.blackWhite = true;
+  vorgabe.greyPaper = false;
+  vorgabe.systems = 3;
+  vorgabe.specks = 40;
+  vorgabe.skewPixels = 10;
+  vorgabe.seed = seed;
+  const PixmapPtr noten = fixtures::MakeSyntheticPage(vorgabe).pixmap;
+  const int links = 170, oben = 110;
+  PixmapPtr seite = TPixmap::Make(noten->width + links + 260, noten->height + oben + 200);
+  seite->ClearPixels(0xFFFFFFFFu);
+  for (int y = 0; y < noten->height; ++y)
+    std::copy_n(noten->Row32(y), noten->width, seite->Row32(y + oben) + links);
+  return seite;
+}
+
+// The page (after its turns) as the scan at `pfad` gives it, before the pipeline trims it.
+PixmapPtr GedrehteSeite(const std::string& pfad, const TSeitenInfo& seite) {
+  PixmapPtr bild = LadeScan(pfad);
+  if (bild && seite.Muss180Grad == 1) bild = TurnHalf(*bild);
+  if (bild && seite.Muss90Grad == 1) bild = TurnQuarter(*bild);
+  return bild;
+}
+
+// The line pictures of page 1 cut out of its finished working picture.
+std::vector<PixmapPtr> ZeilenBilder() {
+  std::vector<PixmapPtr> bilder;
+  const TSeitenInfo& seite = *TSeitenInfo::Seite[1];
+  for (const TZeilePtr& z : TZeile::GesamtListe)
+    if (z && SeiteAusZeilenID(z->ID) == 1)
+      bilder.push_back(SchneideZeile(*ArbeitsBild, *z, seite.MainRect->Y).Bild);
+  return bilder;
 }
 
 std::vector<std::string> Eintraege(TGadget* liste) {
@@ -729,6 +773,165 @@ TEST_F(Assistent, TheFolderButtonProposesTheScansFolderAsName) {
   Klick(Tools::ButtonOrdner);
   EXPECT_EQ(CountGadgetItems(Tools::ComboFolder), 0);
   EXPECT_EQ(GadgetText(Tools::InputFeld), "Bach");
+}
+
+// A page that was turned, trimmed, deskewed, cleaned and framed: the rough crop rewrites its
+// scan smaller and the page's positions move with it, so after the project is opened again
+// the page gives the same trimmed page and the same line pictures as before.
+TEST_F(Assistent, RoughCropMovesAnEditedPageWithItsScan) {
+  const struct { int dreh180, dreh90; } faelle[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(std::to_string(f.dreh180) + "/" + std::to_string(f.dreh90));
+    const std::string name = "Rand" + std::to_string(f.dreh180) + std::to_string(f.dreh90);
+    const PixmapPtr scan = GepolsterteSeite(50);
+    OffenesProjekt(name, {fixtures::PngBytes(*scan)});
+    const std::string pfad = AppDataDir + name + "/Seite1.png";
+    {
+      TSeitenInfo& s = *TSeitenInfo::Seite[1];
+      s.Muss180Grad = f.dreh180;
+      s.Muss90Grad = f.dreh90;
+      // The trim lies 20 pixels inside the frame that the crop keeps.
+      const PixmapPtr gedreht = GedrehteSeite(pfad, s);
+      ASSERT_TRUE(gedreht);
+      const auto r = Tools::FindeRahmen(reinterpret_cast<const uint32_t*>(gedreht->pixels),
+                                        gedreht->width, gedreht->height);
+      s.MainRect->Set(r[0] + 20, r[1] + 20, r[2] - 40, r[3] - 40);
+      s.HandWinkel = -8;
+      s.ClearRects->push_back(std::to_string(r[0] + 90) + "," + std::to_string(r[1] + 120) +
+                              ",150,90");
+    }
+    AktSeite = 1;
+    ASSERT_TRUE(DoTheSteps(3, 3));
+    const int h = ArbeitsBild->height;
+    TZeile::Liste.clear();
+    TZeile::AddZeileAusHand(h / 6, h / 3, 5, 0);  // each line half of the page
+    TZeile::AddZeileAusHand(7 * h / 12, 2 * h / 3, h / 2, 0);
+    Nachbereitung();
+    ASSERT_EQ(TSeitenInfo::Seite[1]->AnzahlZeilen, 2);
+    const PixmapPtr seiteVorher = ArbeitsBild;
+    const std::vector<PixmapPtr> zeilenVorher = ZeilenBilder();
+    const TSeitenInfo vorher = *TSeitenInfo::Seite[1];
+    const TRect trimVorher = *vorher.MainRect;
+
+    Tools::Show(3);
+    Klick(Tools::ButtonOK);
+
+    const auto ergebnis = Eintraege(Tools::ComboTarget);
+    ASSERT_EQ(ergebnis.size(), 1u);
+    EXPECT_EQ(ergebnis[0].find("Seite1.png   (ca "), 0u) << ergebnis[0];
+    EXPECT_EQ(ergebnis[0].substr(ergebnis[0].size() - 14), "% verkleinert)") << ergebnis[0];
+    ASSERT_EQ(ProjektName, name);
+    const PixmapPtr neu = LadeScan(pfad);
+    ASSERT_TRUE(neu);
+    EXPECT_LT(int64_t(neu->width) * neu->height, int64_t(scan->width) * scan->height * 6 / 10);
+
+    // Read back from the settings file: the trim lies on the new scan, as large as before.
+    const TSeitenInfo& s = *TSeitenInfo::Seite[1];
+    const PixmapPtr gedreht = GedrehteSeite(pfad, s);
+    ASSERT_TRUE(gedreht);
+    const TRect& m = *s.MainRect;
+    EXPECT_GE(m.X, 0);
+    EXPECT_GE(m.Y, 0);
+    EXPECT_LE(m.X + m.B, gedreht->width);
+    EXPECT_LE(m.Y + m.H, gedreht->height);
+    EXPECT_EQ(m.B, trimVorher.B);
+    EXPECT_EQ(m.H, trimVorher.H);
+    EXPECT_TRUE(m.X < trimVorher.X && m.Y < trimVorher.Y);
+    EXPECT_EQ(s.HandWinkel, vorher.HandWinkel);
+    EXPECT_EQ(s.Weit, vorher.Weit);
+    EXPECT_EQ(s.Hoch, vorher.Hoch);
+    ASSERT_EQ(s.ClearRects->size(), 1u);
+    ASSERT_EQ(s.AnzahlZeilen, 2);
+    const TZeilePtr a = TZeile::Element("1A");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->Start - m.Y, h / 6);  // the same row of the trimmed page
+
+    AktSeite = 1;
+    ASSERT_TRUE(DoTheSteps(3, 3));
+    EXPECT_TRUE(testimg::Same(*ArbeitsBild, *seiteVorher));
+    const std::vector<PixmapPtr> zeilenNachher = ZeilenBilder();
+    ASSERT_EQ(zeilenNachher.size(), zeilenVorher.size());
+    for (size_t i = 0; i < zeilenVorher.size(); ++i) {
+      ASSERT_TRUE(zeilenVorher[i] && zeilenNachher[i]);
+      EXPECT_GT(zeilenVorher[i]->height, 20);
+      EXPECT_TRUE(testimg::Same(*zeilenNachher[i], *zeilenVorher[i])) << "line " << i;
+    }
+    if (const char* ablage = getenv("VELMORA_TEST_BILDER")) {
+      const std::string vor = std::string(ablage) + "/" + name;
+      SavePixmapPng(*scan, vor + "-scan-vorher.png");
+      SavePixmapPng(*neu, vor + "-scan-nachher.png");
+      SavePixmapPng(*seiteVorher, vor + "-seite-vorher.png");
+      SavePixmapPng(*ArbeitsBild, vor + "-seite-nachher.png");
+      for (size_t i = 0; i < zeilenNachher.size(); ++i)
+        SavePixmapPng(*zeilenNachher[i], vor + "-zeile" + std::to_string(i) + ".png");
+    }
+    Klick(Tools::ButtonOK);  // "Ende"
+  }
+  TSaving::Liste.Clear();
+}
+
+// What a page cannot keep when its scan is cropped is named in the scan's result line and is
+// so after the project is opened again: a trim reaching into the cut margin is clipped, a
+// trim lying wholly in it is reset with the lines and rectangles placed on it. A page the
+// user never touched stays so and gets no note.
+TEST_F(Assistent, RoughCropNamesThePagesWhosePositionsCouldNotFollow) {
+  const PixmapPtr scan = GepolsterteSeite(60);
+  const auto r = Tools::FindeRahmen(reinterpret_cast<const uint32_t*>(scan->pixels), scan->width,
+                                    scan->height);
+  const std::string bytes = fixtures::PngBytes(*scan);
+  OffenesProjekt("Teils", {bytes, bytes, bytes});
+  TSeitenInfo& s1 = *TSeitenInfo::Seite[1];
+  s1.MainRect->Set(r[0] - 60, r[1] + 20, r[2] / 2, r[3] / 2);  // 60 columns in the margin
+  s1.HandWinkel = 0;
+  TSeitenInfo& s2 = *TSeitenInfo::Seite[2];
+  s2.MainRect->Set(r[0] + r[2] + 10, r[1], 100, 300);  // wholly in the right margin
+  s2.ClearRects->push_back(std::to_string(r[0] + r[2] + 20) + "," + std::to_string(r[1] + 10) +
+                           ",30,30");
+  s2.AnzahlZeilen = 2;
+  auto zeile = [](const std::string& id, int top, int start, int ende, int bottom) {
+    auto z = std::make_shared<TZeile>();
+    z->ID = id;
+    z->Top = top, z->Start = start, z->Ende = ende, z->Bottom = bottom;
+    TZeile::GesamtListe.push_back(z);
+  };
+  zeile("2A", r[1] + 1, r[1] + 30, r[1] + 90, r[1] + 150);
+  zeile("2B", r[1] + 150, r[1] + 180, r[1] + 240, r[1] + 300);
+  TSeitenInfo::Seite[3]->Weit = scan->width;  // loaded once, as the thumbnails do
+  TSeitenInfo::Seite[3]->Hoch = scan->height;
+
+  Tools::Show(3);
+  Klick(Tools::ButtonOK);
+
+  const auto ergebnis = Eintraege(Tools::ComboTarget);
+  ASSERT_EQ(ergebnis.size(), 3u);
+  const std::string prozent = std::to_string(
+      int(100.0 - double(r[2]) * r[3] * 100.0 / (double(scan->width) * scan->height)));
+  EXPECT_EQ(ergebnis[0], "Seite3.png   (ca " + prozent + "% verkleinert)");
+  EXPECT_EQ(ergebnis[1], "Seite2.png   (ca " + prozent +
+                             "% verkleinert)   Seite 2: Zuschnitt zurückgesetzt, Zeilen "
+                             "zurückgesetzt, 1 Reinigungsrechteck entfernt");
+  EXPECT_EQ(ergebnis[2], "Seite1.png   (ca " + prozent +
+                             "% verkleinert)   Seite 1: Zuschnitt an das neue Bild angepasst");
+
+  // As read back from the settings file.
+  ASSERT_EQ(ProjektName, "Teils");
+  const auto trim = [](int n) {
+    const TRect& m = *TSeitenInfo::Seite[size_t(n)]->MainRect;
+    return std::vector<int>{m.X, m.Y, m.B, m.H};
+  };
+  EXPECT_EQ(trim(1), (std::vector<int>{0, 20, r[2] / 2 - 60, r[3] / 2}));
+  EXPECT_EQ(trim(2), (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_TRUE(TSeitenInfo::Seite[2]->ClearRects->empty());
+  EXPECT_EQ(TSeitenInfo::Seite[2]->AnzahlZeilen, 0);
+  EXPECT_FALSE(TZeile::Element("2A"));
+  const TSeitenInfo& s3 = *TSeitenInfo::Seite[3];
+  EXPECT_EQ(trim(3), (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_TRUE(s3.ClearRects->empty());
+  EXPECT_EQ(s3.AnzahlZeilen, 0);
+  EXPECT_EQ(s3.HandWinkel, 0);
+  EXPECT_EQ(s3.Weit, r[2]);  // the size of the smaller scan
+  EXPECT_EQ(s3.Hoch, r[3]);
+  Klick(Tools::ButtonOK);
 }
 
 }  // namespace
