@@ -468,7 +468,7 @@ uint32_t MittelGrau(const TPixmap& picture, int x, int y, int n) {
 
 PixmapPtr ClearPixmap() {
   if (!AnzeigeBild) return nullptr;
-  SetPointer(3);
+  SetPointer(Pointer::Wait);
   const auto page = AktuelleSeite();
   const int grau = page ? page->GrauStufen : 255;
   const int s = page ? page->SchwarzPunkt : 5, w = page ? page->WeissPunkt : 250;

@@ -105,7 +105,7 @@ std::string ScanFehlerText(const std::string& path) {
 }
 
 PixmapPtr LadeOriginal(const std::string& path) {
-  SetPointer(3);
+  SetPointer(Pointer::Wait);
   PixmapPtr picture = TakePrefetchedScan(path);
   if (!picture) picture = LadeScan(path);
   if (!picture) {
@@ -218,7 +218,7 @@ PixmapPtr TurnQuarter(const TPixmap& picture) {
 
 PixmapPtr Drehe180(const PixmapPtr& picture) {
   if (!picture) return nullptr;
-  SetPointer(3);
+  SetPointer(Pointer::Wait);
   auto out = TurnHalf(*picture);
   WaitPointerUntilLater();
   return out;

@@ -47,7 +47,7 @@ PixmapPtr BoxReduce(const TPixmap& source, int n) {
 
 PixmapPtr SmoothResize(const PixmapPtr& picture, int n) {
   if (!picture) return nullptr;
-  SetPointer(3);
+  SetPointer(Pointer::Wait);
   auto out = BoxReduce(*picture, n);
   if (n > 1) RuheBis = MillisecondTicks() + 1000;
   return out;

@@ -1,7 +1,6 @@
 #include "imaging/skew.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -79,10 +78,7 @@ PixmapPtr SkewCorrect(int offset, const PixmapPtr& picture) {
   if (!source) return nullptr;
   const TPixmap& in = *source;
   auto out = TPixmap::MakeUncleared(g.width, g.height, PF_RGBA8888);  // every row is filled
-  if (!out) {
-    std::fprintf(stderr, "no target pix\n");
-    return nullptr;
-  }
+  if (!out) return nullptr;
   const VerticalShear pass1(g, in);
   const int W = g.width;
 
@@ -116,7 +112,7 @@ PixmapPtr SkewCorrect(int offset, const PixmapPtr& picture) {
 PixmapPtr KorrigiereDrehung(int offset, const PixmapPtr& picture) {
   if (!picture || !ComputeSkewGeometry(offset, picture->width, picture->height).applies)
     return picture;
-  SetPointer(3);
+  SetPointer(Pointer::Wait);
   auto out = SkewCorrect(offset, picture);
   RuheBis = MillisecondTicks() + 1000;
   return out;

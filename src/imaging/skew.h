@@ -23,9 +23,9 @@ struct SkewGeometry {
 
 SkewGeometry ComputeSkewGeometry(int offset, int width, int height);
 
-// The corrected picture (format 6, same size as the input); the input itself when no
-// correction applies (offset 0 or |offset| > width); nullptr when memory runs out. The
-// input must be format 6.
+// The corrected picture (PF_RGBA8888, same size as the input; an input of another format
+// is converted first); the input itself when no correction applies (offset 0 or
+// |offset| > width); nullptr when memory runs out.
 PixmapPtr SkewCorrect(int offset, const PixmapPtr& picture);
 
 // The page pipeline's skew step: SkewCorrect with the wait pointer while it works.

@@ -143,7 +143,7 @@ void Tick(bool busyTest) {
     return;
   }
 
-  SetPointer(3);
+  SetPointer(Pointer::Wait);
   // The next pages the run computes are read while this one is.
   int voraus = kScansVoraus;
   for (int q = p + 1; voraus > 0 && q <= TSeitenInfo::MaxSeiten && q < TSeitenInfo::kSlots; ++q) {

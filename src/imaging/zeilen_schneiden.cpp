@@ -183,7 +183,7 @@ void AddOneContent(TZeile& zeile, const PixmapPtr& picture) {
 void AddContents(const PixmapPtr& picture) {
   const TSeitenInfoPtr seite = AktuelleSeite();
   if (!seite) return;
-  SetPointer(3);
+  SetPointer(Pointer::Wait);
   std::vector<TZeile*> zeilen;
   for (const TZeilePtr& z : TZeile::GesamtListe)
     if (z && SeiteAusZeilenID(z->ID) == AktSeite) zeilen.push_back(z.get());

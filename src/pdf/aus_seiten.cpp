@@ -33,7 +33,7 @@ PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
     return PdfErgebnis::Fehler;
   }
   SetzeFortschritt(1.0, "PDF wird erstellt...");
-  SetPointer(3);
+  SetPointer(Pointer::Wait);
   TPdfDatei pdf;
   if (!pdf.Ok()) return SchliessePdfAb(pdf, datei);
 
@@ -54,7 +54,7 @@ PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
     AktSeite = nummer;
     HPDF_Page seite = pdf.NeuesBlatt(m.W, m.H);
     const bool abgeleitet = DoTheSteps(3, 3);
-    SetPointer(3);
+    SetPointer(Pointer::Wait);
 
     // The display copy is replaced by the next derivation, never changed in place: the image
     // may read it itself (a small page is read on the image's worker).

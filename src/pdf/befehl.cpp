@@ -22,7 +22,7 @@ std::string NichtBerechnetText(int seite) {
 }
 
 PdfErgebnis ErstellePDF(const std::string& datei) {
-  SetPointer(3);
+  SetPointer(Pointer::Wait);
   const bool zeilenDa = std::any_of(TZeile::GesamtListe.begin(), TZeile::GesamtListe.end(),
                                     [](const TZeilePtr& z) { return z && !z->ID.empty(); });
   if (zeilenDa) return ErstellePDFausZeilen(datei);

@@ -42,7 +42,8 @@ TLage AktuelleLage() {
 // The mouse at canvas (x, y) in an editing stage: the pointer over stage 4's rectangles and
 // the mouse state machine.
 void MausBewegt(int x, int y) {
-  if (Stufe == 4 && Handler::HooverErfolg) SetPointer(Handler::HooverErfolg() == 1 ? 10 : 0);
+  if (Stufe == 4 && Handler::HooverErfolg)
+    SetPointer(Handler::HooverErfolg() == 1 ? Pointer::Move : Pointer::Default);
   Rufe(Handler::MausCheck, x, y, MausModus);
 }
 
@@ -147,7 +148,7 @@ void BearbeiteEreignis(const TEvent& e) {
       break;
     }
     case Aktion::ZeigerNormal:
-      SetPointer(0);
+      SetPointer(Pointer::Default);
       break;
     case Aktion::MDIEvent:
       Rufe(Handler::MDIEvent, e.source);

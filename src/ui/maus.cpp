@@ -224,7 +224,7 @@ TRectPtr RectAusMaus(const TRect& r) {
 }
 
 void ReinigeNun(int x, int y, int b, int h) {
-  SetPointer(3);
+  SetPointer(Pointer::Wait);
   const TSeitenInfoPtr seite = AktuelleSeite();
   if (!seite || !ArbeitsBild) return;
   const int z = AnzeigeZoom();

@@ -83,7 +83,7 @@ int BerechneZoom(const TPixmap& picture, int mode) {
 }
 
 void VorbereitenVonHand() {
-  SetPointer(3);
+  SetPointer(Pointer::Wait);
   Stufe = 1;
   TRect::MausRect = std::make_shared<TRect>();
   if (!DoTheSteps(0, 0)) return SeiteFehlt();
@@ -95,7 +95,7 @@ void VorbereitenVonHand() {
 }
 
 void ReinigeSeiteVonHand() {
-  SetPointer(3);
+  SetPointer(Pointer::Wait);
   Stufe = 2;
   TRect::MausRect = std::make_shared<TRect>();
   const auto seite = AktuelleSeite();
@@ -117,14 +117,14 @@ void ReinigeSeiteVonHand() {
 }
 
 void FindeWinkelVonHand() {
-  SetPointer(3);
+  SetPointer(Pointer::Wait);
   Stufe = 3;
   if (!DoTheSteps(1, 1)) return SeiteFehlt();
   WinkelNun();
 }
 
 void WinkelNun() {
-  SetPointer(3);
+  SetPointer(Pointer::Wait);
   const auto seite = AktuelleSeite();
   if (!seite || !AnzeigeBild) return SeiteFehlt();
   ArbeitsBild = AnzeigeBild->Copy();
@@ -173,7 +173,7 @@ bool RandZoomSeitenPunkt(int cx, int cy, double& x, double& y) {
 }
 
 void FindeZeilenVonHand() {
-  SetPointer(3);
+  SetPointer(Pointer::Wait);
   Stufe = 4;
   if (!DoTheSteps(3, 3)) return SeiteFehlt();
   ZeigeArbeitsBild(3);
@@ -265,7 +265,7 @@ void ReinigeReset() {
 }
 
 void WinkelReset() {
-  SetPointer(3);
+  SetPointer(Pointer::Wait);
   const auto seite = AktuelleSeite();
   if (!seite) return;
   seite->HandWinkel = 0;

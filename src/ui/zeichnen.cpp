@@ -34,7 +34,7 @@ bool Vorbei(uint32_t jetzt, uint32_t zeit) { return static_cast<int32_t>(jetzt -
 
 void ZeigerZuruecksetzen() {
   if (RuheBis != 0 && Vorbei(MillisecondTicks(), RuheBis)) {
-    SetPointer(0);
+    SetPointer(Pointer::Default);
     RuheBis = 0;
   }
 }

@@ -103,6 +103,22 @@ TEST(SkewCorrect, MatchesTheStripShearForEveryOffsetAndShape) {
   }
 }
 
+// A picture of another format (a reduced page is 24-bit, a loader may give grey) is
+// converted and corrected like its 32-bit form; the result is a page picture.
+TEST(SkewCorrect, ConvertsOtherFormatsFirst) {
+  const PixmapPtr page = RandomPage(40, 30, 11);
+  for (const int format : {int(PF_RGB888), int(PF_BGRA8888), int(PF_I8)}) {
+    SCOPED_TRACE(format);
+    const PixmapPtr other = page->Convert(format);
+    ASSERT_TRUE(other);
+    const PixmapPtr expect = SkewCorrect(7, other->Convert(PF_RGBA8888));
+    const PixmapPtr got = SkewCorrect(7, other);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->format, PF_RGBA8888);
+    EXPECT_TRUE(testimg::Same(*got, *expect));
+  }
+}
+
 // Staff-like lines that rise by d pixels from the left to the right edge come out level.
 TEST(SkewCorrect, StraightensLinesRisingToTheRight) {
   for (int d : {8, 20, -12}) {

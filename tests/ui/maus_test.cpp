@@ -160,7 +160,7 @@ TEST_F(MausStufe2, ReleaseStoresACleaningRectangleInPagePixelsAndWipesIt) {
   EXPECT_NE(ArbeitsBild->Row32(70)[50], 0xFF000000u);
   EXPECT_NE(CanvasBild, vorher);
   EXPECT_EQ(Seite().AktBisZeilenNoetig, 1);
-  EXPECT_EQ(DefaultScriptedServices().pointer, 3);
+  EXPECT_EQ(DefaultScriptedServices().pointer, Pointer::Wait);
 }
 
 TEST_F(MausStufe2, RectanglesOffThePictureOrPastTheLimitAreNotStored) {

@@ -35,7 +35,7 @@ std::string RequestFilePath(const std::string& title, const std::string& filter,
   return Backend().RequestFilePath(title, filter, save, initialPath);
 }
 int OpenUrlOrFile(const std::string& url) { return Backend().OpenUrlOrFile(url); }
-void SetPointer(int shape) { Backend().SetPointer(shape); }
+void SetPointer(Pointer shape) { Backend().SetPointer(shape); }
 
 int ScriptedServices::NotifyUser(const std::string& text) {
   calls.push_back("Notify:" + text);
@@ -58,7 +58,7 @@ int ScriptedServices::OpenUrlOrFile(const std::string& url) {
   return 1;
 }
 
-void ScriptedServices::SetPointer(int shape) {
+void ScriptedServices::SetPointer(Pointer shape) {
   pointer = shape;
-  calls.push_back("Pointer:" + std::to_string(shape));
+  calls.push_back("Pointer:" + std::to_string(int(shape)));
 }

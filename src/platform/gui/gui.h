@@ -4,6 +4,7 @@
 
 #include "platform/canvas/canvas.h"
 #include "platform/core/pixmap.h"
+#include "platform/core/services.h"
 #include "platform/gui/events.h"
 
 // Windows, gadgets and menus. Every element of a window is a gadget of one class; a gadget
@@ -201,9 +202,9 @@ void SetTextAreaCursor(TGadget* gadget, int position);
 using GadgetFilter = std::function<int(const TEvent& event, void* context)>;
 void SetGadgetFilter(TGadget* gadget, GadgetFilter filter, void* context);
 
-// Pointer shapes, application-wide: 0 default arrow, 3 wait, 10 move.
-void SetPointerShape(int shape);
-int PointerShape();
+// The pointer, application-wide (Pointer::Default also stands for any other value).
+void SetPointerShape(Pointer shape);
+Pointer PointerShape();
 
 // A canvas's graphics context: draw into it, then Flip to show the frame. The canvas may be
 // larger than its panel and is moved inside it (SetGadgetShape with a negative y); only the

@@ -432,19 +432,19 @@ void SetGadgetFilter(TGadget* gadget, GadgetFilter filter, void* context) {
 // ---- Pointer ----------------------------------------------------------------------------
 
 namespace {
-int pointerShape = 0;
+Pointer pointerShape = Pointer::Default;
 }
 
-void SetPointerShape(int shape) {
+void SetPointerShape(Pointer shape) {
   if (shape == pointerShape) return;
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
   pointerShape = shape;
-  if (shape == 3)
+  if (shape == Pointer::Wait)
     QApplication::setOverrideCursor(Qt::WaitCursor);
-  else if (shape == 10)
+  else if (shape == Pointer::Move)
     QApplication::setOverrideCursor(Qt::SizeAllCursor);
   else
-    pointerShape = 0;
+    pointerShape = Pointer::Default;
 }
 
-int PointerShape() { return pointerShape; }
+Pointer PointerShape() { return pointerShape; }

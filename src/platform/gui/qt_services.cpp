@@ -74,7 +74,7 @@ class QtServices final : public ServicesBackend {
     return QDesktopServices::openUrl(target) ? 1 : 0;
   }
 
-  void SetPointer(int shape) override {
+  void SetPointer(Pointer shape) override {
     InitGui();
     SetPointerShape(shape);
   }

@@ -57,8 +57,8 @@ TEST(Services, ScriptedBackendAnswersFromQueues) {
   EXPECT_EQ(RequestFilePath("PDF speichern", "PDF:pdf", 1, ""), "/tmp/x.pdf");
   EXPECT_EQ(RequestFilePath("Wähle", "Image Files:png", 0, ""), "");
   EXPECT_EQ(OpenUrlOrFile("/tmp/x.pdf"), 1);
-  SetPointer(3);
-  EXPECT_EQ(s.pointer, 3);
+  SetPointer(Pointer::Wait);
+  EXPECT_EQ(s.pointer, Pointer::Wait);
   EXPECT_EQ(s.calls, (std::vector<std::string>{"Notify:Hallo", "Confirm:Sicher?",
                                                "Confirm:Noch einmal?", "Request:PDF speichern",
                                                "Request:Wähle", "Open:/tmp/x.pdf", "Pointer:3"}));

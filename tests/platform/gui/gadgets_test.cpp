@@ -525,13 +525,13 @@ TEST_F(GuiTest, WindowStylesAndPointer) {
   EXPECT_TRUE(W(tool)->isEnabled()) << "a disabled group leaves its windows usable";
   EnableGadget(window_);
 
-  SetPointerShape(3);
-  SetPointerShape(3);
+  SetPointerShape(Pointer::Wait);
+  SetPointerShape(Pointer::Wait);
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-  SetPointerShape(10);
+  SetPointerShape(Pointer::Move);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::SizeAllCursor);
-  SetPointerShape(0);
+  SetPointerShape(Pointer::Default);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   FreeGadget(tool);
   FreeGadget(hidden);

@@ -95,10 +95,10 @@ TEST_F(QtServicesTest, SaveRequesterAddsTheFirstExtensionAndCancelGivesEmpty) {
 }
 
 TEST_F(QtServicesTest, PointerGoesThroughTheService) {
-  SetPointer(3);
-  EXPECT_EQ(PointerShape(), 3);
-  SetPointer(0);
-  EXPECT_EQ(PointerShape(), 0);
+  SetPointer(Pointer::Wait);
+  EXPECT_EQ(PointerShape(), Pointer::Wait);
+  SetPointer(Pointer::Default);
+  EXPECT_EQ(PointerShape(), Pointer::Default);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
