@@ -114,12 +114,15 @@ PictureHeader Tiff(Forward& in, PictureHeader h) {
   if (count == 0 || count > 4096) return h;  // no scan has more tags than that
   const uint8_t* e = in.At(ifd + uint64_t(countBytes), size_t(count) * size_t(entryBytes));
   if (!e) return h;
+  // The first entry of a tag counts and later ones are passed over, as libtiff reads a
+  // directory: a size repeated with another value is the size the loader decodes.
   int64_t w = 0, ht = 0;
   for (uint64_t i = 0; i < count; ++i, e += entryBytes) {
     const uint64_t tag = o.Get(e, 2), type = o.Get(e + 2, 2);
     const uint64_t n = o.Get(e + 4, big ? 8 : 4);
     const uint8_t* value = e + 4 + (big ? 8 : 4);
-    if ((tag != 256 && tag != 257) || n != 1) continue;
+    if ((tag != 256 && tag != 257) || (tag == 256 ? w : ht) != 0) continue;
+    if (n != 1) return h;
     // SHORT, LONG or LONG8, stored in the entry itself.
     uint64_t v = 0;
     if (type == 3)
