@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/core/stream.h"
@@ -17,9 +18,9 @@ class Forward {
   explicit Forward(TUrlReader& reader) : reader_(reader) {}
 
   // Bytes [offset, offset + n), or nullptr when they lie before an earlier request or past
-  // the end of the data.
+  // the end of the data (or of the numbers: an archive entry may claim any size).
   const uint8_t* At(uint64_t offset, size_t n) {
-    if (offset < start_) return nullptr;
+    if (offset < start_ || n > std::numeric_limits<uint64_t>::max() - offset) return nullptr;
     const uint64_t end = start_ + buf_.size();
     if (offset + n <= end) return buf_.data() + (offset - start_);
     if (offset >= end) {
@@ -145,14 +146,18 @@ PictureHeader Tiff(Forward& in, PictureHeader h) {
 
 }  // namespace
 
-PictureHeader ReadPictureHeader(const std::string& url) {
+PictureHeader ReadPictureHeader(TUrlReader& reader) {
   PictureHeader h;
-  TUrlReaderPtr reader = OpenUrlReader(url);
-  if (!reader) return h;
   h.opened = true;
-  h.bytes = reader->Size();
-  Forward in(*reader);
+  h.bytes = reader.Size();
+  Forward in(reader);
   const uint8_t* first = in.At(0, 1);
   if (!first) return h;
   return first[0] == 0x89 ? Png(in, h) : Tiff(in, h);
+}
+
+PictureHeader ReadPictureHeader(const std::string& url) {
+  TUrlReaderPtr reader = OpenUrlReader(url);
+  if (!reader) return PictureHeader{};
+  return ReadPictureHeader(*reader);
 }

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "fixtures/scan_dateien.h"
+#include "platform/core/stream.h"
 #include "test_util.h"
 
 using testutil::TempDir;
@@ -151,6 +156,40 @@ TEST(PictureHeader, RepeatedSizeTagsReadAsTheLoaderReadsThem) {
     ASSERT_TRUE(bild);
     EXPECT_EQ(bild->width, f.w);
     EXPECT_EQ(bild->height, f.h);
+  }
+}
+
+// A reader of a few bytes that claims to hold `groesse` bytes, as an archive entry may.
+class KurzerLeser final : public TUrlReader {
+ public:
+  KurzerLeser(std::string daten, uint64_t groesse) : daten_(std::move(daten)), groesse_(groesse) {}
+  uint64_t Size() const override { return groesse_; }
+  int64_t Read(void* buf, size_t n) override {
+    const size_t k = std::min(n, daten_.size() - pos_);
+    std::memcpy(buf, daten_.data() + pos_, k);
+    pos_ += k;
+    return int64_t(k);
+  }
+
+ private:
+  std::string daten_;
+  uint64_t groesse_;
+  size_t pos_ = 0;
+};
+
+// A BigTIFF whose first directory lies where the offset and its length pass 2^64 is no
+// picture, and nothing is read outside the bytes at hand.
+TEST(PictureHeader, DirectoryAtTheEndOfTheNumbers) {
+  constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+  for (const uint64_t ifd : {kMax - 3, kMax - 7, kMax - 8, kMax - 100}) {
+    SCOPED_TRACE(ifd);
+    std::string b = std::string("II+\0\x08\0\0\0", 8);
+    for (int i = 0; i < 8; ++i) b += char(ifd >> (8 * i));
+    KurzerLeser leser(b + std::string(64, '\0'), kMax);
+    const PictureHeader h = ReadPictureHeader(leser);
+    EXPECT_TRUE(h.opened);
+    EXPECT_EQ(h.bytes, kMax);
+    EXPECT_EQ(h.kind, PictureKind::None);
   }
 }
 
