@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench_hilfen.h"
+#include "fixtures/scan_dateien.h"
 #include "fixtures/synthetic_page.h"
 #include "platform/core/files.h"
 #include "platform/core/pixmap.h"
@@ -88,11 +89,21 @@ BENCHMARK(BM_LoadTiffG4_300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePng300)->Unit(benchmark::kMillisecond);
 
 // Crafted files of a few bytes that claim a picture of gigabytes: each must come back as no
-// picture at once (they used to take seconds and 1.5 to 4.5 GB). Arg: 0 a run-length TGA of
+// picture at once (they used to take seconds and 1 to 4.5 GB). Arg: 0 a run-length TGA of
 // 18 bytes, 1 a BMP of 34 bytes with an unknown compression, 2 a TIFF of 198 bytes with 4096
-// samples per pixel. Counter: the process's peak resident memory in MB.
+// samples per pixel, 3 a PNG of 133 bytes whose text chunk claims 2 GB, 4 a PNG of 143 bytes
+// whose compressed text chunk claims 1 GB. Counter: the process's peak resident memory in MB
+// while the file is read.
 std::vector<uint8_t> Crafted(int kind) {
   std::vector<uint8_t> b;
+  if (kind >= 3) {
+    const std::string png =
+        kind == 3
+            ? fixtures::PngMitLangemChunk("tEXt", 0x7FFFFFFF, std::string("Author\0", 7))
+            : fixtures::PngMitLangemChunk(
+                  "zTXt", 0x40000000, std::string("Comment\0\0x\x9C\xCB\xC9\x2F\x4B\x05\x00", 17));
+    return {png.begin(), png.end()};
+  }
   auto put16 = [&](uint32_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); };
   auto put32 = [&](uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
   if (kind == 0) {
@@ -117,6 +128,7 @@ std::vector<uint8_t> Crafted(int kind) {
 
 void BM_LoadCraftedHeader(benchmark::State& state) {
   const std::vector<uint8_t> file = Crafted(int(state.range(0)));
+  benchhilfen::ResetPeak();
   for (auto _ : state) {
     PixmapPtr pm = LoadPixmapFromMemory(file.data(), file.size());
     if (pm) state.SkipWithError("a crafted file gave a picture");
@@ -125,7 +137,7 @@ void BM_LoadCraftedHeader(benchmark::State& state) {
   state.counters["peak_MB"] = benchhilfen::StatusMB("VmHWM");
   state.SetLabel(std::to_string(file.size()) + " bytes");
 }
-BENCHMARK(BM_LoadCraftedHeader)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadCraftedHeader)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -5,8 +5,8 @@
 // claims more than kMaxPictureSide on a side or more pixels in all than the caller allows
 // (kMaxPicturePixels at most) is refused before anything is allocated; a damaged or
 // truncated file gives no picture at all. A small file never costs much memory: headers
-// that cannot be a scan are refused, libtiff's own allocations are capped, and a TGA or BMP
-// whose data ends before its pixels do is refused instead of being padded.
+// that cannot be a scan are refused, libtiff's and libpng's own allocations are capped, and
+// a TGA or BMP whose data ends before its pixels do is refused instead of being padded.
 //
 // libpng and libjpeg report errors by longjmp. The functions that call setjmp touch only
 // a context reached through a pointer and create no C++ objects of their own after it, so
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -222,6 +223,19 @@ struct PngReadContext {
   std::vector<uint8_t> greyRow;
 };
 
+// What libpng may allocate at once: its own limit for the data of an ancillary chunk. libpng
+// only warns about a chunk that claims more and then allocates and clears all of it, so a
+// file of a hundred bytes cost gigabytes; a refused allocation ends such a file at once. A
+// row, even of 16-bit RGBA at the widest, is far smaller, and the pixel data are read in
+// small pieces however long their chunks are.
+constexpr png_alloc_size_t kPngAllocCap = 8'000'000;
+static_assert(png_alloc_size_t(kMaxPictureSide) * 8 + 1024 < kPngAllocCap);
+
+png_voidp PngAlloc(png_structp, png_alloc_size_t n) {
+  return n <= kPngAllocCap ? std::malloc(n) : nullptr;
+}
+void PngFree(png_structp, png_voidp p) { std::free(p); }
+
 void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void PngWarning(png_structp, png_const_charp) {}
 
@@ -233,7 +247,8 @@ void PngReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
 }
 
 bool DecodePng(PngReadContext* c) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, c, PngError, PngWarning);
+  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, c, PngError, PngWarning,
+                                             nullptr, PngAlloc, PngFree);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info) {
@@ -245,6 +260,7 @@ bool DecodePng(PngReadContext* c) {
     return false;
   }
   png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+  png_set_chunk_malloc_max(png, kPngAllocCap);
   png_set_read_fn(png, c, PngReadFromMemory);
   png_read_info(png, info);
   const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);

@@ -95,34 +95,56 @@ std::string DecodeUtf16(const uint8_t* p, size_t n, bool bigEndian) {
   return out;
 }
 
+// The length of the valid UTF-8 sequence that starts at p[i] (1 for ASCII), or 0 when none
+// starts there: a stray continuation byte, an overlong form, a surrogate, a code point above
+// U+10FFFF or a sequence cut short.
+size_t Utf8SequenceLength(const uint8_t* p, size_t n, size_t i) {
+  const uint8_t c = p[i];
+  if (c < 0x80) return 1;
+  size_t len;
+  uint32_t cp;
+  if ((c & 0xE0) == 0xC0)
+    len = 2, cp = c & 0x1F;
+  else if ((c & 0xF0) == 0xE0)
+    len = 3, cp = c & 0x0F;
+  else if ((c & 0xF8) == 0xF0)
+    len = 4, cp = c & 0x07;
+  else
+    return 0;
+  if (len > n - i) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    if ((p[i + k] & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (p[i + k] & 0x3F);
+  }
+  static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return 0;
+  return len;
+}
+
 bool IsValidUtf8(const uint8_t* p, size_t n) {
-  size_t i = 0;
-  while (i < n) {
-    const uint8_t c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    int len;
-    uint32_t cp;
-    if ((c & 0xE0) == 0xC0)
-      len = 2, cp = c & 0x1F;
-    else if ((c & 0xF0) == 0xE0)
-      len = 3, cp = c & 0x0F;
-    else if ((c & 0xF8) == 0xF0)
-      len = 4, cp = c & 0x07;
-    else
-      return false;
-    if (i + len > n) return false;
-    for (int k = 1; k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[i + k] & 0x3F);
-    }
-    static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return false;
+  for (size_t i = 0; i < n;) {
+    const size_t len = Utf8SequenceLength(p, n, i);
+    if (len == 0) return false;
     i += len;
   }
   return true;
+}
+
+// Text that says it is UTF-8: its valid sequences as they are, every other byte read as
+// Latin-1. The result is valid UTF-8, so it is read back unchanged once written.
+std::string Utf8WithLatin1Strays(const uint8_t* p, size_t n) {
+  std::string out;
+  out.reserve(n);
+  for (size_t i = 0; i < n;) {
+    const size_t len = Utf8SequenceLength(p, n, i);
+    if (len == 0) {
+      PutUtf8(out, p[i++]);
+    } else {
+      out.append(reinterpret_cast<const char*>(p + i), len);
+      i += len;
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -338,7 +360,7 @@ std::optional<std::string> LoadTextFile(const std::string& url, int checkUtf8) {
   const uint8_t* p = bytes->data();
   const size_t n = bytes->size();
   if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
-    return std::string(reinterpret_cast<const char*>(p) + 3, n - 3);
+    return Utf8WithLatin1Strays(p + 3, n - 3);
   if (n >= 2 && p[0] == 0xFE && p[1] == 0xFF) return DecodeUtf16(p + 2, n - 2, true);
   if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) return DecodeUtf16(p + 2, n - 2, false);
   if (checkUtf8 && IsValidUtf8(p, n)) return std::string(reinterpret_cast<const char*>(p), n);

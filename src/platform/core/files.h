@@ -46,9 +46,9 @@ int CopyFileContents(const std::string& srcUrl, const std::string& dstPath);
 int64_t FreeDiskSpace(const std::string& path);
 std::vector<std::string> ListDirectory(const std::string& dir, int skipDots = 1);
 
-// Whole text of a URL as UTF-8: a BOM selects UTF-16 BE/LE or UTF-8; without one, valid
-// UTF-8 is read as UTF-8 (when checkUtf8) and anything else as Latin-1. nullopt when the
-// URL cannot be opened.
+// Whole text of a URL as UTF-8: a BOM selects UTF-16 BE/LE or UTF-8 (whose stray bytes
+// outside valid sequences are read as Latin-1); without one, valid UTF-8 is read as UTF-8
+// (when checkUtf8) and anything else as Latin-1. nullopt when the URL cannot be opened.
 std::optional<std::string> LoadTextFile(const std::string& url, int checkUtf8 = 1);
 // Writes bytes to a file through a temporary file in the same folder renamed into place.
 // 1 on success; on failure the old file is untouched.

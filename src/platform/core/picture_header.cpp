@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/core/stream.h"
@@ -17,9 +18,9 @@ class Forward {
   explicit Forward(TUrlReader& reader) : reader_(reader) {}
 
   // Bytes [offset, offset + n), or nullptr when they lie before an earlier request or past
-  // the end of the data.
+  // the end of the data (or of the numbers: an archive entry may claim any size).
   const uint8_t* At(uint64_t offset, size_t n) {
-    if (offset < start_) return nullptr;
+    if (offset < start_ || n > std::numeric_limits<uint64_t>::max() - offset) return nullptr;
     const uint64_t end = start_ + buf_.size();
     if (offset + n <= end) return buf_.data() + (offset - start_);
     if (offset >= end) {
@@ -114,12 +115,15 @@ PictureHeader Tiff(Forward& in, PictureHeader h) {
   if (count == 0 || count > 4096) return h;  // no scan has more tags than that
   const uint8_t* e = in.At(ifd + uint64_t(countBytes), size_t(count) * size_t(entryBytes));
   if (!e) return h;
+  // The first entry of a tag counts and later ones are passed over, as libtiff reads a
+  // directory: a size repeated with another value is the size the loader decodes.
   int64_t w = 0, ht = 0;
   for (uint64_t i = 0; i < count; ++i, e += entryBytes) {
     const uint64_t tag = o.Get(e, 2), type = o.Get(e + 2, 2);
     const uint64_t n = o.Get(e + 4, big ? 8 : 4);
     const uint8_t* value = e + 4 + (big ? 8 : 4);
-    if ((tag != 256 && tag != 257) || n != 1) continue;
+    if ((tag != 256 && tag != 257) || (tag == 256 ? w : ht) != 0) continue;
+    if (n != 1) return h;
     // SHORT, LONG or LONG8, stored in the entry itself.
     uint64_t v = 0;
     if (type == 3)
@@ -142,14 +146,18 @@ PictureHeader Tiff(Forward& in, PictureHeader h) {
 
 }  // namespace
 
-PictureHeader ReadPictureHeader(const std::string& url) {
+PictureHeader ReadPictureHeader(TUrlReader& reader) {
   PictureHeader h;
-  TUrlReaderPtr reader = OpenUrlReader(url);
-  if (!reader) return h;
   h.opened = true;
-  h.bytes = reader->Size();
-  Forward in(*reader);
+  h.bytes = reader.Size();
+  Forward in(reader);
   const uint8_t* first = in.At(0, 1);
   if (!first) return h;
   return first[0] == 0x89 ? Png(in, h) : Tiff(in, h);
+}
+
+PictureHeader ReadPictureHeader(const std::string& url) {
+  TUrlReaderPtr reader = OpenUrlReader(url);
+  if (!reader) return PictureHeader{};
+  return ReadPictureHeader(*reader);
 }

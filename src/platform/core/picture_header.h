@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+class TUrlReader;
+
 // The kind and size of a picture file read from its header alone, without decoding a pixel:
 // for a PNG its IHDR chunk, for a TIFF (classic or BigTIFF) the width and height of its first
 // directory. Meant for checking a file before it is taken on (copied into a project).
@@ -19,3 +21,5 @@ struct PictureHeader {
 // first directory lies at its end is read up to that directory, the bytes before it are
 // dropped as they come. A URL that cannot be opened gives kind None, not opened.
 PictureHeader ReadPictureHeader(const std::string& url);
+// The same from a reader that is open at its start (opened is true).
+PictureHeader ReadPictureHeader(TUrlReader& reader);

@@ -9,6 +9,7 @@
 #include <tiffio.h>
 #include <zlib.h>
 
+#include "fixtures/scan_dateien.h"
 #include "platform/core/files.h"
 #include "platform/core/pixmap.h"
 #include "test_util.h"
@@ -501,6 +502,12 @@ Bytes RleTga(uint16_t w, uint16_t h) {
   return b;
 }
 
+// A PNG of 100 x 100 with a chunk before its pixel data that claims far more bytes than the
+// file holds; `fields` are the first bytes of its data.
+Bytes PngClaiming(const char* type, uint32_t claimed, const std::string& fields) {
+  return testutil::Bytes(fixtures::PngMitLangemChunk(type, claimed, fields));
+}
+
 TEST(Codecs, CraftedHeadersAreNoPicture) {
   // Each of these made the decoders allocate hundreds of megabytes to gigabytes before they
   // gave up or returned a zero-padded picture.
@@ -530,6 +537,15 @@ TEST(Codecs, CraftedHeadersAreNoPicture) {
       {"tga run-length, data for half", Cut(RleTga(200, 100), RleTga(200, 100).size() / 2)},
       {"tga plain, no data", CraftedTga(2, 20000, 20000)},
       {"tga palette past the end", paletteFarAway},
+      {"png of 133 bytes, text claiming 2 GB",
+       PngClaiming("tEXt", 0x7FFFFFFF, std::string("Author\0", 7))},
+      {"png of 143 bytes, compressed text claiming 1 GB",
+       PngClaiming("zTXt", 0x40000000,
+                   std::string("Comment\0\0x\x9C\xCB\xC9\x2F\x4B\x05\x00", 17))},
+      {"png, international text claiming 2 GB",
+       PngClaiming("iTXt", 0x7FFFFFFF, std::string("XML:com.adobe.xmp\0\0\0\0\0<x/>", 27))},
+      {"png, suggested palette claiming 2 GB",
+       PngClaiming("sPLT", 0x7FFFFFFF, std::string("Scanner\0\x08", 9))},
   };
   EXPECT_EQ(CraftedBmp(40, 1, 1, 0x80000000u).size(), 54u);
   for (const auto& c : cases) {
@@ -581,6 +597,65 @@ TEST(Codecs, SoundFilesNextToTheCraftedOnesStillLoad) {
   ASSERT_TRUE(big);
   EXPECT_EQ(big->ReadPixel(4799, 4799), 0xFF000000u);
   EXPECT_EQ(big->ReadPixel(0, 0), 0xFFF0F0F0u);
+}
+
+// A grey PNG of noise, which deflate cannot shrink, with a text chunk of `textBytes` before
+// its pixel data and all the pixel data in one IDAT chunk.
+Bytes PngOneIdat(int w, int h, size_t textBytes) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &out, PngToVector, nullptr);
+  png_set_compression_level(png, 1);
+  png_set_compression_buffer_size(png, size_t(w) * size_t(h) * 2);
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  std::string text(textBytes, 'x');
+  png_text t{};
+  t.compression = PNG_TEXT_COMPRESSION_NONE;
+  t.key = const_cast<char*>("Comment");
+  t.text = text.data();
+  t.text_length = text.size();
+  png_set_text(png, info, &t, 1);
+  png_write_info(png, info);
+  Bytes row(static_cast<size_t>(w));
+  uint32_t seed = 12345;
+  for (int y = 0; y < h; ++y) {
+    for (uint8_t& v : row) v = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// The lengths of a PNG's chunks of one type.
+std::vector<uint32_t> ChunkLengths(const Bytes& png, const char* type) {
+  std::vector<uint32_t> lengths;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const uint32_t n = uint32_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+    if (std::memcmp(&png[at + 4], type, 4) == 0) lengths.push_back(n);
+    at += 12 + size_t(n);
+  }
+  return lengths;
+}
+
+TEST(Codecs, PngWithLongChunksStillLoads) {
+  // Chunks beyond libpng's own chunk limit of 8 MB hold the pixel data of a large page; a
+  // text chunk of a megabyte is long but harmless.
+  const Bytes png = PngOneIdat(3000, 3000, 1 << 20);
+  ASSERT_EQ(ChunkLengths(png, "IDAT").size(), 1u);
+  EXPECT_GT(ChunkLengths(png, "IDAT")[0], 9'000'000u);
+  EXPECT_EQ(ChunkLengths(png, "tEXt"), std::vector<uint32_t>{(1 << 20) + 8});
+  auto pm = Load(png);
+  ASSERT_TRUE(pm);
+  EXPECT_EQ(pm->width, 3000);
+  EXPECT_EQ(pm->height, 3000);
+  uint32_t seed = 12345;
+  for (int x = 0; x < 3; ++x) {
+    const uint8_t v = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+    EXPECT_EQ(pm->ReadPixel(x, 0), 0xFF000000u | v * 0x010101u) << x;
+  }
 }
 
 TEST(Codecs, SizeLimitOfTheCaller) {

@@ -229,6 +229,13 @@ TEST(Files, LoadTextFileEncodings) {
       {"Sch\xF6n \xE4\xDF", 1, "Sch\xC3\xB6n \xC3\xA4\xC3\x9F"},  // Latin-1
       {"Sch\xC3\xB6n", 0, "Sch\xC3\x83\xC2\xB6n"},                // not tested for UTF-8: Latin-1
       {"\xC0\xAF overlong", 1, "\xC3\x80\xC2\xAF overlong"},
+      // A byte-order mark says UTF-8: valid sequences stay, stray bytes are read as Latin-1.
+      {"\xEF\xBB\xBF"
+       "Gr\xC3\xBC\xDF"
+       "e \x80\xED\xA0\x80\xE2\x82",
+       1,
+       "Gr\xC3\xBC\xC3\x9F"
+       "e \xC2\x80\xC3\xAD\xC2\xA0\xC2\x80\xC3\xA2\xC2\x82"},
       {"", 1, ""},
   };
   for (const auto& c : cases) {

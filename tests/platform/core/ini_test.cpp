@@ -195,6 +195,43 @@ TEST_F(IniFileTest, LoadRefusesMissingFilesAndFoldersAndReadsLatin1) {
   EXPECT_EQ(doc->Get("general", "projekt1"), "\xC3\x84rger");
 }
 
+// A config.ini that starts with a byte-order mark but holds bytes that are no UTF-8 (edited
+// by hand, or pasted from a Latin-1 text) reads the same after it is saved: every key keeps
+// its bytes from the first reading on, and the program's own keys keep their values.
+TEST_F(IniFileTest, ByteOrderMarkWithStrayBytesReadsTheSameAfterSaving) {
+  const std::string path = dir_ + "/config.ini";
+  const struct {
+    const char* name;
+    std::string stray;
+  } cases[] = {
+      {"Latin-1 letters", "Gr\xFC\xDF"},
+      {"continuation byte alone", "a\x80z"},
+      {"sequence cut by the line end", "\xE2\x82"},
+      {"overlong", "\xC0\xAF"},
+      {"surrogate", "\xED\xA0\x80"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80"},
+      {"bytes never in UTF-8", "\xFE\xFF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(path, "\xEF\xBB\xBF[general]\nProjektName=\xC3\x84rger\nMaxSeiten=12\nFremd=" +
+                         c.stray + "\n[Seite1]\nHandwinkel=-7\n");
+    auto first = TIniDocument::Load(path);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Get("general", "ProjektName"), "\xC3\x84rger");
+    EXPECT_EQ(first->Get("general", "MaxSeiten"), "12");
+    EXPECT_EQ(first->Get("Seite1", "Handwinkel"), "-7");
+    ASSERT_EQ(first->Save(path), 1);
+    const std::string saved = ReadBytes(path);
+    auto second = TIniDocument::Load(path);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->ToText(), first->ToText());
+    EXPECT_EQ(second->Get("general", "Fremd"), first->Get("general", "Fremd"));
+    ASSERT_EQ(second->Save(path), 1);
+    EXPECT_EQ(ReadBytes(path), saved);
+  }
+}
+
 TEST_F(IniFileTest, FailedSaveLeavesTheOldFileWhole) {
   TIniDocument doc;
   doc.Set("General", "Projekt1", "x");
