@@ -775,6 +775,43 @@ TEST_F(Hauptfenster, LinesJustCutEnableTheLineItemsWhileTheirPicturesAreStillQue
   EXPECT_EQ(Text(MDI::LABEL_INFO), "Zeilen ID=1A");
 }
 
+TEST_F(Hauptfenster, LineItemsFollowTheDiskOnceTheLinePicturesCouldNotBeSaved) {
+  Oeffne("Gesperrt", 2);
+  // A folder in the place of each temporary file refuses the write, under root as well.
+  for (const char* art : {"zeile", "klein", "kurz"})
+    fs::create_directories(ProjektPfad + "part/" + art + "1A.png.tmp");
+  Menue(MDI::MENU_H_ZEIL_FIND);
+  {
+    SpeichernAngehalten angehalten;
+    Ziehe(40, 30, 200, 90);
+    Klick(MDI::BUTTON_FERTIG);
+    ASSERT_EQ(TSeitenInfo::Seite[1]->AnzahlZeilen, 1);
+    ASSERT_TRUE(Aktiv(MDI::MENU_H_ZEIL_BEARB));  // queued, not failed yet
+  }
+  ASSERT_TRUE(LaufBisZumEnde());
+  ASSERT_TRUE(WarteBisAllesGespeichert());
+  for (int i = 0; i < 3; ++i) ZeichneAlles();  // the idle view takes the failures over
+  ASSERT_NE(FileKind(ProjektPfad + "part/zeile1A.png"), 1);
+  EXPECT_FALSE(Aktiv(MDI::MENU_SAVE));
+  EXPECT_FALSE(Aktiv(MDI::MENU_H_ZEIL_BEARB));
+  const auto& calls = DefaultScriptedServices().calls;
+  EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) {
+    return c.rfind("Notify:Bilder konnten nicht im Ordner", 0) == 0;
+  }));
+
+  // Written once the folder takes them: the items follow again.
+  for (const char* art : {"zeile", "klein", "kurz"})
+    fs::remove(ProjektPfad + "part/" + art + "1A.png.tmp");
+  Menue(MDI::MENU_H_ZEIL_FIND);
+  Klick(MDI::BUTTON_FERTIG);
+  ASSERT_TRUE(LaufBisZumEnde());
+  ASSERT_TRUE(WarteBisAllesGespeichert());
+  ZeichneAlles();
+  EXPECT_EQ(FileKind(ProjektPfad + "part/zeile1A.png"), 1);
+  EXPECT_TRUE(Aktiv(MDI::MENU_SAVE));
+  EXPECT_TRUE(Aktiv(MDI::MENU_H_ZEIL_BEARB));
+}
+
 TEST_F(Hauptfenster, BatchToolsKeepTheRectanglesDrawnInStageFourAsLines) {
   for (const int tag : {MDI::MENU_PIXELF, MDI::MENU_SCRUMPF}) {
     SCOPED_TRACE(tag);
