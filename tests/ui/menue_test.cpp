@@ -28,6 +28,7 @@
 #include "pdf/document.h"
 #include "platform/canvas/canvas.h"
 #include "platform/core/files.h"
+#include "platform/core/picture_header.h"
 #include "platform/core/services.h"
 #include "platform/gui/gui_p.h"
 #include "ui/ereignisse.h"
@@ -810,6 +811,41 @@ TEST_F(Hauptfenster, LineItemsFollowTheDiskOnceTheLinePicturesCouldNotBeSaved) {
   EXPECT_EQ(FileKind(ProjektPfad + "part/zeile1A.png"), 1);
   EXPECT_TRUE(Aktiv(MDI::MENU_SAVE));
   EXPECT_TRUE(Aktiv(MDI::MENU_H_ZEIL_BEARB));
+}
+
+TEST_F(Hauptfenster, ReopeningGivesEveryLineTheBandsItHadWhenSaved) {
+  Oeffne("Wieder", 1);
+  Menue(MDI::MENU_H_ZEIL_FIND);
+  Ziehe(40, 30, 200, 90);
+  Ziehe(40, 120, 200, 180);
+  Klick(MDI::BUTTON_FERTIG);
+  ASSERT_EQ(TSeitenInfo::Seite[1]->AnzahlZeilen, 2);
+  ASSERT_TRUE(LaufBisZumEnde());
+  // A shared band inside the staff system, as score mode on some other line leaves it; the
+  // two lines framed here follow their own bands, which are none.
+  TSeitenInfo::KuerzenFeld[2]->Set(0, 2, 0, 4);
+  const auto kurzHoehen = [] {
+    Menue(MDI::MENU_RECHNEN);
+    EXPECT_TRUE(LaufBisZumEnde());
+    EXPECT_TRUE(WarteBisAllesGespeichert());
+    std::vector<int64_t> h;
+    for (const char* id : {"1A", "1B"})
+      h.push_back(ReadPictureHeader(ProjektPfad + "part/kurz" + id + ".png").height);
+    return h;
+  };
+  const std::vector<int64_t> vorher = kurzHoehen();
+  ASSERT_GT(vorher[0], 6);
+  ASSERT_GT(vorher[1], 6);
+  SaveMyIni();
+
+  ASSERT_EQ(OeffneProjekt("Wieder"), 1);
+  for (const char* id : {"1A", "1B"}) {
+    const TZeilePtr z = TZeile::Element(id);
+    ASSERT_NE(z, nullptr) << id;
+    EXPECT_EQ(z->PartiturAn, 0) << id;
+  }
+  EXPECT_EQ(TSeitenInfo::KuerzenFeld[2]->H, 4);
+  EXPECT_EQ(kurzHoehen(), vorher);
 }
 
 TEST_F(Hauptfenster, BatchToolsKeepTheRectanglesDrawnInStageFourAsLines) {
