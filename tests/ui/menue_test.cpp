@@ -53,6 +53,8 @@ TEvent Ereignis(int id, TEventSource* quelle, int daten) {
   return e;
 }
 
+void Ziehe(int x0, int y0, int x1, int y1);
+
 // The program started once per suite in an empty home folder, with small projects made in
 // its data folder.
 class Hauptfenster : public ::testing::Test {
@@ -102,6 +104,16 @@ class Hauptfenster : public ::testing::Test {
   static void Oeffne(const std::string& name, int seiten, bool schwarzWeiss = false) {
     BaueProjekt(name, seiten, schwarzWeiss);
     ASSERT_EQ(OeffneProjekt(name), 1);
+  }
+
+  // A project of one page with two lines framed in stage 4 and stored by "Vorschau".
+  static void ZweiZeilen(const std::string& name) {
+    Oeffne(name, 1);
+    Menue(MDI::MENU_H_ZEIL_FIND);
+    Ziehe(40, 30, 200, 90);
+    Ziehe(40, 120, 200, 180);
+    Klick(MDI::BUTTON_FERTIG);
+    ASSERT_EQ(TSeitenInfo::Seite[1]->AnzahlZeilen, 2);
   }
 
   static void Menue(int tag) {
@@ -814,12 +826,7 @@ TEST_F(Hauptfenster, LineItemsFollowTheDiskOnceTheLinePicturesCouldNotBeSaved) {
 }
 
 TEST_F(Hauptfenster, ReopeningGivesEveryLineTheBandsItHadWhenSaved) {
-  Oeffne("Wieder", 1);
-  Menue(MDI::MENU_H_ZEIL_FIND);
-  Ziehe(40, 30, 200, 90);
-  Ziehe(40, 120, 200, 180);
-  Klick(MDI::BUTTON_FERTIG);
-  ASSERT_EQ(TSeitenInfo::Seite[1]->AnzahlZeilen, 2);
+  ZweiZeilen("Wieder");
   ASSERT_TRUE(LaufBisZumEnde());
   // A shared band inside the staff system, as score mode on some other line leaves it; the
   // two lines framed here follow their own bands, which are none.
@@ -968,12 +975,7 @@ TEST_F(Hauptfenster, MarksFollowTheMouseWhenTheWheelScrollsTheCanvas) {
 }
 
 TEST_F(Hauptfenster, TheRubberBandOfStageFiveStaysWithItsLine) {
-  Oeffne("Baender", 1);
-  Menue(MDI::MENU_H_ZEIL_FIND);
-  Ziehe(40, 30, 200, 90);
-  Ziehe(40, 120, 200, 180);
-  Klick(MDI::BUTTON_FERTIG);
-  ASSERT_EQ(TSeitenInfo::Seite[1]->AnzahlZeilen, 2);
+  ZweiZeilen("Baender");
   Menue(MDI::MENU_H_ZEIL_BEARB);
   ASSERT_EQ(AktZeilenID, "1A");
   ASSERT_NE(CanvasBild, nullptr);
