@@ -13,6 +13,7 @@
 
 #include "imaging/parallel.h"
 #include "model/globals.h"
+#include "model/hooks.h"
 #include "model/progress.h"
 #include "platform/core/files.h"
 #include "platform/core/system.h"
@@ -211,11 +212,10 @@ void SpeicherThread(const std::string& /*data*/) {
       unterwegs.pop_front();
       packer.Warte(a);
       // A job dropped meanwhile (a project was opened) is not written.
-      if (TSaving::Liste.BeginWrite(a->job) && Schreibbar(*a->job) &&
-          !SchreibePngSicher(a->png, a->job->FileName))
-        TSaving::Liste.NoteFailure(a->job->FileName);
+      const bool fehler = TSaving::Liste.BeginWrite(a->job) && Schreibbar(*a->job) &&
+                          !SchreibePngSicher(a->png, a->job->FileName);
       a->png = {};
-      TSaving::Liste.EndWrite(a->job);
+      TSaving::Liste.EndWrite(a->job, fehler);
     }
   }
   threadRunning = false;
@@ -257,7 +257,8 @@ bool WarteBisAllesGespeichert() {
 
 std::vector<std::string> UebernimmSpeicherFehler() {
   std::vector<std::string> ordner;
-  for (const std::string& datei : TSaving::Liste.TakeFailures()) {
+  const std::vector<std::string> fehlgeschlagen = TSaving::Liste.TakeFailures();
+  for (const std::string& datei : fehlgeschlagen) {
     const std::string o = PathDirectory(datei) + "/";
     if (std::find(ordner.begin(), ordner.end(), o) == ordner.end()) ordner.push_back(o);
     const int p = SeiteDerDatei(datei);
@@ -267,6 +268,8 @@ std::vector<std::string> UebernimmSpeicherFehler() {
       seite->Fehler = "Bilder konnten nicht gespeichert werden";
     }
   }
+  // The menus counted the queued pictures as there; they follow the files on disk now.
+  if (!fehlgeschlagen.empty()) ModelHooks::EnableMenus();
   return ordner;
 }
 

@@ -30,7 +30,7 @@ void SpeichereImHintergrund(PixmapPtr picture, const std::string& fileName);
 // them in the order queued and removes each after writing; idles in steps of at most 100 ms
 // while the queue is empty; ends when the queue is empty and SpeicherStopp is 1. A job whose
 // picture is missing or at most 1 pixel wide or high is removed unwritten; a failed write is
-// traced, noted in the queue (TSavingQueue::TakeFailures) and its job removed as well.
+// traced, noted in the queue (TSavingQueue::TakeFailures) as its job is removed.
 void SpeicherThread(const std::string& data);
 
 // Writes a PNG (compression 5) under a temporary name in the same folder and renames it into
@@ -55,8 +55,9 @@ bool WarteBisAllesGespeichert();
 
 // Main thread: takes over the pictures the saving thread could not write. Each one of the
 // open project ("part/" + kind + line ID + ".png") marks its page as not computed
-// (AktBisZeilenNoetig = 1, Fehler says why). Returns the folders written into in vain, each
-// once, in the order they failed.
+// (AktBisZeilenNoetig = 1, Fehler says why), and the menus are enabled anew
+// (ModelHooks::EnableMenus), which counted the pictures as there while they were queued.
+// Returns the folders written into in vain, each once, in the order they failed.
 std::vector<std::string> UebernimmSpeicherFehler();
 
 // The message for pictures that could not be saved into these folders.

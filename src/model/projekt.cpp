@@ -93,10 +93,9 @@ int OeffneProjekt(const std::string& name) {
 
   if (SperreProjekt(ordner)) RaeumeTempDateienAuf(ordner);
   if (projektBelegt)
-    NotifyUser("Das Projekt \"" + name +
-               "\" ist schon in einem anderen laufenden Velmora geöffnet.\n\nHier gemachte "
-               "Änderungen der Projekteinstellungen werden nicht gespeichert, damit sie die "
-               "des anderen nicht überschreiben.");
+    NotifyUser(BelegtText(name) +
+               "\n\nHier gemachte Änderungen der Projekteinstellungen werden nicht gespeichert, "
+               "damit sie die des anderen nicht überschreiben.");
 
   ModelHooks::UpdateLetzteProjekte(name);
   SeitenExt.assign(1, '.');
@@ -118,6 +117,10 @@ int OeffneProjekt(const std::string& name) {
 }
 
 bool ProjektBelegt() { return projektBelegt; }
+
+std::string BelegtText(const std::string& name) {
+  return "Das Projekt \"" + name + "\" ist schon in einem anderen laufenden Velmora geöffnet.";
+}
 
 void GibProjektSperreFrei() {
   projektSperre.reset();

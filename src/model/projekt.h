@@ -28,6 +28,8 @@ inline const std::string kSperrDatei = "projekt.lock";
 // True while another running instance holds the open project: the user was told so, and
 // this instance writes no "config.ini" (SaveMyIni).
 bool ProjektBelegt();
+// The message that another running instance holds the project of this name.
+std::string BelegtText(const std::string& name);
 // Lets go of the project folder's lock (tests; at exit the system drops it).
 void GibProjektSperreFrei();
 // Removes what an ended saving thread or settings write left behind in a project folder:

@@ -172,7 +172,8 @@ struct TZeile {
   static void ReadGesamtListeFromIni(int page);
   // Line n (from 0) of a page as stored in ProjektIni.
   static TZeilePtr ReadOneZeileFromIni(int n, int page);
-  // Writes the legend "ZX" and the page's lines ("Z" + letter) into the section.
+  // Writes the legend "ZX" and the page's lines ("Z" + letter) into the section, and each
+  // line's own bands and PartiturAn into "Zeilen"/"Kurz" + ID.
   static void SaveToIni(TIniSection& section, const std::string& page);
 };
 

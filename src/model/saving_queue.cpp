@@ -77,9 +77,10 @@ TSavingQueue::Job TSavingQueue::BeginWrite() {
   return writing_;
 }
 
-void TSavingQueue::EndWrite(const Job& job) {
+void TSavingQueue::EndWrite(const Job& job, bool failed) {
   {
     std::lock_guard lock(mutex_);
+    if (failed && job) failures_.push_back(job->FileName);
     EraseLocked(job);
     if (writing_ == job) writing_ = nullptr;
   }
@@ -151,11 +152,6 @@ bool TSavingQueue::WaitUntilWritten(const std::string& fileName,
                                     std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, timeout, [&] { return !PendingLocked(fileName); });
-}
-
-void TSavingQueue::NoteFailure(const std::string& fileName) {
-  std::lock_guard lock(mutex_);
-  failures_.push_back(fileName);
 }
 
 std::vector<std::string> TSavingQueue::TakeFailures() {

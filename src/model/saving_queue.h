@@ -30,9 +30,11 @@ class TSavingQueue {
   void Clear();
 
   // Saving thread: the first job, marked as being written (nullptr when the queue is empty),
-  // and the end of its writing (removes it by identity, clears the mark).
+  // and the end of its writing (removes it by identity, clears the mark). A write that
+  // failed is noted for TakeFailures in the same step, so no one sees the failure while the
+  // job still counts as pending, nor the job gone before its failure is noted.
   Job BeginWrite();
-  void EndWrite(const Job& job);
+  void EndWrite(const Job& job, bool failed = false);
   // Saving thread, for compressing ahead: the first job not taken yet, now marked taken
   // (it stays queued); nullptr when every job is taken.
   Job TakeNext();
@@ -54,9 +56,8 @@ class TSavingQueue {
   // Waits until no job for this file is queued or being written; false on timeout.
   bool WaitUntilWritten(const std::string& fileName, std::chrono::milliseconds timeout);
 
-  // Saving thread: a file that could not be written. Main thread: the files noted since the
-  // last call, in the order they failed.
-  void NoteFailure(const std::string& fileName);
+  // Main thread: the files whose write failed (EndWrite) since the last call, in the order
+  // they failed.
   std::vector<std::string> TakeFailures();
 
  private:

@@ -273,6 +273,9 @@ void TZeile::SaveToIni(TIniSection& section, const std::string& page) {
     section.Set(std::string("Z") + z->ID.back(),
                 IntArrayZuCSV({z->Top, z->Start, z->Ende, z->Bottom, z->OffsetY, z->FileBreit,
                                z->OffsetKurz}));
+    // Its own bands and score flag too: a line without the key is read as following the
+    // shared bands, which a line framed in this session does not.
+    SpeichereKuerzenFelder(z->KuerzenFeld, "Kurz" + z->ID, z->PartiturAn);
   }
 }
 

@@ -129,7 +129,7 @@ void Check(TRect& r, int x, int y, int mode) {
       break;
     case 2:
       MarkiereSeiteGeaendert();
-      ReinigeNun(r.X, r.Y, r.B, r.H);
+      if (!ReinigeNun(r.X, r.Y, r.B, r.H)) r.X = -1;  // the band goes: nothing was wiped
       break;
     case 3:
       SchraegeAusLinie(r, linieGezogen);
@@ -223,25 +223,29 @@ TRectPtr RectAusMaus(const TRect& r) {
   return p;
 }
 
-void ReinigeNun(int x, int y, int b, int h) {
+bool ReinigeNun(int x, int y, int b, int h) {
   SetPointer(Pointer::Wait);
   const TSeitenInfoPtr seite = AktuelleSeite();
-  if (!seite || !ArbeitsBild) return;
+  if (!seite || !ArbeitsBild) return true;
   const int z = AnzeigeZoom();
   int x0 = x - 10, y0 = y - 10;
   if (x0 < 0) b += x0;
   if (y0 < 0) h += y0;
   x0 = std::max(x0, 0);
-  if (x0 * z >= ArbeitsBild->width - 4) return;
+  if (x0 * z >= ArbeitsBild->width - 4) return true;
   y0 = std::max(y0, 0);
-  if (y0 * z >= ArbeitsBild->height - 4) return;
+  if (y0 * z >= ArbeitsBild->height - 4) return true;
   // A band wholly left of or above the picture leaves nothing to wipe.
-  if (b <= 0 || h <= 0) return;
+  if (b <= 0 || h <= 0) return true;
   if (!seite->ClearRects) seite->ClearRects = std::make_shared<std::vector<std::string>>();
   if (static_cast<int>(seite->ClearRects->size()) >= TSeitenInfo::kMaxClearRects) {
     // The settings keep no more; a rectangle wiped now would be gone after the next load.
-    SetHelpText("Eine Seite kann höchstens 99 Reinigungsrechtecke haben.");
-    return;
+    const std::string text = "Eine Seite kann höchstens " +
+                             std::to_string(TSeitenInfo::kMaxClearRects) +
+                             " Reinigungsrechtecke haben.";
+    SetHelpText(text);
+    NotifyUser(text + "\n\nDieser Bereich wird nicht gelöscht.");
+    return false;
   }
   const int px = x0 * z + (seite->MainRect ? seite->MainRect->X : 0);
   const int py = y0 * z + (seite->MainRect ? seite->MainRect->Y : 0);
@@ -252,6 +256,7 @@ void ReinigeNun(int x, int y, int b, int h) {
   ZeigeBildfarbenInfo();
   CanvasBild = SmoothResize(ArbeitsBild, z);
   RuheBis = MillisecondTicks() + 1000;
+  return true;
 }
 
 void InstalliereMaus() {

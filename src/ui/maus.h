@@ -31,8 +31,9 @@ TRectPtr UmrechnenInKlein(const TRect& r);
 // the picture is cut off, the size is at least 1 x 1.
 TRectPtr RectAusMaus(const TRect& r);
 // Stage 2: the released rubber band (canvas pixels) becomes a cleaning rectangle of the page
-// and is wiped in the working picture at once.
-void ReinigeNun(int x, int y, int b, int h);
+// and is wiped in the working picture at once. false when the page holds as many cleaning
+// rectangles as it keeps already: the user is told, nothing is wiped.
+bool ReinigeNun(int x, int y, int b, int h);
 
 // Installs the mouse handlers of the event loop (state machine, hover test, right clicks).
 void InstalliereMaus();

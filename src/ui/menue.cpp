@@ -400,13 +400,15 @@ void EnableMenus() {
     if (DatenPfad.find("::") != std::string::npos) SwitchMenus(0, {MENU_OPEN, MENU_NEU, MENU_LAST});
     // Lines exist once the first line of any page has been cut: a title page without
     // staff systems must not lock the lines away. A picture still waiting in the saving
-    // queue counts as there: leaving stage 4 queues the page's lines just before this.
+    // queue counts as there: leaving stage 4 queues the page's lines just before this. One
+    // that cannot be written calls this again when its failure is taken over, and the items
+    // follow the files then.
     bool zeilenDa = false;
     for (int p = 1; p <= TSeitenInfo::MaxSeiten && !zeilenDa; ++p) {
       const std::string bild = ProjektPfad + "part/zeile" + std::to_string(p) + "A.png";
       zeilenDa = FileKind(bild) == 1 || TSaving::Liste.Pending(bild);
     }
-    if (zeilenDa) SwitchMenus(1, {MENU_SAVE, MENU_H_ZEIL_BEARB});
+    SwitchMenus(zeilenDa ? 1 : 0, {MENU_SAVE, MENU_H_ZEIL_BEARB});
     SwitchMenus(1, {MENU_HAND_VOR, MENU_HAND_REIN, MENU_HAND_WINKEL, MENU_H_ZEIL_FIND,
                     MENU_SAVE_BLATT, MENU_DOCUM, MENU_RECHNEN});
   }

@@ -119,6 +119,14 @@ void LoescheProjekt() {
     NotifyUser("Das geöffnete Projekt kann nicht gelöscht werden.");
     return;
   }
+  // Nor one that another running instance has open: its settings and pictures would be lost
+  // under it. The lock is held until the folder is gone, so none can open it meanwhile.
+  const TFileLock sperre(AppDataDir + name + "/" + kSperrDatei);
+  if (sperre.status() == TFileLock::kHeldElsewhere) {
+    NotifyUser(BelegtText(name) +
+               "\n\nEs kann erst gelöscht werden, wenn es dort geschlossen ist.");
+    return;
+  }
   if (!ConfirmUser("Dieses Projekt...\r" + name + "\r...endgültig löschen")) return;
   RemoveDirectory(AppDataDir + name, 1);
   ZeigeProjekte(1);

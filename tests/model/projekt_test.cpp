@@ -1,17 +1,14 @@
 #include "model/projekt.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 
+#include "fixtures/zweite_instanz.h"
 #include "model_fixture.h"
 
 namespace {
 
+using fixtures::BeendeZweiteInstanz;
+using fixtures::ZweiteInstanz;
 using modeltest::ModelTest;
 using modeltest::ReadBytes;
 using modeltest::WriteBytes;
@@ -180,26 +177,6 @@ TEST_F(ProjektTest, ACountRaisedByHandIsHeldToThePagesThereAre) {
   EXPECT_NE(Dialoge("Notify")[0].find("Seite2.png"), std::string::npos);
 }
 
-// Another running instance, as a child process holding the project's lock (plain system
-// calls after fork); killed by the test.
-pid_t ZweiteInstanz(const std::string& lockFile) {
-  int ready[2];
-  if (::pipe(ready) != 0) return -1;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT, 0644);
-    const char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? '1' : '0';
-    if (::write(ready[1], &ok, 1) != 1) ::_exit(2);
-    for (;;) ::pause();
-  }
-  ::close(ready[1]);
-  char ok = '0';
-  const bool held = pid > 0 && ::read(ready[0], &ok, 1) == 1 && ok == '1';
-  ::close(ready[0]);
-  if (!held && pid > 0) ::kill(pid, SIGKILL), ::waitpid(pid, nullptr, 0);
-  return held ? pid : -1;
-}
-
 TEST_F(ProjektTest, ASecondInstanceIsToldAndWritesNoSettings) {
   const std::string dir = MakeProject("Duett", 2);
   WriteBytes(dir + "part/zeile1A.png.tmp", "halb");
@@ -222,8 +199,7 @@ TEST_F(ProjektTest, ASecondInstanceIsToldAndWritesNoSettings) {
   EXPECT_EQ(Dialoge("Notify").size(), 1u) << "not reported as a failed write";
 
   // The other instance ends (killed here): the next opening holds the project.
-  ::kill(andere, SIGKILL);
-  ::waitpid(andere, nullptr, 0);
+  BeendeZweiteInstanz(andere);
   services().calls.clear();
   ASSERT_EQ(OeffneProjekt("Duett"), 1);
   EXPECT_FALSE(ProjektBelegt());

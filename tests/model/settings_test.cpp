@@ -99,6 +99,7 @@ TEST_F(SettingsTest, FullProjectSurvivesSaveAndReload) {
   z->KuerzenFeld[1]->Set(0, 5, 0, 10);
   z->KuerzenFeld[3]->Set(0, 80, 0, 12);
   SpeichereKuerzenFelder(z->KuerzenFeld, "Kurz3B", 0);
+  TZeile::Element("3A")->PartiturAn = 1;  // switched to score mode in stage 5
   TSeitenInfo::KuerzenFeld[2]->Set(0, 30, 0, 4);
   ProjektIni->Set("general", "InputZeilen", "1A 3B ");
   SaveMyIni();
@@ -125,8 +126,10 @@ TEST_F(SettingsTest, FullProjectSurvivesSaveAndReload) {
   EXPECT_EQ(back->KuerzenFeld[1]->Y, 5);
   EXPECT_EQ(back->KuerzenFeld[1]->H, 10);
   EXPECT_EQ(back->KuerzenFeld[3]->H, 12);
-  EXPECT_EQ(TZeile::Element("1A")->PartiturAn, 1);  // no "Kurz1A": follows the shared bands
-  EXPECT_EQ(TZeile::Element("1A")->Bottom, 370);    // page 1 is trimmed from row 20
+  // Each line keeps its score flag: framed in the session without it, or switched to it.
+  EXPECT_EQ(TZeile::Element("1A")->PartiturAn, 0);
+  EXPECT_EQ(TZeile::Element("3A")->PartiturAn, 1);
+  EXPECT_EQ(TZeile::Element("1A")->Bottom, 370);  // page 1 is trimmed from row 20
   EXPECT_EQ(TSeitenInfo::KuerzenFeld[2]->Y, 30);
   EXPECT_EQ(TSeitenInfo::KuerzenFeld[2]->H, 4);
   EXPECT_EQ(ProjektIni->Get("general", "InputZeilen"), "1A 3B");
@@ -174,6 +177,7 @@ TEST_F(SettingsTest, LineValuesBandsAndRectangles) {
   EXPECT_EQ(b->KuerzenFeld[1]->H, 0);
   EXPECT_EQ(c->ID, "1C");
   EXPECT_EQ(c->Bottom, 0);
+  EXPECT_EQ(c->PartiturAn, 1);  // a stored line without the key follows the shared bands
 
   struct Case {
     const char* text;

@@ -203,9 +203,24 @@ TEST_F(MausStufe2, RectanglesOffThePictureOrPastTheLimitAreNotStored) {
   }
 
   Seite().ClearRects->assign(TSeitenInfo::kMaxClearRects, "1,1,1,1");
+  ArbeitsBild->Row32(170 - 100)[50] = 0xFF000000;  // page pixel (50, 170), inside the band
+  DefaultScriptedServices().calls.clear();
   Ziehe(30, 40, {{80, 70}});
   EXPECT_EQ(Seite().ClearRects->size(), size_t(TSeitenInfo::kMaxClearRects));
   EXPECT_NE(LetzterHilfeText.find("99"), std::string::npos);
+  // Past the limit nothing is wiped, the user is told so and the band goes.
+  EXPECT_EQ(ArbeitsBild->Row32(70)[50], 0xFF000000u);
+  ASSERT_FALSE(DefaultScriptedServices().calls.empty());
+  EXPECT_EQ(DefaultScriptedServices().calls.back(),
+            "Notify:Eine Seite kann höchstens 99 Reinigungsrechtecke haben.\n\nDieser Bereich "
+            "wird nicht gelöscht.");
+  EXPECT_EQ(TRect::MausRect->X, -1);
+  // Below the limit again, the next band is drawn and wiped as before.
+  Seite().ClearRects->pop_back();
+  Ziehe(30, 40, {{80, 70}});
+  EXPECT_EQ(Seite().ClearRects->size(), size_t(TSeitenInfo::kMaxClearRects));
+  EXPECT_NE(ArbeitsBild->Row32(70)[50], 0xFF000000u);
+  EXPECT_EQ(TRect::MausRect->X, 30);
 }
 
 using MausStufe3 = MausTest;

@@ -28,6 +28,7 @@
 #include "pdf/document.h"
 #include "platform/canvas/canvas.h"
 #include "platform/core/files.h"
+#include "platform/core/picture_header.h"
 #include "platform/core/services.h"
 #include "platform/gui/gui_p.h"
 #include "ui/ereignisse.h"
@@ -51,6 +52,8 @@ TEvent Ereignis(int id, TEventSource* quelle, int daten) {
   e.data = daten;
   return e;
 }
+
+void Ziehe(int x0, int y0, int x1, int y1);
 
 // The program started once per suite in an empty home folder, with small projects made in
 // its data folder.
@@ -101,6 +104,16 @@ class Hauptfenster : public ::testing::Test {
   static void Oeffne(const std::string& name, int seiten, bool schwarzWeiss = false) {
     BaueProjekt(name, seiten, schwarzWeiss);
     ASSERT_EQ(OeffneProjekt(name), 1);
+  }
+
+  // A project of one page with two lines framed in stage 4 and stored by "Vorschau".
+  static void ZweiZeilen(const std::string& name) {
+    Oeffne(name, 1);
+    Menue(MDI::MENU_H_ZEIL_FIND);
+    Ziehe(40, 30, 200, 90);
+    Ziehe(40, 120, 200, 180);
+    Klick(MDI::BUTTON_FERTIG);
+    ASSERT_EQ(TSeitenInfo::Seite[1]->AnzahlZeilen, 2);
   }
 
   static void Menue(int tag) {
@@ -775,6 +788,73 @@ TEST_F(Hauptfenster, LinesJustCutEnableTheLineItemsWhileTheirPicturesAreStillQue
   EXPECT_EQ(Text(MDI::LABEL_INFO), "Zeilen ID=1A");
 }
 
+TEST_F(Hauptfenster, LineItemsFollowTheDiskOnceTheLinePicturesCouldNotBeSaved) {
+  Oeffne("Gesperrt", 2);
+  // A folder in the place of each temporary file refuses the write, under root as well.
+  for (const char* art : {"zeile", "klein", "kurz"})
+    fs::create_directories(ProjektPfad + "part/" + art + "1A.png.tmp");
+  Menue(MDI::MENU_H_ZEIL_FIND);
+  {
+    SpeichernAngehalten angehalten;
+    Ziehe(40, 30, 200, 90);
+    Klick(MDI::BUTTON_FERTIG);
+    ASSERT_EQ(TSeitenInfo::Seite[1]->AnzahlZeilen, 1);
+    ASSERT_TRUE(Aktiv(MDI::MENU_H_ZEIL_BEARB));  // queued, not failed yet
+  }
+  ASSERT_TRUE(LaufBisZumEnde());
+  ASSERT_TRUE(WarteBisAllesGespeichert());
+  for (int i = 0; i < 3; ++i) ZeichneAlles();  // the idle view takes the failures over
+  ASSERT_NE(FileKind(ProjektPfad + "part/zeile1A.png"), 1);
+  EXPECT_FALSE(Aktiv(MDI::MENU_SAVE));
+  EXPECT_FALSE(Aktiv(MDI::MENU_H_ZEIL_BEARB));
+  const auto& calls = DefaultScriptedServices().calls;
+  EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) {
+    return c.rfind("Notify:Bilder konnten nicht im Ordner", 0) == 0;
+  }));
+
+  // Written once the folder takes them: the items follow again.
+  for (const char* art : {"zeile", "klein", "kurz"})
+    fs::remove(ProjektPfad + "part/" + art + "1A.png.tmp");
+  Menue(MDI::MENU_H_ZEIL_FIND);
+  Klick(MDI::BUTTON_FERTIG);
+  ASSERT_TRUE(LaufBisZumEnde());
+  ASSERT_TRUE(WarteBisAllesGespeichert());
+  ZeichneAlles();
+  EXPECT_EQ(FileKind(ProjektPfad + "part/zeile1A.png"), 1);
+  EXPECT_TRUE(Aktiv(MDI::MENU_SAVE));
+  EXPECT_TRUE(Aktiv(MDI::MENU_H_ZEIL_BEARB));
+}
+
+TEST_F(Hauptfenster, ReopeningGivesEveryLineTheBandsItHadWhenSaved) {
+  ZweiZeilen("Wieder");
+  ASSERT_TRUE(LaufBisZumEnde());
+  // A shared band inside the staff system, as score mode on some other line leaves it; the
+  // two lines framed here follow their own bands, which are none.
+  TSeitenInfo::KuerzenFeld[2]->Set(0, 2, 0, 4);
+  const auto kurzHoehen = [] {
+    Menue(MDI::MENU_RECHNEN);
+    EXPECT_TRUE(LaufBisZumEnde());
+    EXPECT_TRUE(WarteBisAllesGespeichert());
+    std::vector<int64_t> h;
+    for (const char* id : {"1A", "1B"})
+      h.push_back(ReadPictureHeader(ProjektPfad + "part/kurz" + id + ".png").height);
+    return h;
+  };
+  const std::vector<int64_t> vorher = kurzHoehen();
+  ASSERT_GT(vorher[0], 6);
+  ASSERT_GT(vorher[1], 6);
+  SaveMyIni();
+
+  ASSERT_EQ(OeffneProjekt("Wieder"), 1);
+  for (const char* id : {"1A", "1B"}) {
+    const TZeilePtr z = TZeile::Element(id);
+    ASSERT_NE(z, nullptr) << id;
+    EXPECT_EQ(z->PartiturAn, 0) << id;
+  }
+  EXPECT_EQ(TSeitenInfo::KuerzenFeld[2]->H, 4);
+  EXPECT_EQ(kurzHoehen(), vorher);
+}
+
 TEST_F(Hauptfenster, BatchToolsKeepTheRectanglesDrawnInStageFourAsLines) {
   for (const int tag : {MDI::MENU_PIXELF, MDI::MENU_SCRUMPF}) {
     SCOPED_TRACE(tag);
@@ -895,12 +975,7 @@ TEST_F(Hauptfenster, MarksFollowTheMouseWhenTheWheelScrollsTheCanvas) {
 }
 
 TEST_F(Hauptfenster, TheRubberBandOfStageFiveStaysWithItsLine) {
-  Oeffne("Baender", 1);
-  Menue(MDI::MENU_H_ZEIL_FIND);
-  Ziehe(40, 30, 200, 90);
-  Ziehe(40, 120, 200, 180);
-  Klick(MDI::BUTTON_FERTIG);
-  ASSERT_EQ(TSeitenInfo::Seite[1]->AnzahlZeilen, 2);
+  ZweiZeilen("Baender");
   Menue(MDI::MENU_H_ZEIL_BEARB);
   ASSERT_EQ(AktZeilenID, "1A");
   ASSERT_NE(CanvasBild, nullptr);

@@ -15,6 +15,7 @@
 
 #include "../fixtures/scan_dateien.h"
 #include "../fixtures/synthetic_page.h"
+#include "../fixtures/zweite_instanz.h"
 #include "../imaging/helpers.h"
 #include "imaging/pipeline.h"
 #include "imaging/rahmen.h"
@@ -631,6 +632,30 @@ TEST_F(Assistent, OpeningPreviewsPageOneAndDeletingAsksFirst) {
   Klick(Tools::ButtonMuell);
   EXPECT_TRUE(fs::exists(AppDataDir + "Mozart"));
   EXPECT_EQ(dienste().calls.back(), "Notify:Das geöffnete Projekt kann nicht gelöscht werden.");
+}
+
+TEST_F(Assistent, AProjectOpenInAnotherRunningInstanceIsNotDeleted) {
+  fs::create_directories(AppDataDir + "Bach/part");
+  Schreibe(AppDataDir + "Bach/config.ini", "[general]\nMaxSeiten=1\nVersion=1.0\n");
+  const pid_t andere = fixtures::ZweiteInstanz(AppDataDir + "Bach/" + kSperrDatei);
+  ASSERT_GT(andere, 0);
+  Tools::Show(4);
+  Waehle(Tools::ComboFolder, "Bach");
+  dienste().confirmAnswers = {1};
+  Klick(Tools::ButtonMuell);
+  fixtures::BeendeZweiteInstanz(andere);
+  EXPECT_TRUE(fs::exists(AppDataDir + "Bach/config.ini"));
+  EXPECT_EQ(Eintraege(Tools::ComboFolder), std::vector<std::string>{"Bach"});
+  // Told why, in the words of the opening there; not asked first.
+  ASSERT_EQ(dienste().calls.size(), 1u);
+  EXPECT_EQ(dienste().calls[0].rfind("Notify:" + BelegtText("Bach") + "\n", 0), 0u)
+      << dienste().calls[0];
+
+  // Once the other has ended, the project may go.
+  Waehle(Tools::ComboFolder, "Bach");
+  Klick(Tools::ButtonMuell);
+  EXPECT_EQ(dienste().calls.back(), "Confirm:Dieses Projekt...\rBach\r...endgültig löschen");
+  EXPECT_FALSE(fs::exists(AppDataDir + "Bach"));
 }
 
 TEST_F(Assistent, BatchToolsRewriteTheProjectsScansButNotAnEntryOfAZip) {

@@ -1,14 +1,10 @@
 #include "platform/core/files.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
+#include "fixtures/zweite_instanz.h"
 #include "test_util.h"
 
 using testutil::MakeZip;
@@ -150,30 +146,6 @@ TEST(Files, SaveAtomicPieceByPiece) {
   EXPECT_EQ(ListDirectory(dir.path()).size(), 1u);
 }
 
-// A child process that takes the lock on path (with plain system calls: nothing after fork
-// but what is safe there), says so through a pipe and then waits to be killed.
-pid_t ChildHoldingLock(const std::string& path) {
-  int ready[2];
-  if (::pipe(ready) != 0) return -1;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(ready[0]);
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
-    const char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? '1' : '0';
-    if (::write(ready[1], &ok, 1) != 1) ::_exit(2);
-    for (;;) ::pause();
-  }
-  ::close(ready[1]);
-  char ok = '0';
-  if (pid < 0 || ::read(ready[0], &ok, 1) != 1 || ok != '1') {
-    if (pid > 0) ::kill(pid, SIGKILL), ::waitpid(pid, nullptr, 0);
-    ::close(ready[0]);
-    return -1;
-  }
-  ::close(ready[0]);
-  return pid;
-}
-
 TEST(Files, LockHeldByOneAndDroppedWithItsProcess) {
   TempDir dir;
   const std::string path = dir / "projekt.lock";
@@ -187,18 +159,17 @@ TEST(Files, LockHeldByOneAndDroppedWithItsProcess) {
   EXPECT_EQ(TFileLock(path).status(), TFileLock::kLocked);  // released with the object
 
   // Another process holds it until it is killed; the system drops it then.
-  const pid_t child = ChildHoldingLock(path);
+  const pid_t child = fixtures::ZweiteInstanz(path);
   ASSERT_GT(child, 0);
   EXPECT_EQ(TFileLock(path).status(), TFileLock::kHeldElsewhere);
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
+  fixtures::BeendeZweiteInstanz(child);
   EXPECT_EQ(TFileLock(path).status(), TFileLock::kLocked);
 
   // Taken by this process, the child cannot have it.
   {
     TFileLock mine(path);
     ASSERT_EQ(mine.status(), TFileLock::kLocked);
-    EXPECT_EQ(ChildHoldingLock(path), -1);
+    EXPECT_EQ(fixtures::ZweiteInstanz(path), -1);
   }
   EXPECT_EQ(TFileLock(dir / "no/folder/projekt.lock").status(), TFileLock::kUnavailable);
 }
