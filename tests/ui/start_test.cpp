@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QApplication>
+#include <QScreen>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,11 +20,15 @@
 #include "platform/core/data_archive.h"
 #include "platform/core/files.h"
 #include "platform/core/system.h"
+#include "platform/gui/gui_p.h"
 #include "ui/ereignisse.h"
 #include "ui/handler.h"
 #include "ui/hauptprogramm.h"
+#include "ui/infofenster.h"
 #include "ui/mdi.h"
+#include "ui/pdf_fenster.h"
 #include "ui/programm_start.h"
+#include "ui/tools.h"
 #include "ui_test_hilfen.h"
 
 namespace {
@@ -87,6 +94,51 @@ TEST_F(Programm, MainWindowTitleSizeAndBoxes) {
   EXPECT_EQ(GadgetText(MDI::Gadget[MDI::LABEL_HELP]), AlsLabelText(Texte::t[0]));
   EXPECT_NE(GadgetText(MDI::Gadget[MDI::LABEL_HELP]).find("\n \n Zuerst ein Projekt"),
             std::string::npos);
+}
+
+// On whatever screen the platform has (CTest runs this on screens of common sizes as
+// well): every window lies inside the screen's usable area, at its own place where it fits
+// there; the main window's bars and stage panel stay in sight; the PDF settings window and
+// the assistant stay above the main window, as the info window does.
+TEST_F(Programm, WindowsOpenInsideTheScreenAndStayAboveTheMainWindow) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const auto widget = [](TGadget* g) -> QWidget* { return gui_detail::Impl(g)->widget; };
+  Document::Show(Document::FUER_BEIDES);
+  Tools::Show(1);
+  QApplication::processEvents();
+  const struct {
+    TGadget* fenster;
+    QPoint ort;  // where it opens when it fits; (-1, -1): centred over the main window
+  } faelle[] = {{MDI::Window, {500, 100}},
+                {InfoFenster::Window, {-1, -1}},
+                {Document::Window, {800, 500}},
+                {Tools::Window, {800, 500}}};
+  for (const auto& f : faelle) {
+    QWidget* w = widget(f.fenster);
+    SCOPED_TRACE(w->windowTitle().toStdString());
+    ASSERT_TRUE(w->isVisible());
+    const QRect rahmen = w->frameGeometry();
+    EXPECT_TRUE(area.contains(rahmen))
+        << rahmen.x() << "," << rahmen.y() << " " << rahmen.width() << "x" << rahmen.height();
+    if (f.ort.x() >= 0 && area.contains(QRect(f.ort, rahmen.size()))) {
+      EXPECT_EQ(w->pos(), f.ort);
+    }
+    if (f.fenster != MDI::Window) {
+      ASSERT_NE(w->windowHandle(), nullptr);
+      EXPECT_EQ(w->windowHandle()->transientParent(), widget(MDI::Window)->windowHandle());
+      EXPECT_NE(w->windowType(), Qt::Window) << "a dialog or tool window, kept above";
+    }
+  }
+  // The client area keeps its size and scrolls where the screen is smaller; the menu bar,
+  // the status bar and the stage panel's corner lie on the screen.
+  EXPECT_EQ(GadgetWidth(MDI::Window), 1150);
+  EXPECT_EQ(GadgetHeight(MDI::Window), 725);
+  gui_detail::Gadget* haupt = gui_detail::Impl(MDI::Window);
+  for (QWidget* leiste : {static_cast<QWidget*>(haupt->bar), static_cast<QWidget*>(haupt->status)})
+    EXPECT_TRUE(area.contains(QRect(leiste->mapToGlobal(QPoint(0, 0)), leiste->size())));
+  const QWidget* stufen = widget(MDI::Gadget[MDI::SWITCH_PANEL]);
+  EXPECT_TRUE(area.contains(
+      QRect(stufen->parentWidget()->mapToGlobal(stufen->geometry().topLeft()), stufen->size())));
 }
 
 TEST_F(Programm, SampleOfGadgets) {

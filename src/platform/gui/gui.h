@@ -91,8 +91,14 @@ class TGadget : public TEventSource {
 TGadget* AsGadget(TEventSource* source);
 
 // Prepares the toolkit (creates the application object when there is none, the Fusion
-// style, the terminate signals). Safe to call again.
+// style, the toolkit's German texts, the terminate signals). Safe to call again.
 void InitGui();
+
+// Loads the toolkit's own texts in German (the labels and buttons of its file dialogs and
+// message boxes) from "qtbase_de.qm" in `folder`, in place of any loaded before; InitGui
+// loads them from the toolkit's translation folder. False where the file is missing or
+// unreadable: the toolkit's texts are then its English ones.
+bool LoadToolkitTranslations(const std::string& folder);
 
 // Creation. `group` is the window or panel that holds the gadget.
 TGadget* CreateWindow(const std::string& title, int x, int y, int width, int height, TGadget* group,

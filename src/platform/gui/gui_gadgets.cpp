@@ -7,14 +7,20 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyleOptionGroupBox>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 
 #include "platform/gui/canvas_widget_p.h"
 #include "platform/gui/gui_p.h"
+#include "platform/gui/window_fit.h"
 
 namespace gui_detail {
+
+void FitOnScreen(Gadget* g);
+
 namespace {
 
 std::vector<std::unique_ptr<Gadget>>& Registry() {
@@ -39,14 +45,34 @@ class WindowWidget : public QWidget {
     }
     return barHeight_;
   }
+  // The menu bar above and the status bar below the client area, which lies in a scroll
+  // area between them: where the window is smaller than the client area's least size, the
+  // client area keeps that size and scrolls, and the bars stay in sight.
   void LayOut() {
     const int barH = BarHeight();
     const int statusH = g_->status ? g_->status->sizeHint().height() : 0;
     if (g_->bar) g_->bar->setGeometry(0, 0, width(), barH);
     if (g_->status) g_->status->setGeometry(0, height() - statusH, width(), statusH);
-    if (g_->container) g_->container->setGeometry(0, barH, width(), height() - barH - statusH);
+    const QSize area(width(), std::max(0, height() - barH - statusH));
+    if (scroll) scroll->setGeometry(0, barH, area.width(), area.height());
+    if (g_->container) g_->container->resize(ClientSize(area));
   }
   int Extra() const { return BarHeight() + (g_->status ? g_->status->sizeHint().height() : 0); }
+  int ScrollBarExtent() const {
+    return scroll ? scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll) : 0;
+  }
+  // Asks for one more fit once the window system has put its frame around the window, when
+  // the frame was not known at the fit before showing.
+  void SettleFrame(const QMargins& fitted) {
+    fitted_ = fitted;
+    settling_ = true;
+    QTimer::singleShot(1000, this, [this] {
+      CheckFrame();
+      settling_ = false;
+    });
+  }
+
+  QScrollArea* scroll = nullptr;
 
  protected:
   void resizeEvent(QResizeEvent* e) override {
@@ -54,10 +80,16 @@ class WindowWidget : public QWidget {
     LayOut();
     ContainerResized(g_);
     Emit(WindowSize, g_);
+    CheckFrame();
   }
   void moveEvent(QMoveEvent* e) override {
     QWidget::moveEvent(e);
     Emit(WindowMove, g_);
+    CheckFrame();
+  }
+  void showEvent(QShowEvent* e) override {
+    QWidget::showEvent(e);
+    CheckFrame();
   }
   void closeEvent(QCloseEvent* e) override {
     e->ignore();                             // the program decides
@@ -65,8 +97,30 @@ class WindowWidget : public QWidget {
   }
 
  private:
+  // The client area's size in an area of the window: the part of the area that the scroll
+  // bars leave, but never less than the least size.
+  QSize ClientSize(QSize area) const {
+    const QSize least = g_->clientMin;
+    const int bar = ScrollBarExtent();
+    bool across = area.width() < least.width();
+    bool down = area.height() < least.height();
+    if (down && !across) across = area.width() - bar < least.width();
+    if (across && !down) down = area.height() - bar < least.height();
+    const QSize view(area.width() - (down ? bar : 0), area.height() - (across ? bar : 0));
+    return view.expandedTo(least).expandedTo(QSize(0, 0));
+  }
+  void CheckFrame() {
+    if (!settling_ || !windowHandle()) return;
+    const QMargins frame = windowHandle()->frameMargins();
+    if (frame.isNull() || frame == fitted_) return;
+    settling_ = false;
+    FitOnScreen(g_);
+  }
+
   Gadget* g_;
   mutable int barHeight_ = 0;
+  bool settling_ = false;
+  QMargins fitted_;
 };
 
 // A window's client area.
@@ -268,6 +322,53 @@ void CentreOnGroup(Gadget* g) {
   w->move(around.center().x() - w->width() / 2, around.center().y() - w->height() / 2);
 }
 
+// The frame the window system puts around a window. Before it has shown one it may not know
+// it yet; the frame of a window of ours that it has shown stands in for it then.
+QMargins FrameMargins(QWidget* w) {
+  static QMargins seen;
+  if (w->windowFlags() & Qt::FramelessWindowHint) return {};
+  const QMargins frame = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
+  if (frame.isNull()) return seen;
+  seen = frame;
+  return frame;
+}
+
+// Brings a window wholly into the usable area of the screen it opens on (FitWindow): moved
+// where it sticks out, made smaller where the area is smaller, with its least size yielding
+// to the area; its client area then keeps its own size and scrolls.
+void FitOnScreen(Gadget* g) {
+  auto* w = static_cast<WindowWidget*>(g->widget.data());
+  if (!w) return;
+  const QMargins frame = FrameMargins(w);
+  const QSize edges(frame.left() + frame.right(), frame.top() + frame.bottom());
+  // A window's position is that of its frame, except for a window already made whose frame
+  // the window system has not told yet: that one is placed by its client area.
+  const bool byClient = w->windowHandle() && w->windowHandle()->frameMargins().isNull();
+  const QPoint inset = byClient ? QPoint(frame.left(), frame.top()) : QPoint();
+  const QPoint at = w->pos() - inset;
+  const QSize outer = w->size() + edges;
+  const QSize least = g->clientMin.expandedTo(QSize(1, 1)) + QSize(0, w->Extra()) + edges;
+  QScreen* screen = QGuiApplication::screenAt(QRect(at, outer).center());
+  if (!screen) screen = QGuiApplication::screenAt(at);
+  if (!screen && g->group && g->group->widget) screen = g->group->widget->screen();
+  if (!screen) screen = w->screen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  const TWindowFit fit =
+      FitWindow({at.x(), at.y(), outer.width(), outer.height()}, least.width(), least.height(),
+                {area.x(), area.y(), area.width(), area.height()}, w->ScrollBarExtent());
+  const QSize size = QSize(fit.rect.width, fit.rect.height) - edges;
+  if (g->style & WindowResizable)
+    w->setMinimumSize(QSize(fit.minWidth, fit.minHeight) - edges);
+  else
+    w->setFixedSize(size);
+  w->resize(size);
+  if (QPoint(fit.rect.x, fit.rect.y) != at) w->move(QPoint(fit.rect.x, fit.rect.y) + inset);
+  w->LayOut();
+  ContainerResized(g);
+  if (!w->isVisible()) w->SettleFrame(frame);
+}
+
 void SyncInner(Gadget* g) {
   if (!g->widget) return;
   if (g->cls == GadgetCanvas)
@@ -291,7 +392,7 @@ TGadget* CreateWindow(const std::string& title, int x, int y, int width, int hei
   Gadget* g = NewGadget(GadgetWindow, nullptr);
   g->group = parent;
   g->style = style;
-  Qt::WindowFlags flags = (style & WindowTool) ? Qt::Tool : Qt::Window;
+  Qt::WindowFlags flags = (style & WindowTool) ? Qt::Tool : parent ? Qt::Dialog : Qt::Window;
   if (style & WindowTitleBar) {
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     if (!(style & WindowTool)) flags |= Qt::WindowMinimizeButtonHint;
@@ -314,18 +415,20 @@ TGadget* CreateWindow(const std::string& title, int x, int y, int width, int hei
     g->statusLabel = new QLabel(g->status);
     g->status->addWidget(g->statusLabel, 1);
   }
-  g->container = new ClientWidget(g, w);
+  w->scroll = new QScrollArea(w);
+  w->scroll->setFrameShape(QFrame::NoFrame);
+  w->scroll->setFocusPolicy(Qt::NoFocus);  // a click beside the gadgets moves no focus
+  g->container = new ClientWidget(g, w->scroll);
   g->container->setAutoFillBackground(true);
+  w->scroll->setWidget(g->container);
   const int extra = w->Extra();
+  if (!(style & WindowResizable)) g->clientMin = QSize(std::max(1, width), std::max(1, height));
   w->resize(std::max(1, width), std::max(1, height) + extra);
-  if (style & WindowResizable)
-    w->setMinimumSize(1, extra + 1);
-  else
-    w->setFixedSize(std::max(1, width), std::max(1, height) + extra);
   w->LayOut();
   g->laidOutSize = g->container->size();
   // A window of a group stays above it without being its child widget, so that disabling
-  // the group does not disable it.
+  // the group does not disable it: the window system keeps a dialog or tool window above its
+  // transient parent.
   if (parent && parent->widget) {
     w->winId();
     parent->widget->winId();
@@ -334,6 +437,7 @@ TGadget* CreateWindow(const std::string& title, int x, int y, int width, int hei
   }
   w->move(x, y);
   if (style & WindowCenter) CentreOnGroup(g);
+  FitOnScreen(g);
   if (!(style & WindowHidden)) w->show();
   return g;
 }
@@ -524,9 +628,9 @@ void FreeGadget(TGadget* gadget) {
 
 void SetMinWindowSize(TGadget* window, int width, int height) {
   Gadget* g = Impl(window);
-  if (!g || g->cls != GadgetWindow) return;
-  auto* w = static_cast<WindowWidget*>(g->widget.data());
-  if (g->style & WindowResizable) w->setMinimumSize(width, height + w->Extra());
+  if (!g || g->cls != GadgetWindow || !(g->style & WindowResizable)) return;
+  g->clientMin = QSize(std::max(0, width), std::max(0, height));
+  FitOnScreen(g);
 }
 
 void SetStatusText(TGadget* window, const std::string& text) {
@@ -542,7 +646,10 @@ void SetGadgetShape(TGadget* gadget, int x, int y, int width, int height) {
   if (g->cls == GadgetWindow) {
     auto* w = static_cast<WindowWidget*>(g->widget.data());
     const int extra = w->Extra();
-    if (!(g->style & WindowResizable)) w->setFixedSize(width, height + extra);
+    if (!(g->style & WindowResizable)) {
+      g->clientMin = QSize(width, height);
+      w->setFixedSize(width, height + extra);
+    }
     w->move(x, y);
     w->resize(width, height + extra);
     w->LayOut();
@@ -591,8 +698,10 @@ void ShowGadget(TGadget* gadget) {
     return;
   }
   if (!g->widget) return;
-  if (g->cls == GadgetWindow && (g->style & WindowCenter) && g->widget->isHidden())
-    CentreOnGroup(g);  // over its group where that is now
+  if (g->cls == GadgetWindow && g->widget->isHidden()) {
+    if (g->style & WindowCenter) CentreOnGroup(g);  // over its group where that is now
+    FitOnScreen(g);
+  }
   g->widget->show();
   if (g->cls == GadgetWindow) {
     g->widget->raise();

@@ -4,16 +4,21 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QTranslator>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <memory>
 
 #include "platform/gui/gui_p.h"
 
@@ -82,6 +87,21 @@ constexpr int kLongestSystemWaitMs = 20;
 
 }  // namespace
 
+bool LoadToolkitTranslations(const std::string& folder) {
+  static QTranslator* loaded = nullptr;
+  if (loaded) {
+    QCoreApplication::removeTranslator(loaded);
+    delete loaded;
+    loaded = nullptr;
+  }
+  const QString file = QDir(ToQt(folder)).filePath(QStringLiteral("qtbase_de.qm"));
+  auto translator = std::make_unique<QTranslator>();
+  if (folder.empty() || !QFileInfo(file).isFile() || !translator->load(file)) return false;
+  loaded = translator.release();
+  QCoreApplication::installTranslator(loaded);
+  return true;
+}
+
 void InitGui() {
   if (!QApplication::instance()) {
     static int argc = 1;
@@ -102,6 +122,9 @@ void InitGui() {
   QApplication::setFont(font);
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName(QStringLiteral("Velmora"));
+  // The whole interface is German, so are the toolkit's dialogs where its translation is
+  // installed.
+  LoadToolkitTranslations(FromQt(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
   // The end of the desktop session asks the program to end like a terminate signal.
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
                    [](QSessionManager&) { Emit(AppTerminate, nullptr); });

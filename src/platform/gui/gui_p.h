@@ -50,6 +50,9 @@ struct Gadget final : TGadget {
 
   QPointer<QWidget> widget;     // the gadget's widget (a window's top-level widget)
   QPointer<QWidget> container;  // where children go (a window's client area, a panel)
+  // Windows: the client size the program asked for as its least (resizable) or its only one
+  // (fixed). A window the screen holds only smaller scrolls a client area of this size.
+  QSize clientMin;
   QPointer<QMenuBar> bar;       // a window's menu bar
   QPointer<QStatusBar> status;  // a window's status bar
   QPointer<QLabel> statusLabel;

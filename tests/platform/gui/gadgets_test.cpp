@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
+#include <QWindow>
 #include <csignal>
 #include <vector>
 
@@ -512,7 +515,7 @@ TEST_F(GuiTest, WindowStylesAndPointer) {
   EXPECT_EQ(GadgetHeight(tool), 466);
   EXPECT_EQ(W(tool)->minimumSize(), W(tool)->maximumSize()) << "not resizable";
   HideGadget(tool);
-  SetGadgetShape(window_, 300, 200, 400, 300);
+  SetGadgetShape(window_, 200, 200, 400, 300);  // centred over it, the tool fits the screen
   ShowGadget(tool);
   EXPECT_LE(
       (W(tool)->frameGeometry().center() - W(window_)->frameGeometry().center()).manhattanLength(),
@@ -535,6 +538,64 @@ TEST_F(GuiTest, WindowStylesAndPointer) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   FreeGadget(tool);
   FreeGadget(hidden);
+}
+
+// Screen-relative: the offscreen screen is whatever size the platform was given.
+TEST_F(GuiTest, WindowsOpenInsideTheScreenAndDialogsStayAboveTheirGroup) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const auto inside = [&](TGadget* g) { return area.contains(W(g)->frameGeometry()); };
+
+  // Asked for beyond the bottom right corner, with a least client size larger than the
+  // screen: the window lies inside, its client area keeps the least size and scrolls, and
+  // the menu bar and status bar stay on the screen.
+  TGadget* big = CreateWindow(
+      "Haupt", area.right() - 100, area.bottom() - 100, 300, 200, nullptr,
+      WindowTitleBar | WindowResizable | WindowMenuBar | WindowStatusBar | WindowClientCoords);
+  CreateMenuItem("Projekt", 0, WindowMenu(big));
+  const QSize least = area.size() + QSize(100, 80);
+  SetMinWindowSize(big, least.width(), least.height());
+  QApplication::processEvents();
+  EXPECT_TRUE(inside(big)) << "frame " << W(big)->frameGeometry().x() << ","
+                           << W(big)->frameGeometry().y() << " " << W(big)->frameGeometry().width()
+                           << "x" << W(big)->frameGeometry().height();
+  EXPECT_LE(W(big)->minimumHeight(), area.height()) << "the least size yields to the screen";
+  EXPECT_EQ(GadgetWidth(big), least.width());
+  EXPECT_EQ(GadgetHeight(big), least.height());
+  for (QWidget* bar : {static_cast<QWidget*>(Impl(big)->bar.data()),
+                       static_cast<QWidget*>(Impl(big)->status.data())}) {
+    ASSERT_NE(bar, nullptr);
+    const QRect global(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    EXPECT_TRUE(area.contains(global)) << global.y() << " " << global.height();
+  }
+  // A gadget in the far corner of the client area is reached by scrolling.
+  TGadget* corner = CreateButton("Ecke", least.width() - 60, least.height() - 30, 50, 20, big);
+  QApplication::processEvents();
+  EXPECT_TRUE(W(corner)->visibleRegion().isEmpty());
+  auto* scroll = qobject_cast<QScrollArea*>(Impl(big)->container->parentWidget()->parentWidget());
+  ASSERT_NE(scroll, nullptr);
+  scroll->ensureWidgetVisible(W(corner));
+  EXPECT_EQ(W(corner)->visibleRegion().boundingRect(), W(corner)->rect());
+
+  // A fixed window of a group, hidden, then shown where it would stick out: inside, a
+  // dialog whose transient parent is its group's window.
+  TGadget* dialog = CreateWindow("Einstellungen", area.right() - 50, area.bottom() - 50, 300, 200,
+                                 window_, WindowTitleBar | WindowClientCoords | WindowHidden);
+  ShowGadget(dialog);
+  QApplication::processEvents();
+  EXPECT_TRUE(inside(dialog));
+  EXPECT_EQ(GadgetWidth(dialog), 300);
+  EXPECT_EQ(GadgetHeight(dialog), 200);
+  EXPECT_EQ(W(dialog)->windowType(), Qt::Dialog);
+  ASSERT_NE(W(dialog)->windowHandle(), nullptr);
+  EXPECT_EQ(W(dialog)->windowHandle()->transientParent(), W(window_)->windowHandle());
+  EXPECT_EQ(W(window_)->windowType(), Qt::Window) << "a window without a group stays one";
+
+  // A window that fits keeps the place it was asked for.
+  TGadget* fits = CreateWindow("Passt", area.x() + 40, area.y() + 30, 200, 100, window_,
+                               WindowTitleBar | WindowClientCoords);
+  QApplication::processEvents();
+  EXPECT_EQ(W(fits)->pos(), QPoint(area.x() + 40, area.y() + 30));
+  for (TGadget* g : {big, dialog, fits}) FreeGadget(g);
 }
 
 TEST_F(GuiTest, PanelPicturesAndIconStrips) {
