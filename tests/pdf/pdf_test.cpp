@@ -318,16 +318,24 @@ TEST_F(PdfTest, MissingPicturesAndEmptySequences) {
   EXPECT_EQ(Aufrufe("Notify").size(), 1u);
   EXPECT_TRUE(Aufrufe("Open").empty());
 
-  // A page whose scan is gone leaves its sheet empty with a message.
-  pdftest::SeitenProjekt(ordner.Str(), 2, 12);
+  // A page whose scan is gone or damaged: no PDF that lacks it, every such page named with
+  // its reason, and the earlier PDF left as it was.
+  pdftest::SeitenProjekt(ordner.Str(), 3, 12);
   std::filesystem::remove(ordner.Str() + "Seite1.png");
-  TSeitenInfo::PDF_Sequenz = {" 1", " 2"};
+  std::ofstream(ordner.Str() + "Seite3.png", std::ios::binary | std::ios::trunc) << "kein Bild";
+  const auto vorher = std::filesystem::last_write_time(datei);
+  TSeitenInfo::PDF_Sequenz = {" 1", " 2", " 1", " 3"};
   dienste.calls.clear();
-  ASSERT_EQ(ErstellePDFausSeiten(datei), PdfErgebnis::Geschrieben);
-  EXPECT_EQ(Aufrufe("Notify"), std::vector<std::string>{"pdf immage fehlt"});
-  const PdfBefund b = Pruefe(datei);
-  EXPECT_EQ(b.blaetter, 2);
-  EXPECT_EQ(b.bilder.size(), 1u);
+  EXPECT_EQ(ErstellePDFausSeiten(datei), PdfErgebnis::Fehler);
+  EXPECT_EQ(Aufrufe("Notify"),
+            std::vector<std::string>{
+                "Es wurde kein PDF erstellt, denn diese Seiten würden darin fehlen:\n"
+                "Seite 1: Die Bilddatei Seite1.png fehlt.\n"
+                "Seite 3: Die Bilddatei Seite3.png ist beschädigt oder kein Bild, das gelesen "
+                "werden kann."});
+  EXPECT_TRUE(Aufrufe("Open").empty());
+  EXPECT_EQ(std::filesystem::last_write_time(datei), vorher);
+  EXPECT_EQ(Fortschritt, 0);
 }
 
 // Answers the locked-file question: the first answer after unlocking the target.
