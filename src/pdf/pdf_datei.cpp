@@ -7,8 +7,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <new>
+#include <system_error>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "model/progress.h"
@@ -42,6 +45,22 @@ constexpr size_t kOffeneBytes = size_t(80) << 20;
 constexpr size_t kKleinBytes = size_t(8) << 20;
 
 size_t Arbeiter() { return std::max(2u, std::thread::hardware_concurrency()); }
+
+// Runs `arbeit` on a thread of its own, or here and now when no thread can be started: the
+// callable is held apart from the thread's start, so a start that fails leaves it whole.
+template <typename Fn>
+auto ArbeitAufEigenemFaden(Fn&& arbeit) -> std::future<std::invoke_result_t<std::decay_t<Fn>&>> {
+  using Ergebnis = std::invoke_result_t<std::decay_t<Fn>&>;
+  auto gehalten = std::make_shared<std::decay_t<Fn>>(std::forward<Fn>(arbeit));
+  try {
+    if (PdfArbeiterStart) PdfArbeiterStart();
+    return std::async(std::launch::async, [gehalten] { return (*gehalten)(); });
+  } catch (const std::system_error&) {
+    std::promise<Ergebnis> hier;
+    hier.set_value((*gehalten)());
+    return hier.get_future();
+  }
+}
 
 }  // namespace
 
@@ -148,8 +167,8 @@ HPDF_Image TPdfDatei::Bild(const PixmapPtr& picture, int breite, int hoehe) {
   // the end, so they are freed as soon as they are done with.
   auftraege_.push_back(
       {bild, gehalten,
-       std::async(std::launch::async, [zeilen = std::move(zeilen), quelle = std::move(quelle),
-                                       bytes, breite, hoehe]() mutable {
+       ArbeitAufEigenemFaden([zeilen = std::move(zeilen), quelle = std::move(quelle), bytes, breite,
+                              hoehe]() mutable {
          const std::unique_ptr<uint8_t[]> eigene = std::move(zeilen);
          TGepackt g;
          if (quelle) {

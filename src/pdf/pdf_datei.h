@@ -3,6 +3,7 @@
 #include <hpdf.h>
 
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -69,6 +70,11 @@ class TPdfDatei {
   size_t offen_ = 0;        // auftraege_[0, offen_) are known to have ended
   size_t offeneBytes_ = 0;  // packed rows held by the others
 };
+
+// Called before each worker thread of TPdfDatei is started; a test makes it throw
+// std::system_error, as starting a thread does when the system has none to give. The worker's
+// work is then done on the calling thread.
+inline std::function<void()> PdfArbeiterStart;
 
 // A length in points truncated toward zero to a whole number; values that are not finite
 // give 0 and the others stay within the range a PDF number holds.
