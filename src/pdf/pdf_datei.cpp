@@ -4,9 +4,11 @@
 #include <hpdf_streams.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -257,15 +259,45 @@ bool TPdfDatei::Speichere(const std::string& datei) {
          }) == 1;
 }
 
+std::string SchreibGrund(int fehler) {
+  switch (fehler) {
+    case EACCES:
+    case EPERM:
+      return "Grund: Keine Schreibrechte für die Datei oder ihren Ordner.";
+    case EROFS:
+      return "Grund: Der Datenträger ist schreibgeschützt.";
+    case EISDIR:
+      return "Grund: Unter diesem Namen steht ein Ordner, keine Datei.";
+    case ETXTBSY:
+    case EBUSY:
+      return "Grund: Die Datei wird gerade als Programm ausgeführt oder vom System benutzt.";
+    case ENOSPC:
+    case EDQUOT:
+      return "Grund: Der Datenträger ist voll.";
+    case EMFILE:
+    case ENFILE:
+      return "Grund: Es sind zu viele Dateien geöffnet.";
+    case 0:
+      return "Grund: Die Datei lässt sich nicht zum Schreiben öffnen.";
+    default:
+      return "Grund: Die Datei lässt sich nicht zum Schreiben öffnen (" +
+             std::string(std::strerror(fehler)) + ").";
+  }
+}
+
 bool ZielIstFrei(const std::string& datei) {
   while (PathExists(datei)) {
+    errno = 0;
     TStreamPtr s = OpenStream(datei, 1, 1);
+    const int fehler = errno;
     if (s) {
       CloseStream(s);
       return true;
     }
     if (ConfirmUser("PDF Saven nicht möglich!\rDer PDF-Reader verhindert den Zugriff\r"
-                    "Bitte zuerst PDF-Reader schließen!\rJetzt nochmals versuchen?") != 1)
+                    "Bitte zuerst PDF-Reader schließen!\r" +
+                    SchreibGrund(FileKind(datei) == 2 ? EISDIR : fehler) +
+                    "\rJetzt nochmals versuchen?") != 1)
       return false;
   }
   return true;

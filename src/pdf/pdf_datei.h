@@ -89,8 +89,11 @@ enum class PdfErgebnis {
 };
 
 // Before writing: while a file of that name exists and cannot be opened for reading and
-// writing, asks whether to try again. false when the user declines.
+// writing, asks whether to try again, naming the system's reason on a line of its own.
+// false when the user declines.
 bool ZielIstFrei(const std::string& datei);
+// That line for the error number of the failed opening: "Grund: ..." in plain words.
+std::string SchreibGrund(int fehler);
 
 // The end of both writers once the pages are drawn: nothing drawn -> Leer (the user is
 // told); the locked-file question; saving; the viewer. Clears the progress.

@@ -1,7 +1,12 @@
 #include "pdf/pdf.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -360,7 +365,8 @@ TEST_F(PdfTest, LockedTargetAsksAndNoWritesNothing) {
   EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Abgelehnt);
   const std::string frage =
       "PDF Saven nicht möglich!\rDer PDF-Reader verhindert den Zugriff\r"
-      "Bitte zuerst PDF-Reader schließen!\rJetzt nochmals versuchen?";
+      "Bitte zuerst PDF-Reader schließen!\r"
+      "Grund: Unter diesem Namen steht ein Ordner, keine Datei.\rJetzt nochmals versuchen?";
   EXPECT_EQ(Aufrufe("Confirm"), std::vector<std::string>(2, frage));
   EXPECT_TRUE(std::filesystem::is_directory(datei));
   EXPECT_TRUE(Aufrufe("Open").empty());
@@ -383,6 +389,52 @@ TEST_F(PdfTest, LockedTargetAsksAndNoWritesNothing) {
   SetServicesBackend(&dienste);
   EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
   EXPECT_TRUE(Aufrufe("Confirm").empty());
+}
+
+// The question names what the system says about the target, so the user knows what to
+// change: a program running from the file (which stops even root), a file without write
+// permission (only where the permission applies), and the words for other reasons.
+TEST_F(PdfTest, LockedTargetQuestionNamesTheReason) {
+  const auto frage = [](const std::string& grund) {
+    return "Confirm:PDF Saven nicht möglich!\rDer PDF-Reader verhindert den Zugriff\r"
+           "Bitte zuerst PDF-Reader schließen!\r" +
+           grund + "\rJetzt nochmals versuchen?";
+  };
+  const std::string laeuft = ordner.Str() + "laeuft.pdf";
+  std::filesystem::copy_file("/bin/sleep", laeuft);
+  std::filesystem::permissions(laeuft, std::filesystem::perms::owner_all);
+  char* argv[] = {const_cast<char*>("sleep"), const_cast<char*>("30"), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, laeuft.c_str(), nullptr, nullptr, argv, environ), 0);
+  // Until the program has replaced the spawning process, the file is not yet in use.
+  for (int i = 0; i < 200; ++i) {
+    dienste.calls.clear();
+    dienste.confirmAnswers = {0};
+    if (!ZielIstFrei(laeuft)) break;
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  EXPECT_EQ(Aufrufe("Confirm").size(), 1u);
+  EXPECT_EQ(dienste.calls.back(),
+            frage("Grund: Die Datei wird gerade als Programm ausgeführt oder vom System benutzt."));
+
+  if (geteuid() != 0) {
+    const std::string nurLesbar = ordner.Str() + "nur_lesbar.pdf";
+    std::ofstream(nurLesbar) << "%PDF-1.4";
+    std::filesystem::permissions(nurLesbar, std::filesystem::perms::owner_read);
+    dienste.calls.clear();
+    dienste.confirmAnswers = {0};
+    EXPECT_FALSE(ZielIstFrei(nurLesbar));
+    EXPECT_EQ(dienste.calls.back(),
+              frage("Grund: Keine Schreibrechte für die Datei oder ihren Ordner."));
+  }
+
+  EXPECT_EQ(SchreibGrund(EROFS), "Grund: Der Datenträger ist schreibgeschützt.");
+  EXPECT_EQ(SchreibGrund(EPERM), SchreibGrund(EACCES));
+  EXPECT_EQ(SchreibGrund(0), "Grund: Die Datei lässt sich nicht zum Schreiben öffnen.");
+  EXPECT_EQ(SchreibGrund(EIO).rfind("Grund: Die Datei lässt sich nicht zum Schreiben öffnen (", 0),
+            0u);
 }
 
 TEST_F(PdfTest, LinesWaitForTheirPictureInTheSavingQueue) {
