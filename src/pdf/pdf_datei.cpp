@@ -46,6 +46,10 @@ constexpr size_t kOffeneBytes = size_t(80) << 20;
 // this small the second deflate costs little.
 constexpr size_t kKleinBytes = size_t(8) << 20;
 
+// A temporary file of a PDF save unchanged for this long, and locked by no save, is a
+// leftover: a running save writes its file in one go and holds its lock until the rename.
+constexpr int kVerwaistNachSekunden = 60;
+
 size_t Arbeiter() { return std::max(2u, std::thread::hardware_concurrency()); }
 
 // Runs `arbeit` on a thread of its own, or here and now when no thread can be started: the
@@ -240,6 +244,9 @@ bool TPdfDatei::Speichere(const std::string& datei) {
     if (doc_) HPDF_ResetError(doc_);
     return false;
   }
+  // What saves into this folder left behind when their program was killed goes now: only
+  // the temporary files of PDF saves that no running save holds.
+  RemoveStaleSaveTemps(PathDirectory(datei), ".pdf", "%PDF-", kVerwaistNachSekunden);
   // The document's stream goes to the file piece by piece, never whole a second time.
   HPDF_ResetStream(doc_);
   std::vector<HPDF_BYTE> puffer(1 << 16);

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +23,7 @@
 #include "pdf/sequenz.h"
 #include "pdf/vorschau.h"
 #include "pdf_testprojekt.h"
+#include "platform/core/files.h"
 #include "platform/core/services.h"
 
 namespace {
@@ -435,6 +438,30 @@ TEST_F(PdfTest, LockedTargetQuestionNamesTheReason) {
   EXPECT_EQ(SchreibGrund(0), "Grund: Die Datei lässt sich nicht zum Schreiben öffnen.");
   EXPECT_EQ(SchreibGrund(EIO).rfind("Grund: Die Datei lässt sich nicht zum Schreiben öffnen (", 0),
             0u);
+}
+
+// A save killed halfway left its temporary file in the PDF folder: the next PDF written there
+// removes it, and only it.
+TEST_F(PdfTest, ALeftoverOfAKilledSaveGoesWithTheNextPdfInItsFolder) {
+  pdftest::ZeilenProjekt(ordner.Str(), {1}, 400, 400, 60, 30);
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1A");
+  const std::string noten = ordner.Str() + "Noten/";
+  std::filesystem::create_directory(noten);
+  const auto vorStunden = [](const std::string& datei, const std::string& inhalt) {
+    std::ofstream(datei, std::ios::binary) << inhalt;
+    std::filesystem::last_write_time(
+        datei, std::filesystem::file_time_type::clock::now() - std::chrono::hours(3));
+  };
+  vorStunden(noten + "Sonate.pdf.tmpk3J9qZ", "%PDF-1.4\n" + std::string(5000, 'x'));
+  vorStunden(noten + "Sonate.pdf.tmp", "%PDF-1.4");            // not the writer's name
+  vorStunden(noten + "Brief.odt.tmpk3J9qZ", "%PDF-1.4");       // nor a PDF's
+  vorStunden(ordner.Str() + "Alt.pdf.tmpk3J9qZ", "%PDF-1.4");  // another folder
+  ASSERT_EQ(ErstellePDFausZeilen(noten + "Etuede.pdf"), PdfErgebnis::Geschrieben);
+  std::vector<std::string> da = ListDirectory(noten);
+  std::sort(da.begin(), da.end());
+  EXPECT_EQ(da, (std::vector<std::string>{"Brief.odt.tmpk3J9qZ", "Etuede.pdf", "Sonate.pdf.tmp"}));
+  EXPECT_EQ(FileKind(ordner.Str() + "Alt.pdf.tmpk3J9qZ"), 1);
 }
 
 TEST_F(PdfTest, LinesWaitForTheirPictureInTheSavingQueue) {
