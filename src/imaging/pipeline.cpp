@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -31,6 +32,8 @@ void WaitPointerUntilLater() { RuheBis = MillisecondTicks() + 1000; }
 
 // The scans refused for their size that the user has been told of (path and size).
 std::set<std::string> gemeldeteGrosseScans;
+// The scan of the last load when it gave no picture and LadeOriginal told the user why.
+std::string ladefehlerGemeldet;
 
 // The header of a scan that claims more than kMaxScanPixels.
 std::optional<PictureHeader> ZuGross(const std::string& path) {
@@ -104,14 +107,27 @@ std::string ScanFehlerText(const std::string& path) {
   return "Die Bilddatei " + datei + " ist beschädigt oder kein Bild, das gelesen werden kann.";
 }
 
+bool LadefehlerGemeldet(const std::string& path) {
+  return !path.empty() && std::exchange(ladefehlerGemeldet, std::string()) == path;
+}
+
+bool ScanLesbar(const std::string& path) {
+  SetPointer(Pointer::Wait);
+  const bool lesbar = TakePrefetchedScan(path) != nullptr || LadeScanKompakt(path) != nullptr;
+  WaitPointerUntilLater();
+  return lesbar;
+}
+
 PixmapPtr LadeOriginal(const std::string& path) {
   SetPointer(Pointer::Wait);
   PixmapPtr picture = TakePrefetchedScan(path);
   if (!picture) picture = LadeScan(path);
+  ladefehlerGemeldet.clear();
   if (!picture) {
     if (const auto size = ZuGross(path)) {
       const std::string key = path + "|" + GroessenText(*size);
-      if (gemeldeteGrosseScans.insert(key).second)
+      if (gemeldeteGrosseScans.insert(key).second) {
+        ladefehlerGemeldet = path;
         NotifyUser("Die Seite " + std::to_string(AktSeite) + " ist zu groß: " + PathFileName(path) +
                    " hat " + GroessenText(*size) + " Pixel (" +
                    Millionen(int64_t(size->width) * size->height) +
@@ -119,6 +135,7 @@ PixmapPtr LadeOriginal(const std::string& path) {
                    " Millionen Pixel; ein A3-Scan mit 600 dpi hat etwa 70 Millionen. Bitte die "
                    "Seite mit geringerer "
                    "Auflösung scannen.");
+      }
     }
   }
   if (picture) {

@@ -29,9 +29,19 @@ PixmapPtr AusKompakt(PixmapPtr picture);
 // size until the next project reset.
 PixmapPtr LadeOriginal(const std::string& path);
 
+// Whether the last LadeOriginal, called for path and giving no picture, told the user why
+// itself (a scan too large); asking forgets it. A caller that reports a page it cannot load
+// asks first, so one cause gives one message.
+bool LadefehlerGemeldet(const std::string& path);
+
 // Why the scan at path cannot be loaded, in a sentence for the user: it is missing, too
 // large (with its size) or damaged.
 std::string ScanFehlerText(const std::string& path);
+
+// Whether the scan at path can be read: decoded whole (the picture read ahead for it, if
+// any, or at one byte a pixel when grey) and let go at once. Tells the user nothing and
+// stores nothing in a page record.
+bool ScanLesbar(const std::string& path);
 
 // 255 for a grey-scale scan (some red byte is neither 0 nor 255), 2 for black and white.
 int IstGraustufenBild(const TPixmap& picture);

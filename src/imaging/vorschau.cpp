@@ -63,7 +63,8 @@ std::string BerichtText() {
   int n = 0;
   for (int p = 1; p <= TSeitenInfo::MaxSeiten && p < TSeitenInfo::kSlots; ++p) {
     const TSeitenInfoPtr& seite = TSeitenInfo::Seite[size_t(p)];
-    if (!seite || seite->AktBisZeilenNoetig != 1 || seite->Fehler.empty()) continue;
+    // A page with lines stays not computed; one without lines is named all the same.
+    if (!seite || seite->Fehler.empty()) continue;
     if (++n <= kZeilen) seiten += "\nSeite " + std::to_string(p) + ": " + seite->Fehler + ".";
   }
   if (n > kZeilen) seiten += "\n... und " + std::to_string(n - kZeilen) + " weitere Seiten.";
@@ -103,6 +104,18 @@ bool Faellig(const TSeitenInfo& seite) {
   return true;
 }
 
+// The scans of the next pages the run reads are read while page p is computed.
+void PrefetchNaechste(int p) {
+  int voraus = kScansVoraus;
+  for (int q = p + 1; voraus > 0 && q <= TSeitenInfo::MaxSeiten && q < TSeitenInfo::kSlots; ++q) {
+    const TSeitenInfoPtr& naechste = TSeitenInfo::Seite[size_t(q)];
+    if (naechste && ((GanzesProjekt == 1 && naechste->AnzahlZeilen == 0) || Faellig(*naechste))) {
+      PrefetchScan(ScanPfad(q));
+      --voraus;
+    }
+  }
+}
+
 // One page of the running run, or nothing while busy (nested calls from the progress wait).
 void Tick(bool busyTest) {
   if (busyTest && VorschauBusy == 1) {
@@ -131,9 +144,14 @@ void Tick(bool busyTest) {
     return;
   }
   if (GanzesProjekt == 1 && seite->AnzahlZeilen == 0) {
-    // Nothing to cut: the page is as computed as it gets.
+    // Nothing to cut: the page is as computed as it gets. Its scan is read all the same, so
+    // the run names a page that a PDF from pages could not show.
+    PrefetchNaechste(p);
     seite->AktBisZeilenNoetig = 0;
-    seite->Fehler.clear();
+    if (ScanLesbar(ScanPfad(p)))
+      seite->Fehler.clear();
+    else
+      seite->Fehler = ScanFehler(p);
     WartezeigerBisSpaeter();
     VorschauBusy = 0;
     return;
@@ -144,15 +162,7 @@ void Tick(bool busyTest) {
   }
 
   SetPointer(Pointer::Wait);
-  // The next pages the run computes are read while this one is.
-  int voraus = kScansVoraus;
-  for (int q = p + 1; voraus > 0 && q <= TSeitenInfo::MaxSeiten && q < TSeitenInfo::kSlots; ++q) {
-    const TSeitenInfoPtr& naechste = TSeitenInfo::Seite[size_t(q)];
-    if (naechste && !(GanzesProjekt == 1 && naechste->AnzahlZeilen == 0) && Faellig(*naechste)) {
-      PrefetchScan(ScanPfad(q));
-      --voraus;
-    }
-  }
+  PrefetchNaechste(p);
   AktSeite = p;
   const bool ok = GanzesProjekt == 1 ? DoTheSteps(4, 5) : DoTheSteps(2, 3);
   if (ok && ArbeitsBild) {

@@ -1,7 +1,6 @@
 #include "model/projekt.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -36,13 +35,6 @@ bool SperreProjekt(const std::string& ordner) {
   sperrOrdner = ordner;
   projektBelegt = projektSperre->status() == TFileLock::kHeldElsewhere;
   return projektSperre->status() == TFileLock::kLocked;
-}
-
-bool IstAtomareTempDatei(const std::string& name) {
-  const size_t k = name.rfind(".tmp");
-  if (k == std::string::npos || k == 0 || name.size() != k + 4 + 6) return false;
-  return std::all_of(name.begin() + long(k) + 4, name.end(),
-                     [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
 // The first page's file, which gives the extension of every page: "Seite1.png", else
@@ -135,7 +127,7 @@ int RaeumeTempDateienAuf(const std::string& ordner) {
     for (const std::string& name : ListDirectory(dir)) {
       const bool saverTemp =
           !unter.empty() && name.size() > 8 && name.compare(name.size() - 8, 8, ".png.tmp") == 0;
-      if ((saverTemp || IstAtomareTempDatei(name)) && FileKind(dir + name) == 1 &&
+      if ((saverTemp || IsAtomicSaveTempName(name)) && FileKind(dir + name) == 1 &&
           RemoveFile(dir + name))
         ++entfernt;
     }

@@ -83,8 +83,9 @@ struct TSeitenInfo {
   int AktualisierungNoetig = 0;
   int AktBisZeilenNoetig = 0;
   std::shared_ptr<std::vector<std::string>> ClearRects;  // "x,y,w,h" in page pixels
-  // Why the last whole-project run left the page not computed, or why its pictures are
-  // stale (empty when nothing went wrong); not stored.
+  // Why the last whole-project run left the page not computed (or, for a page without
+  // lines, could not read its scan), or why its pictures are stale (empty when nothing went
+  // wrong); not stored.
   std::string Fehler;
   // The page's scan file was missing when the project was opened: the record keeps the
   // page's settings (and writes them back) until the file is there again.

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/pipeline.h"
@@ -24,6 +26,13 @@ float SeitenMassstab(const Document::TBlattMasse& m, int quality, int breitest, 
   return sh < sw ? sh : sw;
 }
 
+// Why page `nummer` could not be derived: its scan, or else the memory.
+std::string AbleitungsFehler(int nummer) {
+  const std::string pfad = ScanPfad(nummer);
+  return ScanLesbar(pfad) ? "Sie kann nicht berechnet werden (zu wenig Speicher)."
+                          : ScanFehlerText(pfad);
+}
+
 }  // namespace
 
 PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
@@ -45,6 +54,13 @@ PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
 
   const std::vector<std::string> sequenz = TSeitenInfo::PDF_Sequenz;
   const float schritt = 90.0f / float(TSeitenInfo::MaxSeiten + 1);
+  // The pages the PDF would lack, each with its reason: no PDF is made then.
+  std::vector<std::pair<int, std::string>> fehlend;
+  const auto fehlt = [&](int nummer, const std::string& grund) {
+    if (std::none_of(fehlend.begin(), fehlend.end(),
+                     [&](const auto& f) { return f.first == nummer; }))
+      fehlend.emplace_back(nummer, grund);
+  };
   // A sheet per position of the sequence: only the first nine entries have one.
   for (size_t j = 0; j < sequenz.size() && j < size_t(Document::kBlaetter); ++j) {
     const int nummer = Document::ZahlWert(sequenz[j]);
@@ -52,6 +68,13 @@ PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
         !TSeitenInfo::Seite[size_t(nummer)])
       continue;
     AktSeite = nummer;
+    if (!fehlend.empty()) {
+      // Once a page is missing the later ones are only read, so that every missing page is
+      // named at once.
+      if (!ScanLesbar(ScanPfad(nummer))) fehlt(nummer, ScanFehlerText(ScanPfad(nummer)));
+      SetzeFortschritt(std::min(Fortschritt + schritt, 90.0), "");
+      continue;
+    }
     HPDF_Page seite = pdf.NeuesBlatt(m.W, m.H);
     const bool abgeleitet = DoTheSteps(3, 3);
     SetPointer(Pointer::Wait);
@@ -68,8 +91,10 @@ PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
       hoehe = bild->height - bild->height % 4;
       pdfBild = pdf.Bild(bild, breite, hoehe);
     }
-    if (!pdfBild) {
-      NotifyUser("pdf immage fehlt");
+    if (!abgeleitet) {
+      fehlt(nummer, AbleitungsFehler(nummer));
+    } else if (!pdfBild) {
+      fehlt(nummer, "Ihr Bild kann nicht ins PDF übernommen werden (zu wenig Speicher).");
     } else {
       // A page never measured before: its derivation has measured it now.
       if (massstab <= 0)
@@ -87,6 +112,15 @@ PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
     // The step is planned per page of the project; a sequence with more entries than pages
     // stops at the 90 % of the saving step.
     SetzeFortschritt(std::min(Fortschritt + schritt, 90.0), "");
+  }
+  if (!fehlend.empty()) {
+    std::string text = "Es wurde kein PDF erstellt, denn diese Seiten würden darin fehlen:";
+    for (const auto& [nummer, grund] : fehlend)
+      text += "\nSeite " + std::to_string(nummer) + ": " + grund;
+    NotifyUser(text);
+    Fortschritt = 0;
+    FortschrittText.clear();
+    return PdfErgebnis::Fehler;
   }
   return SchliessePdfAb(pdf, datei);
 }

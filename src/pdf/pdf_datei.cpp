@@ -4,11 +4,16 @@
 #include <hpdf_streams.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <new>
+#include <system_error>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "model/progress.h"
@@ -41,7 +46,27 @@ constexpr size_t kOffeneBytes = size_t(80) << 20;
 // this small the second deflate costs little.
 constexpr size_t kKleinBytes = size_t(8) << 20;
 
+// A temporary file of a PDF save unchanged for this long, and locked by no save, is a
+// leftover: a running save writes its file in one go and holds its lock until the rename.
+constexpr int kVerwaistNachSekunden = 60;
+
 size_t Arbeiter() { return std::max(2u, std::thread::hardware_concurrency()); }
+
+// Runs `arbeit` on a thread of its own, or here and now when no thread can be started: the
+// callable is held apart from the thread's start, so a start that fails leaves it whole.
+template <typename Fn>
+auto ArbeitAufEigenemFaden(Fn&& arbeit) -> std::future<std::invoke_result_t<std::decay_t<Fn>&>> {
+  using Ergebnis = std::invoke_result_t<std::decay_t<Fn>&>;
+  auto gehalten = std::make_shared<std::decay_t<Fn>>(std::forward<Fn>(arbeit));
+  try {
+    if (PdfArbeiterStart) PdfArbeiterStart();
+    return std::async(std::launch::async, [gehalten] { return (*gehalten)(); });
+  } catch (const std::system_error&) {
+    std::promise<Ergebnis> hier;
+    hier.set_value((*gehalten)());
+    return hier.get_future();
+  }
+}
 
 }  // namespace
 
@@ -148,8 +173,8 @@ HPDF_Image TPdfDatei::Bild(const PixmapPtr& picture, int breite, int hoehe) {
   // the end, so they are freed as soon as they are done with.
   auftraege_.push_back(
       {bild, gehalten,
-       std::async(std::launch::async, [zeilen = std::move(zeilen), quelle = std::move(quelle),
-                                       bytes, breite, hoehe]() mutable {
+       ArbeitAufEigenemFaden([zeilen = std::move(zeilen), quelle = std::move(quelle), bytes, breite,
+                              hoehe]() mutable {
          const std::unique_ptr<uint8_t[]> eigene = std::move(zeilen);
          TGepackt g;
          if (quelle) {
@@ -219,6 +244,9 @@ bool TPdfDatei::Speichere(const std::string& datei) {
     if (doc_) HPDF_ResetError(doc_);
     return false;
   }
+  // What saves into this folder left behind when their program was killed goes now: only
+  // the temporary files of PDF saves that no running save holds.
+  RemoveStaleSaveTemps(PathDirectory(datei), ".pdf", "%PDF-", kVerwaistNachSekunden);
   // The document's stream goes to the file piece by piece, never whole a second time.
   HPDF_ResetStream(doc_);
   std::vector<HPDF_BYTE> puffer(1 << 16);
@@ -238,15 +266,45 @@ bool TPdfDatei::Speichere(const std::string& datei) {
          }) == 1;
 }
 
+std::string SchreibGrund(int fehler) {
+  switch (fehler) {
+    case EACCES:
+    case EPERM:
+      return "Grund: Keine Schreibrechte für die Datei oder ihren Ordner.";
+    case EROFS:
+      return "Grund: Der Datenträger ist schreibgeschützt.";
+    case EISDIR:
+      return "Grund: Unter diesem Namen steht ein Ordner, keine Datei.";
+    case ETXTBSY:
+    case EBUSY:
+      return "Grund: Die Datei wird gerade als Programm ausgeführt oder vom System benutzt.";
+    case ENOSPC:
+    case EDQUOT:
+      return "Grund: Der Datenträger ist voll.";
+    case EMFILE:
+    case ENFILE:
+      return "Grund: Es sind zu viele Dateien geöffnet.";
+    case 0:
+      return "Grund: Die Datei lässt sich nicht zum Schreiben öffnen.";
+    default:
+      return "Grund: Die Datei lässt sich nicht zum Schreiben öffnen (" +
+             std::string(std::strerror(fehler)) + ").";
+  }
+}
+
 bool ZielIstFrei(const std::string& datei) {
   while (PathExists(datei)) {
+    errno = 0;
     TStreamPtr s = OpenStream(datei, 1, 1);
+    const int fehler = errno;
     if (s) {
       CloseStream(s);
       return true;
     }
     if (ConfirmUser("PDF Saven nicht möglich!\rDer PDF-Reader verhindert den Zugriff\r"
-                    "Bitte zuerst PDF-Reader schließen!\rJetzt nochmals versuchen?") != 1)
+                    "Bitte zuerst PDF-Reader schließen!\r" +
+                    SchreibGrund(FileKind(datei) == 2 ? EISDIR : fehler) +
+                    "\rJetzt nochmals versuchen?") != 1)
       return false;
   }
   return true;

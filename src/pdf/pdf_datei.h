@@ -3,6 +3,7 @@
 #include <hpdf.h>
 
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -70,6 +71,11 @@ class TPdfDatei {
   size_t offeneBytes_ = 0;  // packed rows held by the others
 };
 
+// Called before each worker thread of TPdfDatei is started; a test makes it throw
+// std::system_error, as starting a thread does when the system has none to give. The worker's
+// work is then done on the calling thread.
+inline std::function<void()> PdfArbeiterStart;
+
 // A length in points truncated toward zero to a whole number; values that are not finite
 // give 0 and the others stay within the range a PDF number holds.
 int GanzePunkte(double v);
@@ -83,8 +89,11 @@ enum class PdfErgebnis {
 };
 
 // Before writing: while a file of that name exists and cannot be opened for reading and
-// writing, asks whether to try again. false when the user declines.
+// writing, asks whether to try again, naming the system's reason on a line of its own.
+// false when the user declines.
 bool ZielIstFrei(const std::string& datei);
+// That line for the error number of the failed opening: "Grund: ..." in plain words.
+std::string SchreibGrund(int fehler);
 
 // The end of both writers once the pages are drawn: nothing drawn -> Leer (the user is
 // told); the locked-file question; saving; the viewer. Clears the progress.

@@ -47,12 +47,14 @@ void ZeigeArbeitsBild(int modus) {
 }
 
 // The page's scan could not be derived (missing or unreadable): the stage stays, so the user
-// can step to another page, but shows nothing of this one.
+// can step to another page, but shows nothing of this one. A scan too large was named by the
+// load itself the first time.
 void SeiteFehlt() {
   CanvasBild = KleinBild = RandStreifenLinks = RandStreifenRechts = nullptr;
   TRect::Liste.clear();
-  NotifyUser("Die Seite " + std::to_string(AktSeite) + " kann nicht geladen werden.\r" +
-             ScanFehlerText(ScanPfad(AktSeite)));
+  if (!LadefehlerGemeldet(ScanPfad(AktSeite)))
+    NotifyUser("Die Seite " + std::to_string(AktSeite) + " kann nicht geladen werden.\r" +
+               ScanFehlerText(ScanPfad(AktSeite)));
   WartezeigerNachlaufen();
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -200,6 +201,67 @@ TEST_F(NichtBerechnet, PagesWithoutAReadableScanAreNamedWithTheirReason) {
     EXPECT_EQ(m,
               "Seite 2 ist nicht berechnet: Die Bilddatei Seite2.png fehlt.\n"
               "Bitte zuerst Projekt durchrechnen lassen.");
+}
+
+// A page without lines whose scan cannot be read: the run names it although it has nothing
+// to cut, and the PDF from pages refuses to leave its sheet empty, while a PDF that does not
+// need the page is written.
+TEST_F(NichtBerechnet, AnUnreadablePageWithoutLinesIsNamedAndNoPdfFromPagesLacksIt) {
+  const std::string kaputt =
+      "Seite 2: Die Bilddatei Seite2.png ist beschädigt oder kein Bild, das gelesen werden kann";
+  for (const bool zeilenSonst : {true, false}) {
+    SCOPED_TRACE(zeilenSonst ? "lines on the other pages" : "no lines at all");
+    dienste.calls.clear();
+    auto& liste = TZeile::GesamtListe;
+    liste.erase(std::remove_if(liste.begin(), liste.end(),
+                               [&](const TZeilePtr& z) {
+                                 return !zeilenSonst || SeiteAusZeilenID(z->ID) == 2;
+                               }),
+                liste.end());
+    for (int p = 1; p <= kSeiten; ++p)
+      if (!zeilenSonst || p == 2) TSeitenInfo::Seite[size_t(p)]->AnzahlZeilen = 0;
+    std::ofstream(ordner.Str() + "Seite2.png", std::ios::binary | std::ios::trunc)
+        << "\x89PNG\r\n\x1a\n kein Bild";
+    Durchrechnen();
+    ASSERT_EQ(Meldungen(), std::vector<std::string>{"Diese Seiten konnten nicht berechnet "
+                                                    "werden:\n" +
+                                                    kaputt + "."});
+    EXPECT_EQ(TSeitenInfo::ErsteNichtBerechneteSeite(), 0) << "nothing to cut on it";
+
+    // From pages: refused, naming the page; the last PDF's name stays.
+    const std::string pdf = ordner.Str() + "Stueck.pdf";
+    PDFName = "alt.pdf";
+    PDFModusSeiten = 1;
+    PDFDialogOffen = 1;
+    TSeitenInfo::PDF_Sequenz = {" 1", " 2", " 3"};
+    dienste.pathAnswers = {pdf};
+    PDFDokumentSpeichern();
+    EXPECT_FALSE(fs::exists(pdf));
+    EXPECT_EQ(PDFName, "alt.pdf");
+    EXPECT_EQ(
+        Meldungen().back(),
+        "Es wurde kein PDF erstellt, denn diese Seiten würden darin fehlen:\n" + kaputt + ".");
+
+    // A sequence without the page, and the PDF from lines, are written.
+    TSeitenInfo::PDF_Sequenz = {" 3", " 1"};
+    PDFDialogOffen = 1;
+    dienste.pathAnswers = {pdf};
+    PDFDokumentSpeichern();
+    EXPECT_EQ(PDFName, "Stueck.pdf");
+    fs::remove(pdf);
+    if (zeilenSonst) {
+      PDFName = "alt.pdf";
+      PDFModusSeiten = 0;
+      PDFDialogOffen = 1;
+      TSeitenInfo::PDF_Sequenz = {"1A", "3B"};
+      dienste.pathAnswers = {pdf};
+      PDFDokumentSpeichern();
+      EXPECT_EQ(PDFName, "Stueck.pdf");
+      fs::remove(pdf);
+    }
+    EXPECT_EQ(Meldungen().size(), 2u);
+  }
+  PDFName.clear();
 }
 
 // A line edited after the run (stage 5 queues its shortened picture) into a folder that has

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <system_error>
 
 #include "imaging/resize.h"
 #include "pdf/pdf.h"
@@ -101,6 +102,7 @@ class PdfBilder : public ::testing::Test {
  protected:
   void SetUp() override { SetServicesBackend(&dienste); }
   void TearDown() override {
+    PdfArbeiterStart = nullptr;
     SetServicesBackend(nullptr);
     ArbeitsBild = AnzeigeBild = nullptr;
     ErstelleGlobaleTabellen();
@@ -155,6 +157,36 @@ TEST_F(PdfBilder, PagesDecodeToTheDerivedPage) {
     EXPECT_EQ(bilder[0].filter.count(0), 0u);
   }
   Document::Quality = 1;
+}
+
+// No thread to be had for the workers (the system refuses to start one): both writers do the
+// workers' part themselves and write the same images.
+TEST_F(PdfBilder, WithoutWorkerThreadsBothWritersWriteTheirImages) {
+  int versuche = 0;
+  PdfArbeiterStart = [&] {
+    ++versuche;
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  };
+  pdftest::ZeilenProjekt(ordner.Str(), {2}, 400, 400, 60, 30);
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1A 1B");
+  const std::string zeilen = ordner.Str() + "zeilen.pdf";
+  ASSERT_EQ(ErstellePDFausZeilen(zeilen), PdfErgebnis::Geschrieben);
+  EXPECT_EQ(versuche, 2);
+  const PixmapPtr linie = LoadPixmapFromUrl(ordner.Str() + "part/kurz1A.png");
+  for (const TGelesen& b : LiesBilder(zeilen)) PruefeBild(b, pdftest::Rgb(*linie, 400, 60), "line");
+
+  pdftest::SeitenProjekt(ordner.Str(), 1, 100);
+  Document::ZeigeFenster = Document::FUER_SEITEN;
+  Document::FillSeitenBalken("1");
+  const std::string seiten = ordner.Str() + "seiten.pdf";
+  ASSERT_EQ(ErstellePDFausSeiten(seiten), PdfErgebnis::Geschrieben);
+  EXPECT_EQ(versuche, 3);
+  const int w = AnzeigeBild->width / 4 * 4, h = AnzeigeBild->height / 4 * 4;
+  const std::vector<TGelesen> bilder = LiesBilder(seiten);
+  ASSERT_EQ(bilder.size(), 1u);
+  PruefeBild(bilder[0], pdftest::Rgb(*AnzeigeBild, w, h), "page");
+  for (const std::string& c : dienste.calls) EXPECT_NE(c.rfind("Notify:", 0), 0u) << c;
 }
 
 }  // namespace

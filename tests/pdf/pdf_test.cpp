@@ -1,7 +1,14 @@
 #include "pdf/pdf.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +23,7 @@
 #include "pdf/sequenz.h"
 #include "pdf/vorschau.h"
 #include "pdf_testprojekt.h"
+#include "platform/core/files.h"
 #include "platform/core/services.h"
 
 namespace {
@@ -318,16 +326,24 @@ TEST_F(PdfTest, MissingPicturesAndEmptySequences) {
   EXPECT_EQ(Aufrufe("Notify").size(), 1u);
   EXPECT_TRUE(Aufrufe("Open").empty());
 
-  // A page whose scan is gone leaves its sheet empty with a message.
-  pdftest::SeitenProjekt(ordner.Str(), 2, 12);
+  // A page whose scan is gone or damaged: no PDF that lacks it, every such page named with
+  // its reason, and the earlier PDF left as it was.
+  pdftest::SeitenProjekt(ordner.Str(), 3, 12);
   std::filesystem::remove(ordner.Str() + "Seite1.png");
-  TSeitenInfo::PDF_Sequenz = {" 1", " 2"};
+  std::ofstream(ordner.Str() + "Seite3.png", std::ios::binary | std::ios::trunc) << "kein Bild";
+  const auto vorher = std::filesystem::last_write_time(datei);
+  TSeitenInfo::PDF_Sequenz = {" 1", " 2", " 1", " 3"};
   dienste.calls.clear();
-  ASSERT_EQ(ErstellePDFausSeiten(datei), PdfErgebnis::Geschrieben);
-  EXPECT_EQ(Aufrufe("Notify"), std::vector<std::string>{"pdf immage fehlt"});
-  const PdfBefund b = Pruefe(datei);
-  EXPECT_EQ(b.blaetter, 2);
-  EXPECT_EQ(b.bilder.size(), 1u);
+  EXPECT_EQ(ErstellePDFausSeiten(datei), PdfErgebnis::Fehler);
+  EXPECT_EQ(Aufrufe("Notify"),
+            std::vector<std::string>{
+                "Es wurde kein PDF erstellt, denn diese Seiten würden darin fehlen:\n"
+                "Seite 1: Die Bilddatei Seite1.png fehlt.\n"
+                "Seite 3: Die Bilddatei Seite3.png ist beschädigt oder kein Bild, das gelesen "
+                "werden kann."});
+  EXPECT_TRUE(Aufrufe("Open").empty());
+  EXPECT_EQ(std::filesystem::last_write_time(datei), vorher);
+  EXPECT_EQ(Fortschritt, 0);
 }
 
 // Answers the locked-file question: the first answer after unlocking the target.
@@ -352,7 +368,8 @@ TEST_F(PdfTest, LockedTargetAsksAndNoWritesNothing) {
   EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Abgelehnt);
   const std::string frage =
       "PDF Saven nicht möglich!\rDer PDF-Reader verhindert den Zugriff\r"
-      "Bitte zuerst PDF-Reader schließen!\rJetzt nochmals versuchen?";
+      "Bitte zuerst PDF-Reader schließen!\r"
+      "Grund: Unter diesem Namen steht ein Ordner, keine Datei.\rJetzt nochmals versuchen?";
   EXPECT_EQ(Aufrufe("Confirm"), std::vector<std::string>(2, frage));
   EXPECT_TRUE(std::filesystem::is_directory(datei));
   EXPECT_TRUE(Aufrufe("Open").empty());
@@ -375,6 +392,76 @@ TEST_F(PdfTest, LockedTargetAsksAndNoWritesNothing) {
   SetServicesBackend(&dienste);
   EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
   EXPECT_TRUE(Aufrufe("Confirm").empty());
+}
+
+// The question names what the system says about the target, so the user knows what to
+// change: a program running from the file (which stops even root), a file without write
+// permission (only where the permission applies), and the words for other reasons.
+TEST_F(PdfTest, LockedTargetQuestionNamesTheReason) {
+  const auto frage = [](const std::string& grund) {
+    return "Confirm:PDF Saven nicht möglich!\rDer PDF-Reader verhindert den Zugriff\r"
+           "Bitte zuerst PDF-Reader schließen!\r" +
+           grund + "\rJetzt nochmals versuchen?";
+  };
+  const std::string laeuft = ordner.Str() + "laeuft.pdf";
+  std::filesystem::copy_file("/bin/sleep", laeuft);
+  std::filesystem::permissions(laeuft, std::filesystem::perms::owner_all);
+  char* argv[] = {const_cast<char*>("sleep"), const_cast<char*>("30"), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, laeuft.c_str(), nullptr, nullptr, argv, environ), 0);
+  // Until the program has replaced the spawning process, the file is not yet in use.
+  for (int i = 0; i < 200; ++i) {
+    dienste.calls.clear();
+    dienste.confirmAnswers = {0};
+    if (!ZielIstFrei(laeuft)) break;
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  EXPECT_EQ(Aufrufe("Confirm").size(), 1u);
+  EXPECT_EQ(dienste.calls.back(),
+            frage("Grund: Die Datei wird gerade als Programm ausgeführt oder vom System benutzt."));
+
+  if (geteuid() != 0) {
+    const std::string nurLesbar = ordner.Str() + "nur_lesbar.pdf";
+    std::ofstream(nurLesbar) << "%PDF-1.4";
+    std::filesystem::permissions(nurLesbar, std::filesystem::perms::owner_read);
+    dienste.calls.clear();
+    dienste.confirmAnswers = {0};
+    EXPECT_FALSE(ZielIstFrei(nurLesbar));
+    EXPECT_EQ(dienste.calls.back(),
+              frage("Grund: Keine Schreibrechte für die Datei oder ihren Ordner."));
+  }
+
+  EXPECT_EQ(SchreibGrund(EROFS), "Grund: Der Datenträger ist schreibgeschützt.");
+  EXPECT_EQ(SchreibGrund(EPERM), SchreibGrund(EACCES));
+  EXPECT_EQ(SchreibGrund(0), "Grund: Die Datei lässt sich nicht zum Schreiben öffnen.");
+  EXPECT_EQ(SchreibGrund(EIO).rfind("Grund: Die Datei lässt sich nicht zum Schreiben öffnen (", 0),
+            0u);
+}
+
+// A save killed halfway left its temporary file in the PDF folder: the next PDF written there
+// removes it, and only it.
+TEST_F(PdfTest, ALeftoverOfAKilledSaveGoesWithTheNextPdfInItsFolder) {
+  pdftest::ZeilenProjekt(ordner.Str(), {1}, 400, 400, 60, 30);
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1A");
+  const std::string noten = ordner.Str() + "Noten/";
+  std::filesystem::create_directory(noten);
+  const auto vorStunden = [](const std::string& datei, const std::string& inhalt) {
+    std::ofstream(datei, std::ios::binary) << inhalt;
+    std::filesystem::last_write_time(
+        datei, std::filesystem::file_time_type::clock::now() - std::chrono::hours(3));
+  };
+  vorStunden(noten + "Sonate.pdf.tmpk3J9qZ", "%PDF-1.4\n" + std::string(5000, 'x'));
+  vorStunden(noten + "Sonate.pdf.tmp", "%PDF-1.4");            // not the writer's name
+  vorStunden(noten + "Brief.odt.tmpk3J9qZ", "%PDF-1.4");       // nor a PDF's
+  vorStunden(ordner.Str() + "Alt.pdf.tmpk3J9qZ", "%PDF-1.4");  // another folder
+  ASSERT_EQ(ErstellePDFausZeilen(noten + "Etuede.pdf"), PdfErgebnis::Geschrieben);
+  std::vector<std::string> da = ListDirectory(noten);
+  std::sort(da.begin(), da.end());
+  EXPECT_EQ(da, (std::vector<std::string>{"Brief.odt.tmpk3J9qZ", "Etuede.pdf", "Sonate.pdf.tmp"}));
+  EXPECT_EQ(FileKind(ordner.Str() + "Alt.pdf.tmpk3J9qZ"), 1);
 }
 
 TEST_F(PdfTest, LinesWaitForTheirPictureInTheSavingQueue) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ansicht_projekt.h"
+#include "fixtures/scan_dateien.h"
 #include "imaging/resize.h"
 #include "model/info_texte.h"
 #include "model/settings.h"
@@ -410,31 +411,48 @@ TEST_F(AnsichtZeile, Stage5ResetInScoreMode) {
   }
 }
 
-TEST_F(Ansicht, AnUnreadableScanKeepsTheStageAndSaysSo) {
+TEST_F(Ansicht, AnUnreadableScanKeepsTheStageAndSaysSoOnce) {
   const std::string pfad = ProjektPfad + "Seite2.png";
   std::string heil;
   {
     std::ifstream f(pfad, std::ios::binary);
     heil.assign(std::istreambuf_iterator<char>(f), {});
-    std::ofstream kaputt(pfad, std::ios::binary | std::ios::trunc);
-    kaputt << "\x89PNG\r\n\x1a\n kein Bild";
   }
+  struct Fall {
+    std::string inhalt, grund;
+  } faelle[] = {
+      {"\x89PNG\r\n\x1a\n kein Bild", "Die Bilddatei Seite2.png ist beschädigt"},
+      // Too large: the load names the size the first time, the stage every time after.
+      {fixtures::PngKopf(12500, 12500), "Die Bilddatei Seite2.png ist mit 12500 x 12500 Pixeln"},
+  };
   AktSeite = 2;
   using Eintritt = void (*)();
-  for (Eintritt eintritt :
-       {&VorbereitenVonHand, &ReinigeSeiteVonHand, &FindeWinkelVonHand, &FindeZeilenVonHand}) {
-    services().calls.clear();
-    eintritt();
-    EXPECT_GE(Stufe, 1);
-    EXPECT_FALSE(CanvasBild);
-    ASSERT_FALSE(services().calls.empty());
-    EXPECT_NE(services().calls.back().find("Notify:Die Seite 2 kann nicht geladen werden."),
-              std::string::npos)
-        << services().calls.back();
-    EXPECT_NE(services().calls.back().find("Die Bilddatei Seite2.png ist beschädigt"),
-              std::string::npos)
-        << "says why";
-    ZeichneAlles();
+  for (const Fall& fall : faelle) {
+    std::ofstream(pfad, std::ios::binary | std::ios::trunc) << fall.inhalt;
+    bool ersterEintritt = true;
+    for (Eintritt eintritt :
+         {&VorbereitenVonHand, &ReinigeSeiteVonHand, &FindeWinkelVonHand, &FindeZeilenVonHand}) {
+      services().calls.clear();
+      eintritt();
+      EXPECT_GE(Stufe, 1);
+      EXPECT_FALSE(CanvasBild);
+      std::vector<std::string> meldungen;
+      for (const std::string& c : services().calls)
+        if (c.rfind("Notify:", 0) == 0) meldungen.push_back(c);
+      ASSERT_EQ(meldungen.size(), 1u) << "one message for one cause";
+      const std::string& meldung = meldungen[0];
+      if (ersterEintritt && fall.inhalt.size() == 33) {
+        EXPECT_NE(meldung.find("Notify:Die Seite 2 ist zu groß: Seite2.png hat 12500 x 12500"),
+                  std::string::npos)
+            << meldung;
+      } else {
+        EXPECT_NE(meldung.find("Notify:Die Seite 2 kann nicht geladen werden."), std::string::npos)
+            << meldung;
+        EXPECT_NE(meldung.find(fall.grund), std::string::npos) << "says why";
+      }
+      ersterEintritt = false;
+      ZeichneAlles();
+    }
   }
   std::ofstream(pfad, std::ios::binary | std::ios::trunc) << heil;
 }

@@ -8,9 +8,11 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -282,7 +284,9 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 }
 
 // Writes a file through a temporary file in the same folder, which `fill` writes and which
-// is renamed into place only when every write succeeded; otherwise it is removed.
+// is renamed into place only when every write succeeded; otherwise it is removed. The
+// temporary file stays locked until then (through a second descriptor, as the first is closed
+// before the rename to learn of late write errors), so it is never taken for a leftover.
 template <typename Fill>
 int WriteAtomic(const std::string& path, Fill fill) {
   const std::string target = NormalizePath(path);
@@ -290,6 +294,8 @@ int WriteAtomic(const std::string& path, Fill fill) {
   std::string tmpl = target + ".tmpXXXXXX";
   const int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return 0;
+  ::flock(fd, LOCK_EX);  // a cleaner holds it only while it looks at the file
+  const int sperre = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   // Keep the permissions of the file replaced; a new file gets the usual ones.
   struct stat st;
   ::fchmod(fd, StatPath(target, st) ? (st.st_mode & 07777) : 0644);
@@ -298,6 +304,7 @@ int WriteAtomic(const std::string& path, Fill fill) {
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(tmpl.c_str(), target.c_str()) != 0) ok = false;
   if (!ok) ::unlink(tmpl.c_str());
+  if (sperre >= 0) ::close(sperre);
   return ok ? 1 : 0;
 }
 
@@ -318,6 +325,50 @@ int SaveFileAtomicPieces(const std::string& path,
       if (!WriteAll(fd, reinterpret_cast<const uint8_t*>(piece.data()), piece.size())) return false;
     }
   });
+}
+
+bool IsAtomicSaveTempName(const std::string& name, std::string_view suffix) {
+  constexpr std::string_view kTmp = ".tmp";
+  constexpr size_t kRandom = 6;  // mkstemp's XXXXXX
+  const size_t tail = suffix.size() + kTmp.size() + kRandom;
+  if (name.size() <= tail) return false;
+  const std::string_view n = name;
+  const size_t k = n.size() - tail;
+  if (n.substr(k, suffix.size()) != suffix || n.substr(k + suffix.size(), kTmp.size()) != kTmp)
+    return false;
+  return std::all_of(n.end() - kRandom, n.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  });
+}
+
+int RemoveStaleSaveTemps(const std::string& folder, std::string_view suffix, std::string_view head,
+                         int minAgeSeconds) {
+  std::string dir = NormalizePath(folder.empty() ? std::string(".") : folder);
+  if (dir.back() != '/') dir += '/';
+  const time_t bis = ::time(nullptr) - minAgeSeconds;
+  int removed = 0;
+  for (const std::string& name : ListDirectory(dir)) {
+    if (!IsAtomicSaveTempName(name, suffix)) continue;
+    const std::string path = dir + name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) continue;
+    struct stat st, now;
+    // A save that still runs holds the lock; the age covers the moment between its file's
+    // making and its locking.
+    bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                 st.st_mtime <= bis && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (stale && st.st_size > 0 && !head.empty()) {
+      std::string begin(std::min<size_t>(head.size(), size_t(st.st_size)), '\0');
+      stale = ::pread(fd, begin.data(), begin.size(), 0) == ssize_t(begin.size()) &&
+              head.substr(0, begin.size()) == begin;
+    }
+    // The name must still stand for the file examined.
+    if (stale && ::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev &&
+        now.st_ino == st.st_ino && ::unlink(path.c_str()) == 0)
+      ++removed;
+    ::close(fd);
+  }
+  return removed;
 }
 
 int CopyFileContents(const std::string& srcUrl, const std::string& dstPath) {

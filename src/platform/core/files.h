@@ -58,6 +58,16 @@ int SaveFileAtomic(const std::string& path, const std::string& bytes);
 // which leaves the old file untouched and gives 0.
 int SaveFileAtomicPieces(const std::string& path,
                          const std::function<bool(std::string_view&)>& nextPiece);
+// The temporary file of such a save is named path + ".tmp" + 6 letters or digits, and the
+// save holds an advisory lock on it until it is renamed or removed. True for such a name of a
+// file whose own name ends in `suffix` (and has something before it).
+bool IsAtomicSaveTempName(const std::string& name, std::string_view suffix = {});
+// Removes from `folder` what saves of files ending in `suffix` left behind when their process
+// ended before the rename: a file goes only when its name is such a temporary name, it is a
+// plain file (not a link) of this user, no running save holds its lock, it was not changed
+// for `minAgeSeconds`, and it is empty or begins with `head`. Returns how many went.
+int RemoveStaleSaveTemps(const std::string& folder, std::string_view suffix, std::string_view head,
+                         int minAgeSeconds);
 
 // An advisory lock on a file (flock, exclusive), made empty when missing. It is tried once,
 // without waiting; it lasts while the object does, and the system drops it when the process

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 #include "fixtures/zweite_instanz.h"
 #include "test_util.h"
@@ -172,6 +176,63 @@ TEST(Files, LockHeldByOneAndDroppedWithItsProcess) {
     EXPECT_EQ(fixtures::ZweiteInstanz(path), -1);
   }
   EXPECT_EQ(TFileLock(dir / "no/folder/projekt.lock").status(), TFileLock::kUnavailable);
+}
+
+// Temporary files of saves into a folder: what a killed save left goes when the next looks,
+// nothing else does. A save's name is the file's own + ".tmp" + six letters or digits.
+TEST(Files, StaleSaveTempsGoAndNothingElse) {
+  TempDir dir;
+  const auto alt = [&](const std::string& name, const std::string& inhalt) {
+    WriteFile(dir / name, inhalt);
+    std::filesystem::last_write_time(
+        dir / name, std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+  };
+  const std::vector<std::string> weg = {"Stück.pdf.tmpAb12Cd", "leer.pdf.tmp000000",
+                                        "kurz.pdf.tmpZZZZZZ"};
+  alt(weg[0], "%PDF-1.4\n" + std::string(1000, 'x'));
+  alt(weg[1], "");     // killed before its first byte
+  alt(weg[2], "%PD");  // or after its first few
+  for (const std::string name :
+       {"notiz.pdf.tmpAb12Cd", "Stück.pdf", "a.pdf.tmpAb12C", "a.pdf.tmpAb12Cde", "a.pdf.tmpAb-2Cd",
+        ".pdf.tmpAb12Cd", "c.ini.tmpAb12Cd", "ziel.txt"})
+    alt(name, name == "notiz.pdf.tmpAb12Cd" ? "Meine Notizen" : "%PDF-1.4");
+  WriteFile(dir / "frisch.pdf.tmpAb12Cd", "%PDF-1.4");  // a save that may have just begun
+  std::filesystem::create_directory(dir / "ordner.pdf.tmpAAAAAA");
+  std::filesystem::create_symlink(dir / "ziel.txt", dir / "link.pdf.tmpBBBBBB");
+  // A save of another program that still runs: it holds the lock of its file.
+  alt("laeuft.pdf.tmpCCCCCC", "%PDF-1.4");
+  const pid_t laeuft = fixtures::ZweiteInstanz(dir / "laeuft.pdf.tmpCCCCCC");
+  ASSERT_GT(laeuft, 0);
+
+  EXPECT_EQ(RemoveStaleSaveTemps(dir.path(), ".pdf", "%PDF-", 60), 3);
+  std::vector<std::string> da = ListDirectory(dir.path());
+  std::sort(da.begin(), da.end());
+  const std::vector<std::string> bleiben = {
+      ".pdf.tmpAb12Cd",     "Stück.pdf",           "a.pdf.tmpAb-2Cd",      "a.pdf.tmpAb12C",
+      "a.pdf.tmpAb12Cde",   "c.ini.tmpAb12Cd",     "frisch.pdf.tmpAb12Cd", "laeuft.pdf.tmpCCCCCC",
+      "link.pdf.tmpBBBBBB", "notiz.pdf.tmpAb12Cd", "ordner.pdf.tmpAAAAAA", "ziel.txt"};
+  EXPECT_EQ(da, bleiben);
+
+  // Once that program has ended, its file is a leftover too.
+  fixtures::BeendeZweiteInstanz(laeuft);
+  EXPECT_EQ(RemoveStaleSaveTemps(dir.path(), ".pdf", "%PDF-", 60), 1);
+  EXPECT_EQ(FileKind(dir / "laeuft.pdf.tmpCCCCCC"), 0);
+  EXPECT_EQ(ReadFile(dir / "ziel.txt"), "%PDF-1.4");
+
+  // A save of this process holds its file to the end, however young an age is asked for.
+  std::filesystem::remove(dir / "frisch.pdf.tmpAb12Cd");
+  int gesehen = -1;
+  size_t i = 0;
+  EXPECT_EQ(SaveFileAtomicPieces(dir / "s.pdf",
+                                 [&](std::string_view& stueck) {
+                                   if (i == 1)
+                                     gesehen = RemoveStaleSaveTemps(dir.path(), ".pdf", "%PDF-", 0);
+                                   stueck = i++ == 0 ? "%PDF-1.4" : "";
+                                   return true;
+                                 }),
+            1);
+  EXPECT_EQ(gesehen, 0);
+  EXPECT_EQ(ReadFile(dir / "s.pdf"), "%PDF-1.4");
 }
 
 TEST(Files, LoadTextFileEncodings) {
