@@ -67,6 +67,8 @@ PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
       ++blatt;
       plaetze = Document::AnzahlZeilenInPDFSeite(blatt);
       seite = pdf.NeuesBlatt(m.W, m.H);
+      // Paper of a line that reaches into its neighbour's slot must not hide its ink.
+      pdf.Multipliziere(seite);
       platz = 0;
       bezugDa = false;
     }

@@ -79,6 +79,22 @@ HPDF_Page TPdfDatei::NeuesBlatt(int w, int h) {
   return blatt;
 }
 
+bool TPdfDatei::Multipliziere(HPDF_Page blatt) {
+  if (!doc_ || !blatt) return false;
+  if (!multiplizieren_) {
+    multiplizieren_ = HPDF_CreateExtGState(doc_);
+    if (!multiplizieren_ ||
+        HPDF_ExtGState_SetBlendMode(multiplizieren_, HPDF_BM_MULTIPLY) != HPDF_OK) {
+      multiplizieren_ = nullptr;  // the document frees it
+      HPDF_ResetError(doc_);
+      return false;
+    }
+  }
+  if (HPDF_Page_SetExtGState(blatt, multiplizieren_) == HPDF_OK) return true;
+  HPDF_ResetError(doc_);
+  return false;
+}
+
 void TPdfDatei::MachePlatz(size_t bytes) {
   // Deflates that have ended give their room back without waiting.
   while (offen_ < auftraege_.size() &&

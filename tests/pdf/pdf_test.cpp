@@ -195,6 +195,90 @@ TEST_F(PdfTest, ALineTooWideForTheSheetIsScaledDownToFitTheMargins) {
   EXPECT_NEAR(b.cm[2][5], b.cm[0][5] - 2 * 128, 0.01);
 }
 
+// Sheet `blatt` (from 1) of a PDF as poppler draws it in grey at 144 dpi: two pixels per
+// point, row 0 at the top.
+struct TGerendert {
+  int w = 0, h = 0;
+  std::vector<uint8_t> grau;
+  int At(double x, double y) const {  // the pixel under the point (x, y) of the sheet
+    const int px = int(x * 2), py = int((h / 2.0 - y) * 2);
+    if (px < 0 || py < 0 || px >= w || py >= h) return -1;
+    return grau[size_t(py) * size_t(w) + size_t(px)];
+  }
+};
+
+TGerendert Rendere(const std::string& datei, int blatt) {
+  TGerendert r;
+  const std::string vorsilbe = datei + "-blatt";
+  const std::string nummer = std::to_string(blatt);
+  const Aufruf a = Starte("pdftoppm -gray -r 144 -f " + nummer + " -l " + nummer +
+                          " -singlefile '" + datei + "' '" + vorsilbe + "'");
+  EXPECT_EQ(a.status, 0) << a.aus;
+  std::ifstream pgm(vorsilbe + ".pgm", std::ios::binary);
+  std::string kopf;
+  int max = 0;
+  pgm >> kopf >> r.w >> r.h >> max;
+  pgm.get();
+  EXPECT_EQ(kopf, "P5");
+  r.grau.assign(std::istreambuf_iterator<char>(pgm), std::istreambuf_iterator<char>());
+  EXPECT_EQ(r.grau.size(), size_t(r.w) * size_t(r.h));
+  std::filesystem::remove(vorsilbe + ".pgm");
+  return r;
+}
+
+TEST_F(PdfTest, NoLinesPaperHidesTheInkOfAnother) {
+  // Three tall lines (400 x 240 pixels, 340 points high) in slots 126 points apart: each
+  // line's picture reaches two slots down, over the lower staff system of the line above.
+  // Ink: bands of black in the upper and the lower staff system, left of column 300.
+  constexpr int w = 400, h = 240;
+  auto tinte = [](int x, int y) {
+    return x < 300 && ((y >= 20 && y < 60) || (y >= 150 && y < 200)) && (y / 8) % 2 == 0;
+  };
+  struct Papier {
+    uint32_t pixel;
+    const char* name;
+  };
+  for (const Papier papier : {Papier{0xFFC8C8C8u, "grey"}, Papier{0xFFFFFFFFu, "white"},
+                              Papier{0x00FFFFFFu, "transparent white"}}) {
+    pdftest::ZeilenProjekt(ordner.Str(), {3}, w, w, h, 40);
+    PixmapPtr bild = TPixmap::Make(w, h, PF_RGBA8888);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) bild->Row32(y)[x] = tinte(x, y) ? 0xFF000000u : papier.pixel;
+    for (const char* id : {"1A", "1B", "1C"})
+      SavePixmapPng(*bild, ordner.Str() + "part/kurz" + id + ".png", 1);
+    Document::ZeigeFenster = Document::FUER_ZEILEN;
+    Document::FillSeitenBalken("1A 1B 1C");
+    const std::string datei = ordner.Str() + "papier.pdf";
+    ASSERT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
+    const PdfBefund b = Pruefe(datei);
+    ASSERT_EQ(b.cm.size(), 3u);
+    ASSERT_GT(b.cm[1][5] + b.cm[1][3], b.cm[0][5] + 100);  // the pictures overlap
+    const TGerendert sheet = Rendere(datei, 1);
+    ASSERT_EQ(sheet.w, 1190);
+
+    for (size_t i = 0; i < 3; ++i) {
+      const std::vector<double>& cm = b.cm[i];
+      int verdeckt = 0, ungleich = 0;
+      for (int y = 1; y + 1 < h; ++y)
+        for (int x = 1; x + 1 < w; ++x) {
+          // The pixel's centre on the sheet.
+          const double sx = cm[4] + (x + 0.5) * cm[0] / w;
+          const double sy = cm[5] + cm[3] - (y + 0.5) * cm[3] / h;
+          const int g = sheet.At(sx, sy);
+          // Ink well inside its band shows black whatever is drawn over it.
+          bool innen = true;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) innen = innen && tinte(x + dx, y + dy);
+          if (innen && g > 40) ++verdeckt;
+          // White paper (keyed out) leaves the sheet white where no line has ink.
+          if (x >= 320 && papier.pixel != 0xFFC8C8C8u && g != 255) ++ungleich;
+        }
+      EXPECT_EQ(verdeckt, 0) << papier.name << ", line " << i;
+      EXPECT_EQ(ungleich, 0) << papier.name << ", line " << i;
+    }
+  }
+}
+
 TEST_F(PdfTest, MarginsThatLeaveNoRoomAreRefusedByBothWriters) {
   // Each margin is in range on its own; together they leave less than 50 mm of the sheet
   // (or a negative width, which drew every picture mirrored and off the sheet).
