@@ -27,6 +27,11 @@ TMassstab Massstab(int zwischenRaendern, int quality, int teiler) {
           float(quality * zwischenRaendern) / float(teiler)};
 }
 
+// How far, in points, a line may reach past the right margin and still count as fitting: a
+// line exactly as wide as the space between the margins lands a hair past it in single
+// precision.
+constexpr double kPasstNoch = 0.5;
+
 }  // namespace
 
 PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
@@ -101,7 +106,7 @@ PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
     // down to the narrowest page) is scaled down, width and height together, so that it
     // fits; every other line keeps the common scale (passt = 1).
     const double breiteAufBlatt = double(breite) * double(mass.bild);
-    const double passt = zwischenRaendern > 0 && breiteAufBlatt > zwischenRaendern
+    const double passt = zwischenRaendern > 0 && breiteAufBlatt > zwischenRaendern + kPasstNoch
                              ? double(zwischenRaendern) / breiteAufBlatt
                              : 1.0;
     const int versatz = GanzePunkte(double(float(zeile->OffsetKurz) * mass.basis) * passt);

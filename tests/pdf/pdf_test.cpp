@@ -195,6 +195,32 @@ TEST_F(PdfTest, ALineTooWideForTheSheetIsScaledDownToFitTheMargins) {
   EXPECT_NEAR(b.cm[2][5], b.cm[0][5] - 2 * 128, 0.01);
 }
 
+TEST_F(PdfTest, ALineExactlyAsWideAsTheSpaceKeepsItsPositions) {
+  // Pages 1092 pixels wide: 567 / 1092 points per pixel, which in single precision puts a
+  // line of 1092 pixels a hair past the right margin. Staff systems 260 pixels down are 135
+  // points down, so seven slots are (813 - 135) / 7 = 96 points apart. A line 4 pixels wider
+  // is really too wide and is scaled to fit.
+  pdftest::ZeilenProjekt(ordner.Str(), {3}, 1092, 1092, 300, 260);
+  SavePixmapPng(*pdftest::Zeilenbild(1096, 300, 260), ordner.Str() + "part/kurz1C.png", 1);
+  Document::TrenneAlleZeilenProSeite("7,7,7,7,7,7,7,7,7");
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1A 1B 1C");
+  const std::string datei = ordner.Str() + "genau.pdf";
+  ASSERT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
+  const PdfBefund b = Pruefe(datei);
+  ASSERT_EQ(b.cm.size(), 3u);
+  const double skala = 567.0f / 1092;
+  for (size_t i : {0u, 1u}) {
+    EXPECT_NEAR(b.cm[i][0], 1092 * skala, 0.01) << i;
+    EXPECT_NEAR(b.cm[i][3], 300 * skala, 0.01) << i;
+  }
+  // The image tops: on the top margin, then one spacing lower each.
+  EXPECT_NEAR(b.cm[0][5] + b.cm[0][3], 827, 0.01);
+  EXPECT_NEAR(b.cm[1][5] + b.cm[1][3], 827 - 96, 0.01);
+  EXPECT_NEAR(b.cm[2][0], 567, 0.01);
+  EXPECT_NEAR(b.cm[2][3], 300 * 567.0 / 1096, 0.01);
+}
+
 // Sheet `blatt` (from 1) of a PDF as poppler draws it in grey at 144 dpi: two pixels per
 // point, row 0 at the top.
 struct TGerendert {
