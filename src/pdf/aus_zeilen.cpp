@@ -27,6 +27,11 @@ TMassstab Massstab(int zwischenRaendern, int quality, int teiler) {
           float(quality * zwischenRaendern) / float(teiler)};
 }
 
+// The line an entry of the sequence names; none for the markers of an empty slot.
+TZeilePtr ZeileDesEintrags(const std::string& eintrag) {
+  return eintrag == "--" || eintrag == "===" ? nullptr : TZeile::Element(eintrag);
+}
+
 // How far, in points, a line may reach past the right margin and still count as fitting: a
 // line exactly as wide as the space between the margins lands a hair past it in single
 // precision.
@@ -66,9 +71,14 @@ PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
   int plaetze = 0, platz = 0;  // slots of the current sheet, the slot of the entry
   int abstand = 0, bezug = 0;  // spacing of the slots, offset of the first line
   bool bezugDa = false;
-  for (const std::string& eintrag : sequenz) {
+  std::vector<std::string> ausgelassen;  // lines named past the ninth sheet
+  for (size_t i = 0; i < sequenz.size(); ++i) {
     if (blatt < 0 || platz >= plaetze) {
-      if (blatt + 1 >= Document::kBlaetter) break;  // entries past the ninth sheet
+      if (blatt + 1 >= Document::kBlaetter) {
+        for (size_t k = i; k < sequenz.size(); ++k)
+          if (ZeileDesEintrags(sequenz[k])) ausgelassen.push_back(sequenz[k]);
+        break;
+      }
       ++blatt;
       plaetze = Document::AnzahlZeilenInPDFSeite(blatt);
       seite = pdf.NeuesBlatt(m.W, m.H);
@@ -77,8 +87,7 @@ PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
       platz = 0;
       bezugDa = false;
     }
-    const TZeilePtr zeile =
-        eintrag == "--" || eintrag == "===" ? nullptr : TZeile::Element(eintrag);
+    const TZeilePtr zeile = ZeileDesEintrags(sequenz[i]);
     if (!zeile) {
       ++platz;
       continue;
@@ -130,5 +139,10 @@ PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
     SetzeFortschritt(Fortschritt + schritt, "");
     ++platz;
   }
+  if (!ausgelassen.empty())
+    MeldeAusgelassen(
+        "Ein PDF hat höchstens 9 Blätter. Diese Zeilen passen nicht mehr darauf und fehlen im "
+        "PDF:",
+        ausgelassen);
   return SchliessePdfAb(pdf, datei);
 }

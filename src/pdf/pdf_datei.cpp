@@ -268,6 +268,15 @@ bool ZielIstFrei(const std::string& datei) {
   return true;
 }
 
+void MeldeAusgelassen(const std::string& einleitung, const std::vector<std::string>& namen) {
+  constexpr size_t kGenannt = 40;
+  std::string liste;
+  for (size_t i = 0; i < namen.size() && i < kGenannt; ++i) liste += (i > 0 ? ", " : "") + namen[i];
+  if (namen.size() > kGenannt)
+    liste += " und " + std::to_string(namen.size() - kGenannt) + " weitere";
+  NotifyUser(einleitung + "\n" + liste);
+}
+
 PdfErgebnis SchliessePdfAb(TPdfDatei& pdf, const std::string& datei) {
   SetzeFortschritt(90.0, "");
   PdfErgebnis ergebnis = PdfErgebnis::Geschrieben;

@@ -92,6 +92,10 @@ enum class PdfErgebnis {
 // writing, asks whether to try again. false when the user declines.
 bool ZielIstFrei(const std::string& datei);
 
+// Tells the user that the entries `namen` found no room on the nine sheets of a PDF:
+// `einleitung`, then the names (the first few dozen, and how many more).
+void MeldeAusgelassen(const std::string& einleitung, const std::vector<std::string>& namen);
+
 // The end of both writers once the pages are drawn: nothing drawn -> Leer (the user is
 // told); the locked-file question; saving; the viewer. Clears the progress.
 PdfErgebnis SchliessePdfAb(TPdfDatei& pdf, const std::string& datei);

@@ -410,6 +410,64 @@ TEST_F(PdfTest, NeverMoreThanNineSheets) {
   EXPECT_EQ(Pruefe(ordner.Str() + "s.pdf").blaetter, 9);
 }
 
+TEST_F(PdfTest, EntriesPastTheNinthSheetAreNamed) {
+  // Twenty lines at one line per sheet, with a marker among those past the ninth sheet:
+  // nine sheets are written and the eleven lines left out are named, the marker not.
+  pdftest::ZeilenProjekt(ordner.Str(), {12, 8}, 400, 400, 60, 30);
+  Document::TrenneAlleZeilenProSeite("1,1,1,1,1,1,1,1,1");
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1 * 2");
+  ASSERT_EQ(TSeitenInfo::PDF_Sequenz.size(), 21u);
+  const std::string datei = ordner.Str() + "z.pdf";
+  ASSERT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
+  const PdfBefund b = Pruefe(datei);
+  EXPECT_EQ(b.blaetter, 9);
+  EXPECT_EQ(b.cm.size(), 9u);
+  EXPECT_EQ(Aufrufe("Open"), std::vector<std::string>{datei});
+  EXPECT_EQ(Aufrufe("Notify"),
+            std::vector<std::string>{"Ein PDF hat höchstens 9 Blätter. Diese Zeilen passen nicht "
+                                     "mehr darauf und fehlen im PDF:\n"
+                                     "1J, 1K, 1L, 2A, 2B, 2C, 2D, 2E, 2F, 2G, 2H"});
+  // Nothing past the ninth sheet but a marker and a name of no line: nothing to tell.
+  dienste.calls.clear();
+  TSeitenInfo::PDF_Sequenz = {"1A", "1B", "1C", "1D", "1E", "1F", "1G", "1H", "1I", "===", "9Z"};
+  ASSERT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
+  EXPECT_TRUE(Aufrufe("Notify").empty());
+
+  // From pages a sheet per position: pages named from the tenth entry on are named by
+  // number, markers and numbers of no page are not; a long list names forty and counts the
+  // rest.
+  pdftest::SeitenProjekt(ordner.Str(), 2, 12);
+  const std::string einleitung =
+      "Ein PDF aus Seiten hat höchstens 9 Blätter, eines für jeden der ersten 9 Einträge der "
+      "Reihenfolge. Diese Seiten fehlen im PDF:\n";
+  std::vector<std::string> viele(60, " 2");
+  std::string vierzig = "2";
+  for (int k = 1; k < 40; ++k) vierzig += ", 2";
+  struct Fall {
+    std::vector<std::string> sequenz;
+    int blaetter;
+    std::string meldung;  // empty: no message
+  };
+  const Fall faelle[] = {
+      {{" 1", " 1", " 1", " 1", " 1", " 1", " 1", " 1", " 1", " 2", "===", " 7", "1B", " 1"},
+       9,
+       einleitung + "2, 1, 1"},
+      {{" 1", " 2", "===", " 1", " 2"}, 4, ""},
+      {{" 1", " 1", " 1", " 1", " 1", " 1", " 1", " 1", " 1", "===", " 0", "99"}, 9, ""},
+      {viele, 9, einleitung + vierzig + " und 11 weitere"},
+  };
+  for (const Fall& f : faelle) {
+    TSeitenInfo::PDF_Sequenz = f.sequenz;
+    dienste.calls.clear();
+    ASSERT_EQ(ErstellePDFausSeiten(datei), PdfErgebnis::Geschrieben) << f.meldung;
+    EXPECT_EQ(Pruefe(datei).blaetter, f.blaetter) << f.meldung;
+    EXPECT_EQ(Aufrufe("Notify"),
+              f.meldung.empty() ? std::vector<std::string>{} : std::vector<std::string>{f.meldung});
+    EXPECT_EQ(Aufrufe("Open"), std::vector<std::string>{datei});
+  }
+}
+
 TEST_F(PdfTest, MissingPicturesAndEmptySequences) {
   pdftest::ZeilenProjekt(ordner.Str(), {2}, 400, 400, 60, 30);
   std::filesystem::remove(ordner.Str() + "part/kurz1A.png");
