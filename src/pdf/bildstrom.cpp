@@ -2,6 +2,7 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -24,17 +25,21 @@ const uint8_t* RgbZeile(const TPixmap& bild, int y, int w, uint8_t* puffer) {
   return puffer - size_t(w) * 3;
 }
 
+// Whether red, green and blue are equal in every pixel of w packed RGB pixels.
+bool IstGrau(const uint8_t* rgb, int w) {
+  unsigned abweichung = 0;
+  for (int x = 0; x < w; ++x, rgb += 3)
+    abweichung |= unsigned(rgb[0] ^ rgb[1]) | unsigned(rgb[0] ^ rgb[2]);
+  return abweichung == 0;
+}
+
 // Whether red, green and blue are equal in every pixel of the row.
 bool IstGrau(const TPixmap& bild, int y, int w) {
+  if (bild.format == PF_RGB888) return IstGrau(bild.Row(y), w);
+  // A cell holds R, G, B, A from its low byte up.
   unsigned abweichung = 0;
-  if (bild.format == PF_RGB888) {
-    const uint8_t* s = bild.Row(y);
-    for (int x = 0; x < w; ++x, s += 3) abweichung |= unsigned(s[0] ^ s[1]) | unsigned(s[0] ^ s[2]);
-  } else {
-    // A cell holds R, G, B, A from its low byte up.
-    const uint32_t* s = bild.Row32(y);
-    for (int x = 0; x < w; ++x) abweichung |= (s[x] ^ (s[x] >> 8)) & 0xFFFFu;
-  }
+  const uint32_t* s = bild.Row32(y);
+  for (int x = 0; x < w; ++x) abweichung |= (s[x] ^ (s[x] >> 8)) & 0xFFFFu;
   return abweichung == 0;
 }
 
@@ -184,6 +189,60 @@ void EntfiltereZeilen(uint8_t* zeilen, int w, int h) {
     }
     z[0] = 0;
   }
+}
+
+namespace {
+
+// The sample of the rows that chooses their kind: a band of kProbeBand rows in every
+// kProbeAbstand, one after another.
+constexpr int kProbeBand = 16;
+constexpr int kProbeAbstand = 128;
+
+std::string Probe(const uint8_t* zeilen, size_t zeile, int h) {
+  std::string probe;
+  for (int y = 0; y < h; y += kProbeAbstand)
+    probe.append(reinterpret_cast<const char*>(zeilen) + size_t(y) * zeile,
+                 size_t(std::min(kProbeBand, h - y)) * zeile);
+  return probe;
+}
+
+// Filters rows behind filter type 0 again, in place, each as PackePraediktorZeilen filters
+// it. From the bottom up: the row above is still plain when a row is filtered.
+void FiltereZeilenWieder(uint8_t* zeilen, int w, int h) {
+  const size_t n = size_t(w) * 3;
+  // The filtered row, a row of zeros, the Paeth residuals.
+  std::vector<uint8_t> puffer(4 * n + 1);
+  uint8_t* gefiltert = puffer.data();
+  const uint8_t* nullen = gefiltert + n + 1;
+  uint8_t* paeth = gefiltert + 2 * n + 1;
+  for (int y = h - 1; y >= 0; --y) {
+    uint8_t* z = zeilen + size_t(y) * (n + 1);
+    const uint8_t* oben = y > 0 ? z - n : nullen;
+    FiltereZeile(z + 1, oben, w, IstGrau(z + 1, w) && IstGrau(oben, w), gefiltert, paeth);
+    std::memcpy(z, gefiltert, n + 1);
+  }
+}
+
+}  // namespace
+
+std::string DeflateKleinereZeilen(uint8_t* zeilen, int w, int h, int stufe) {
+  const size_t bytes = PraediktorBytes(w, h);
+  if (bytes == 0) return DeflateZlib(zeilen, 0, stufe);
+  const size_t zeile = bytes / size_t(h);
+  try {
+    const std::string mit = Probe(zeilen, zeile, h);
+    EntfiltereZeilen(zeilen, w, h);
+    const std::string ohne = Probe(zeilen, zeile, h);
+    const auto groesse = [stufe](const std::string& p) {
+      return DeflateZlib(reinterpret_cast<const uint8_t*>(p.data()), p.size(), stufe).size();
+    };
+    const size_t mitGroesse = groesse(mit), ohneGroesse = groesse(ohne);
+    if (mitGroesse != 0 && ohneGroesse >= mitGroesse) FiltereZeilenWieder(zeilen, w, h);
+  } catch (const std::bad_alloc&) {
+    // Without the memory for the sample the rows go as they are now: filtered or plain, both
+    // are rows for the predictor.
+  }
+  return DeflateZlib(zeilen, bytes, stufe);
 }
 
 std::string DeflateZlib(const uint8_t* daten, size_t n, int stufe) {

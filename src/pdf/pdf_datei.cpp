@@ -36,9 +36,8 @@ HPDF_STATUS SchreibeFlateFilter(HPDF_Dict, HPDF_Stream stream) {
 constexpr size_t kOffeneBytes = size_t(80) << 20;
 
 // Pictures whose rows take up to this much (lines, not whole pages) are packed on their
-// worker, and deflated a second time with the row filters undone, the smaller stream kept:
-// on white paper with little grey the plain rows can pack a little smaller, and for a picture
-// this small the second deflate costs little.
+// worker and deflated with or without their row filters, whichever a sample of their rows
+// packs smaller: on white paper with little grey the plain rows can pack a little smaller.
 constexpr size_t kKleinBytes = size_t(8) << 20;
 
 size_t Arbeiter() { return std::max(2u, std::thread::hardware_concurrency()); }
@@ -173,13 +172,9 @@ HPDF_Image TPdfDatei::Bild(const PixmapPtr& picture, int breite, int hoehe) {
            quelle.reset();
            if (!gepackt) return g;
          }
-         g.daten = DeflateZlib(eigene.get(), bytes, kBildDeflateStufe);
-         if (bytes <= kKleinBytes) {
-           EntfiltereZeilen(eigene.get(), breite, hoehe);
-           std::string ohne = DeflateZlib(eigene.get(), bytes, kBildDeflateStufe);
-           if (!ohne.empty() && (g.daten.empty() || ohne.size() < g.daten.size()))
-             g.daten = std::move(ohne);
-         }
+         g.daten = bytes <= kKleinBytes
+                       ? DeflateKleinereZeilen(eigene.get(), breite, hoehe, kBildDeflateStufe)
+                       : DeflateZlib(eigene.get(), bytes, kBildDeflateStufe);
          g.komprimiert = g.ok = !g.daten.empty();
          if (!g.ok) {
            // No memory for the deflate: libharu deflates the rows (filtered or not, both are
