@@ -191,56 +191,74 @@ void EntfiltereZeilen(uint8_t* zeilen, int w, int h) {
   }
 }
 
+bool PackeSchlichteZeilen(const TPixmap& bild, int w, int h, uint8_t* ziel) {
+  if (!bild.pixels || w <= 0 || h <= 0 || w > bild.width || h > bild.height) return false;
+  const TPixmap* quelle = &bild;
+  PixmapPtr umgewandelt;
+  if (bild.format != PF_RGBA8888 && bild.format != PF_RGB888) {
+    umgewandelt = bild.Convert(PF_RGB888);
+    if (!umgewandelt) return false;
+    quelle = umgewandelt.get();
+  }
+  const size_t n = size_t(w) * 3;
+  for (int y = 0; y < h; ++y) {
+    uint8_t* z = ziel + size_t(y) * (n + 1);
+    z[0] = 0;
+    const uint8_t* rgb = RgbZeile(*quelle, y, w, z + 1);
+    if (rgb != z + 1) std::memcpy(z + 1, rgb, n);
+  }
+  return true;
+}
+
 namespace {
 
+// Row y of plain rows (each behind filter type 0) filtered into `ziel` (1 + 3w bytes) as
+// PackePraediktorZeilen filters it, from the plain row above. `platz` holds 6w bytes: a row
+// of zeros, then room for the Paeth residuals.
+void FiltereSchlichteZeile(const uint8_t* zeilen, int w, int y, uint8_t* ziel, uint8_t* platz) {
+  const size_t n = size_t(w) * 3;
+  const uint8_t* z = zeilen + size_t(y) * (n + 1) + 1;
+  const uint8_t* oben = y > 0 ? z - (n + 1) : platz;
+  FiltereZeile(z, oben, w, IstGrau(z, w) && IstGrau(oben, w), ziel, platz + n);
+}
+
 // The sample of the rows that chooses their kind: a band of kProbeBand rows in every
-// kProbeAbstand, one after another.
+// kProbeAbstand.
 constexpr int kProbeBand = 16;
 constexpr int kProbeAbstand = 128;
-
-std::string Probe(const uint8_t* zeilen, size_t zeile, int h) {
-  std::string probe;
-  for (int y = 0; y < h; y += kProbeAbstand)
-    probe.append(reinterpret_cast<const char*>(zeilen) + size_t(y) * zeile,
-                 size_t(std::min(kProbeBand, h - y)) * zeile);
-  return probe;
-}
-
-// Filters rows behind filter type 0 again, in place, each as PackePraediktorZeilen filters
-// it. From the bottom up: the row above is still plain when a row is filtered.
-void FiltereZeilenWieder(uint8_t* zeilen, int w, int h) {
-  const size_t n = size_t(w) * 3;
-  // The filtered row, a row of zeros, the Paeth residuals.
-  std::vector<uint8_t> puffer(4 * n + 1);
-  uint8_t* gefiltert = puffer.data();
-  const uint8_t* nullen = gefiltert + n + 1;
-  uint8_t* paeth = gefiltert + 2 * n + 1;
-  for (int y = h - 1; y >= 0; --y) {
-    uint8_t* z = zeilen + size_t(y) * (n + 1);
-    const uint8_t* oben = y > 0 ? z - n : nullen;
-    FiltereZeile(z + 1, oben, w, IstGrau(z + 1, w) && IstGrau(oben, w), gefiltert, paeth);
-    std::memcpy(z, gefiltert, n + 1);
-  }
-}
 
 }  // namespace
 
 std::string DeflateKleinereZeilen(uint8_t* zeilen, int w, int h, int stufe) {
   const size_t bytes = PraediktorBytes(w, h);
   if (bytes == 0) return DeflateZlib(zeilen, 0, stufe);
-  const size_t zeile = bytes / size_t(h);
+  const size_t n = size_t(w) * 3;
   try {
-    const std::string mit = Probe(zeilen, zeile, h);
-    EntfiltereZeilen(zeilen, w, h);
-    const std::string ohne = Probe(zeilen, zeile, h);
+    // The filtered row, a row of zeros, the Paeth residuals.
+    std::vector<uint8_t> puffer(3 * n + 1);
+    uint8_t* gefiltert = puffer.data();
+    uint8_t* platz = gefiltert + n + 1;
+    // The sample's bands, plain and filtered.
+    std::string schlicht, mit;
+    for (int y0 = 0; y0 < h; y0 += kProbeAbstand)
+      for (int y = y0; y < std::min(h, y0 + kProbeBand); ++y) {
+        schlicht.append(reinterpret_cast<const char*>(zeilen) + size_t(y) * (n + 1), n + 1);
+        FiltereSchlichteZeile(zeilen, w, y, gefiltert, platz);
+        mit.append(reinterpret_cast<const char*>(gefiltert), n + 1);
+      }
     const auto groesse = [stufe](const std::string& p) {
       return DeflateZlib(reinterpret_cast<const uint8_t*>(p.data()), p.size(), stufe).size();
     };
-    const size_t mitGroesse = groesse(mit), ohneGroesse = groesse(ohne);
-    if (mitGroesse != 0 && ohneGroesse >= mitGroesse) FiltereZeilenWieder(zeilen, w, h);
+    const size_t mitGroesse = groesse(mit), schlichtGroesse = groesse(schlicht);
+    if (mitGroesse == 0 || schlichtGroesse == 0 || mitGroesse <= schlichtGroesse) {
+      // From the bottom up: the row above is still plain when a row is filtered.
+      for (int y = h - 1; y >= 0; --y) {
+        FiltereSchlichteZeile(zeilen, w, y, gefiltert, platz);
+        std::memcpy(zeilen + size_t(y) * (n + 1), gefiltert, n + 1);
+      }
+    }
   } catch (const std::bad_alloc&) {
-    // Without the memory for the sample the rows go as they are now: filtered or plain, both
-    // are rows for the predictor.
+    // Without the memory for the sample the rows go plain, rows for the predictor all the same.
   }
   return DeflateZlib(zeilen, bytes, stufe);
 }

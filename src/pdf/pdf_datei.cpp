@@ -35,9 +35,9 @@ HPDF_STATUS SchreibeFlateFilter(HPDF_Dict, HPDF_Stream stream) {
 // always let through, however large.
 constexpr size_t kOffeneBytes = size_t(80) << 20;
 
-// Pictures whose rows take up to this much (lines, not whole pages) are packed on their
-// worker and deflated with or without their row filters, whichever a sample of their rows
-// packs smaller: on white paper with little grey the plain rows can pack a little smaller.
+// Pictures whose rows take up to this much (lines, not whole pages) are packed plain on their
+// worker and deflated filtered or plain, whichever a sample of their rows packs smaller: on
+// white paper with little grey the plain rows can pack a little smaller.
 constexpr size_t kKleinBytes = size_t(8) << 20;
 
 size_t Arbeiter() { return std::max(2u, std::thread::hardware_concurrency()); }
@@ -168,7 +168,7 @@ HPDF_Image TPdfDatei::Bild(const PixmapPtr& picture, int breite, int hoehe) {
          const std::unique_ptr<uint8_t[]> eigene = std::move(zeilen);
          TGepackt g;
          if (quelle) {
-           const bool gepackt = PackePraediktorZeilen(*quelle, breite, hoehe, eigene.get(), false);
+           const bool gepackt = PackeSchlichteZeilen(*quelle, breite, hoehe, eigene.get());
            quelle.reset();
            if (!gepackt) return g;
          }

@@ -125,6 +125,10 @@ TEST(Bildstrom, RowsDecodeToThePixelsInEveryFormat) {
                              zeilen.begin() + ptrdiff_t(y * zeile + 1)))
           << f.name << " row " << y;
     }
+    // Packed plain straight from the picture: the same rows.
+    std::vector<uint8_t> schlicht(zeilen.size(), 0xA5);
+    ASSERT_TRUE(PackeSchlichteZeilen(*bild, f.w, f.h, schlicht.data())) << f.name;
+    EXPECT_TRUE(schlicht == zeilen) << f.name;
   }
 }
 
@@ -175,14 +179,17 @@ TEST(Bildstrom, RefusesWhatItCannotRead) {
   EXPECT_FALSE(PackePraediktorZeilen(*bild, 8, 9, zeilen.data()));  // higher
   EXPECT_FALSE(PackePraediktorZeilen(*bild, 0, 8, zeilen.data()));
   EXPECT_FALSE(PackePraediktorZeilen(TPixmap{}, 1, 1, zeilen.data()));  // no pixels
+  EXPECT_FALSE(PackeSchlichteZeilen(*bild, 9, 8, zeilen.data()));
+  EXPECT_FALSE(PackeSchlichteZeilen(*bild, 8, 0, zeilen.data()));
+  EXPECT_FALSE(PackeSchlichteZeilen(TPixmap{}, 1, 1, zeilen.data()));
   EXPECT_EQ(PraediktorBytes(0, 5), 0u);
   EXPECT_EQ(PraediktorBytes(5, -1), 0u);
 }
 
 TEST(Bildstrom, TheKindThatPacksSmallerIsChosenFromASample) {
   // Black staff lines on transparent white pack smaller filtered, the patterned grey smaller
-  // plain: the rows are left in the kind that packs the whole smaller, and filtered again they
-  // are exactly the rows as packed. Heights around the sample's bands.
+  // plain: plain rows are left in the kind that packs the whole smaller, filtered exactly as
+  // PackePraediktorZeilen filters them. Heights around the sample's bands.
   struct Fall {
     const char* name;
     PixmapPtr bild;
@@ -207,7 +214,8 @@ TEST(Bildstrom, TheKindThatPacksSmallerIsChosenFromASample) {
         DeflateZlib(gefiltert.data(), gefiltert.size(), kBildDeflateStufe).size();
     gewaehlt.insert(schlichtKleiner);
 
-    std::vector<uint8_t> zeilen = gefiltert;
+    std::vector<uint8_t> zeilen(gefiltert.size());
+    ASSERT_TRUE(PackeSchlichteZeilen(*f.bild, w, h, zeilen.data())) << f.name;
     const std::string strom = DeflateKleinereZeilen(zeilen.data(), w, h, kBildDeflateStufe);
     EXPECT_EQ(Entpacke(strom, 3 * size_t(w), size_t(h)), pdftest::Rgb(*f.bild, w, h)) << f.name;
     EXPECT_TRUE(zeilen == (schlichtKleiner ? schlicht : gefiltert)) << f.name;
