@@ -118,6 +118,16 @@ void FiltereGrauzeile(const uint32_t* zeile, const uint32_t* oben, int w, uint8_
   for (int k = 0; k < w; ++k) r[3 * size_t(k)] = paeth[k];
 }
 
+// The picture whose top left w x h pixels are read row by row: `bild` itself when it holds
+// RGBA cells or RGB, else a copy converted to RGB, kept in `umgewandelt`. nullptr when it
+// cannot be read or is smaller.
+const TPixmap* Lesbar(const TPixmap& bild, int w, int h, PixmapPtr& umgewandelt) {
+  if (!bild.pixels || w <= 0 || h <= 0 || w > bild.width || h > bild.height) return nullptr;
+  if (bild.format == PF_RGBA8888 || bild.format == PF_RGB888) return &bild;
+  umgewandelt = bild.Convert(PF_RGB888);
+  return umgewandelt.get();
+}
+
 }  // namespace
 
 size_t PraediktorBytes(int w, int h) {
@@ -126,14 +136,9 @@ size_t PraediktorBytes(int w, int h) {
 }
 
 bool PackePraediktorZeilen(const TPixmap& bild, int w, int h, uint8_t* ziel, bool helfer) {
-  if (!bild.pixels || w <= 0 || h <= 0 || w > bild.width || h > bild.height) return false;
-  const TPixmap* quelle = &bild;
   PixmapPtr umgewandelt;
-  if (bild.format != PF_RGBA8888 && bild.format != PF_RGB888) {
-    umgewandelt = bild.Convert(PF_RGB888);
-    if (!umgewandelt) return false;
-    quelle = umgewandelt.get();
-  }
+  const TPixmap* quelle = Lesbar(bild, w, h, umgewandelt);
+  if (!quelle) return false;
   const size_t n = size_t(w) * 3;
   const bool zellen = quelle->format == PF_RGBA8888;
   const auto zeilen = [&](int y0, int y1) {
@@ -192,14 +197,9 @@ void EntfiltereZeilen(uint8_t* zeilen, int w, int h) {
 }
 
 bool PackeSchlichteZeilen(const TPixmap& bild, int w, int h, uint8_t* ziel) {
-  if (!bild.pixels || w <= 0 || h <= 0 || w > bild.width || h > bild.height) return false;
-  const TPixmap* quelle = &bild;
   PixmapPtr umgewandelt;
-  if (bild.format != PF_RGBA8888 && bild.format != PF_RGB888) {
-    umgewandelt = bild.Convert(PF_RGB888);
-    if (!umgewandelt) return false;
-    quelle = umgewandelt.get();
-  }
+  const TPixmap* quelle = Lesbar(bild, w, h, umgewandelt);
+  if (!quelle) return false;
   const size_t n = size_t(w) * 3;
   for (int y = 0; y < h; ++y) {
     uint8_t* z = ziel + size_t(y) * (n + 1);
