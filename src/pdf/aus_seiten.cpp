@@ -33,6 +33,12 @@ std::string AbleitungsFehler(int nummer) {
                           : ScanFehlerText(pfad);
 }
 
+// Whether the number names a page of the project.
+bool IstSeite(int nummer) {
+  return nummer >= 1 && nummer <= TSeitenInfo::MaxSeiten && nummer < TSeitenInfo::kSlots &&
+         TSeitenInfo::Seite[size_t(nummer)];
+}
+
 }  // namespace
 
 PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
@@ -64,9 +70,7 @@ PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
   // A sheet per position of the sequence: only the first nine entries have one.
   for (size_t j = 0; j < sequenz.size() && j < size_t(Document::kBlaetter); ++j) {
     const int nummer = Document::ZahlWert(sequenz[j]);
-    if (nummer < 1 || nummer > TSeitenInfo::MaxSeiten || nummer >= TSeitenInfo::kSlots ||
-        !TSeitenInfo::Seite[size_t(nummer)])
-      continue;
+    if (!IstSeite(nummer)) continue;
     AktSeite = nummer;
     if (!fehlend.empty()) {
       // Once a page is missing the later ones are only read, so that every missing page is
@@ -122,5 +126,14 @@ PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
     FortschrittText.clear();
     return PdfErgebnis::Fehler;
   }
+  std::vector<std::string> ausgelassen;
+  for (size_t j = size_t(Document::kBlaetter); j < sequenz.size(); ++j)
+    if (const int nummer = Document::ZahlWert(sequenz[j]); IstSeite(nummer))
+      ausgelassen.push_back(std::to_string(nummer));
+  if (!ausgelassen.empty())
+    MeldeAusgelassen(
+        "Ein PDF aus Seiten hat höchstens 9 Blätter, eines für jeden der ersten 9 Einträge der "
+        "Reihenfolge. Diese Seiten fehlen im PDF:",
+        ausgelassen);
   return SchliessePdfAb(pdf, datei);
 }

@@ -27,6 +27,16 @@ TMassstab Massstab(int zwischenRaendern, int quality, int teiler) {
           float(quality * zwischenRaendern) / float(teiler)};
 }
 
+// The line an entry of the sequence names; none for the markers of an empty slot.
+TZeilePtr ZeileDesEintrags(const std::string& eintrag) {
+  return eintrag == "--" || eintrag == "===" ? nullptr : TZeile::Element(eintrag);
+}
+
+// How far, in points, a line may reach past the right margin and still count as fitting: a
+// line exactly as wide as the space between the margins lands a hair past it in single
+// precision.
+constexpr double kPasstNoch = 0.5;
+
 }  // namespace
 
 PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
@@ -61,17 +71,23 @@ PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
   int plaetze = 0, platz = 0;  // slots of the current sheet, the slot of the entry
   int abstand = 0, bezug = 0;  // spacing of the slots, offset of the first line
   bool bezugDa = false;
-  for (const std::string& eintrag : sequenz) {
+  std::vector<std::string> ausgelassen;  // lines named past the ninth sheet
+  for (size_t i = 0; i < sequenz.size(); ++i) {
     if (blatt < 0 || platz >= plaetze) {
-      if (blatt + 1 >= Document::kBlaetter) break;  // entries past the ninth sheet
+      if (blatt + 1 >= Document::kBlaetter) {
+        for (size_t k = i; k < sequenz.size(); ++k)
+          if (ZeileDesEintrags(sequenz[k])) ausgelassen.push_back(sequenz[k]);
+        break;
+      }
       ++blatt;
       plaetze = Document::AnzahlZeilenInPDFSeite(blatt);
       seite = pdf.NeuesBlatt(m.W, m.H);
+      // Paper of a line that reaches into its neighbour's slot must not hide its ink.
+      pdf.Multipliziere(seite);
       platz = 0;
       bezugDa = false;
     }
-    const TZeilePtr zeile =
-        eintrag == "--" || eintrag == "===" ? nullptr : TZeile::Element(eintrag);
+    const TZeilePtr zeile = ZeileDesEintrags(sequenz[i]);
     if (!zeile) {
       ++platz;
       continue;
@@ -99,7 +115,7 @@ PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
     // down to the narrowest page) is scaled down, width and height together, so that it
     // fits; every other line keeps the common scale (passt = 1).
     const double breiteAufBlatt = double(breite) * double(mass.bild);
-    const double passt = zwischenRaendern > 0 && breiteAufBlatt > zwischenRaendern
+    const double passt = zwischenRaendern > 0 && breiteAufBlatt > zwischenRaendern + kPasstNoch
                              ? double(zwischenRaendern) / breiteAufBlatt
                              : 1.0;
     const int versatz = GanzePunkte(double(float(zeile->OffsetKurz) * mass.basis) * passt);
@@ -123,5 +139,10 @@ PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
     SetzeFortschritt(Fortschritt + schritt, "");
     ++platz;
   }
+  if (!ausgelassen.empty())
+    MeldeAusgelassen(
+        "Ein PDF hat höchstens 9 Blätter. Diese Zeilen passen nicht mehr darauf und fehlen im "
+        "PDF:",
+        ausgelassen);
   return SchliessePdfAb(pdf, datei);
 }

@@ -2,6 +2,7 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -24,17 +25,21 @@ const uint8_t* RgbZeile(const TPixmap& bild, int y, int w, uint8_t* puffer) {
   return puffer - size_t(w) * 3;
 }
 
+// Whether red, green and blue are equal in every pixel of w packed RGB pixels.
+bool IstGrau(const uint8_t* rgb, int w) {
+  unsigned abweichung = 0;
+  for (int x = 0; x < w; ++x, rgb += 3)
+    abweichung |= unsigned(rgb[0] ^ rgb[1]) | unsigned(rgb[0] ^ rgb[2]);
+  return abweichung == 0;
+}
+
 // Whether red, green and blue are equal in every pixel of the row.
 bool IstGrau(const TPixmap& bild, int y, int w) {
+  if (bild.format == PF_RGB888) return IstGrau(bild.Row(y), w);
+  // A cell holds R, G, B, A from its low byte up.
   unsigned abweichung = 0;
-  if (bild.format == PF_RGB888) {
-    const uint8_t* s = bild.Row(y);
-    for (int x = 0; x < w; ++x, s += 3) abweichung |= unsigned(s[0] ^ s[1]) | unsigned(s[0] ^ s[2]);
-  } else {
-    // A cell holds R, G, B, A from its low byte up.
-    const uint32_t* s = bild.Row32(y);
-    for (int x = 0; x < w; ++x) abweichung |= (s[x] ^ (s[x] >> 8)) & 0xFFFFu;
-  }
+  const uint32_t* s = bild.Row32(y);
+  for (int x = 0; x < w; ++x) abweichung |= (s[x] ^ (s[x] >> 8)) & 0xFFFFu;
   return abweichung == 0;
 }
 
@@ -113,6 +118,16 @@ void FiltereGrauzeile(const uint32_t* zeile, const uint32_t* oben, int w, uint8_
   for (int k = 0; k < w; ++k) r[3 * size_t(k)] = paeth[k];
 }
 
+// The picture whose top left w x h pixels are read row by row: `bild` itself when it holds
+// RGBA cells or RGB, else a copy converted to RGB, kept in `umgewandelt`. nullptr when it
+// cannot be read or is smaller.
+const TPixmap* Lesbar(const TPixmap& bild, int w, int h, PixmapPtr& umgewandelt) {
+  if (!bild.pixels || w <= 0 || h <= 0 || w > bild.width || h > bild.height) return nullptr;
+  if (bild.format == PF_RGBA8888 || bild.format == PF_RGB888) return &bild;
+  umgewandelt = bild.Convert(PF_RGB888);
+  return umgewandelt.get();
+}
+
 }  // namespace
 
 size_t PraediktorBytes(int w, int h) {
@@ -121,14 +136,9 @@ size_t PraediktorBytes(int w, int h) {
 }
 
 bool PackePraediktorZeilen(const TPixmap& bild, int w, int h, uint8_t* ziel, bool helfer) {
-  if (!bild.pixels || w <= 0 || h <= 0 || w > bild.width || h > bild.height) return false;
-  const TPixmap* quelle = &bild;
   PixmapPtr umgewandelt;
-  if (bild.format != PF_RGBA8888 && bild.format != PF_RGB888) {
-    umgewandelt = bild.Convert(PF_RGB888);
-    if (!umgewandelt) return false;
-    quelle = umgewandelt.get();
-  }
+  const TPixmap* quelle = Lesbar(bild, w, h, umgewandelt);
+  if (!quelle) return false;
   const size_t n = size_t(w) * 3;
   const bool zellen = quelle->format == PF_RGBA8888;
   const auto zeilen = [&](int y0, int y1) {
@@ -184,6 +194,73 @@ void EntfiltereZeilen(uint8_t* zeilen, int w, int h) {
     }
     z[0] = 0;
   }
+}
+
+bool PackeSchlichteZeilen(const TPixmap& bild, int w, int h, uint8_t* ziel) {
+  PixmapPtr umgewandelt;
+  const TPixmap* quelle = Lesbar(bild, w, h, umgewandelt);
+  if (!quelle) return false;
+  const size_t n = size_t(w) * 3;
+  for (int y = 0; y < h; ++y) {
+    uint8_t* z = ziel + size_t(y) * (n + 1);
+    z[0] = 0;
+    const uint8_t* rgb = RgbZeile(*quelle, y, w, z + 1);
+    if (rgb != z + 1) std::memcpy(z + 1, rgb, n);
+  }
+  return true;
+}
+
+namespace {
+
+// Row y of plain rows (each behind filter type 0) filtered into `ziel` (1 + 3w bytes) as
+// PackePraediktorZeilen filters it, from the plain row above. `platz` holds 6w bytes: a row
+// of zeros, then room for the Paeth residuals.
+void FiltereSchlichteZeile(const uint8_t* zeilen, int w, int y, uint8_t* ziel, uint8_t* platz) {
+  const size_t n = size_t(w) * 3;
+  const uint8_t* z = zeilen + size_t(y) * (n + 1) + 1;
+  const uint8_t* oben = y > 0 ? z - (n + 1) : platz;
+  FiltereZeile(z, oben, w, IstGrau(z, w) && IstGrau(oben, w), ziel, platz + n);
+}
+
+// The sample of the rows that chooses their kind: a band of kProbeBand rows in every
+// kProbeAbstand.
+constexpr int kProbeBand = 16;
+constexpr int kProbeAbstand = 128;
+
+}  // namespace
+
+std::string DeflateKleinereZeilen(uint8_t* zeilen, int w, int h, int stufe) {
+  const size_t bytes = PraediktorBytes(w, h);
+  if (bytes == 0) return DeflateZlib(zeilen, 0, stufe);
+  const size_t n = size_t(w) * 3;
+  try {
+    // The filtered row, a row of zeros, the Paeth residuals.
+    std::vector<uint8_t> puffer(3 * n + 1);
+    uint8_t* gefiltert = puffer.data();
+    uint8_t* platz = gefiltert + n + 1;
+    // The sample's bands, plain and filtered.
+    std::string schlicht, mit;
+    for (int y0 = 0; y0 < h; y0 += kProbeAbstand)
+      for (int y = y0; y < std::min(h, y0 + kProbeBand); ++y) {
+        schlicht.append(reinterpret_cast<const char*>(zeilen) + size_t(y) * (n + 1), n + 1);
+        FiltereSchlichteZeile(zeilen, w, y, gefiltert, platz);
+        mit.append(reinterpret_cast<const char*>(gefiltert), n + 1);
+      }
+    const auto groesse = [stufe](const std::string& p) {
+      return DeflateZlib(reinterpret_cast<const uint8_t*>(p.data()), p.size(), stufe).size();
+    };
+    const size_t mitGroesse = groesse(mit), schlichtGroesse = groesse(schlicht);
+    if (mitGroesse == 0 || schlichtGroesse == 0 || mitGroesse <= schlichtGroesse) {
+      // From the bottom up: the row above is still plain when a row is filtered.
+      for (int y = h - 1; y >= 0; --y) {
+        FiltereSchlichteZeile(zeilen, w, y, gefiltert, platz);
+        std::memcpy(zeilen + size_t(y) * (n + 1), gefiltert, n + 1);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    // Without the memory for the sample the rows go plain, rows for the predictor all the same.
+  }
+  return DeflateZlib(zeilen, bytes, stufe);
 }
 
 std::string DeflateZlib(const uint8_t* daten, size_t n, int stufe) {

@@ -34,6 +34,19 @@ bool PackePraediktorZeilen(const TPixmap& bild, int w, int h, uint8_t* ziel, boo
 // holds its RGB bytes behind filter type 0 (None), still a stream for the same predictor.
 void EntfiltereZeilen(uint8_t* zeilen, int w, int h);
 
+// Writes the top left w x h pixels of `bild` (any format) as plain RGB rows, each behind
+// filter type 0 (None), into `ziel`, which holds PraediktorBytes(w, h) bytes; on the calling
+// thread alone. false when the picture's format cannot be read.
+bool PackeSchlichteZeilen(const TPixmap& bild, int w, int h, uint8_t* ziel);
+
+// The zlib stream (at `stufe`) of PraediktorBytes(w, h) plain rows (PackeSchlichteZeilen), of
+// the kind that packs smaller: the rows filtered as PackePraediktorZeilen filters them, or
+// plain (on white paper with little grey plain rows can pack a little smaller). The kind is
+// chosen from a sample of the rows, a band of 16 in every 128, so the whole is deflated once;
+// the rows are left in the kind chosen, a stream for the same predictor either way. Empty
+// when the memory for the deflate cannot be had.
+std::string DeflateKleinereZeilen(uint8_t* zeilen, int w, int h, int stufe);
+
 // `n` bytes deflated at `stufe` in the zlib format (libdeflate). Empty when the memory for it
 // cannot be had.
 std::string DeflateZlib(const uint8_t* daten, size_t n, int stufe);

@@ -40,10 +40,9 @@ HPDF_STATUS SchreibeFlateFilter(HPDF_Dict, HPDF_Stream stream) {
 // always let through, however large.
 constexpr size_t kOffeneBytes = size_t(80) << 20;
 
-// Pictures whose rows take up to this much (lines, not whole pages) are packed on their
-// worker, and deflated a second time with the row filters undone, the smaller stream kept:
-// on white paper with little grey the plain rows can pack a little smaller, and for a picture
-// this small the second deflate costs little.
+// Pictures whose rows take up to this much (lines, not whole pages) are packed plain on their
+// worker and deflated filtered or plain, whichever a sample of their rows packs smaller: on
+// white paper with little grey the plain rows can pack a little smaller.
 constexpr size_t kKleinBytes = size_t(8) << 20;
 
 // A temporary file of a PDF save unchanged for this long, and locked by no save, is a
@@ -102,6 +101,22 @@ HPDF_Page TPdfDatei::NeuesBlatt(int w, int h) {
   HPDF_Page_SetWidth(blatt, float(std::clamp(w, 3, 14400)));
   HPDF_Page_SetHeight(blatt, float(std::clamp(h, 3, 14400)));
   return blatt;
+}
+
+bool TPdfDatei::Multipliziere(HPDF_Page blatt) {
+  if (!doc_ || !blatt) return false;
+  if (!multiplizieren_) {
+    multiplizieren_ = HPDF_CreateExtGState(doc_);
+    if (!multiplizieren_ ||
+        HPDF_ExtGState_SetBlendMode(multiplizieren_, HPDF_BM_MULTIPLY) != HPDF_OK) {
+      multiplizieren_ = nullptr;  // the document frees it
+      HPDF_ResetError(doc_);
+      return false;
+    }
+  }
+  if (HPDF_Page_SetExtGState(blatt, multiplizieren_) == HPDF_OK) return true;
+  HPDF_ResetError(doc_);
+  return false;
 }
 
 void TPdfDatei::MachePlatz(size_t bytes) {
@@ -178,17 +193,13 @@ HPDF_Image TPdfDatei::Bild(const PixmapPtr& picture, int breite, int hoehe) {
          const std::unique_ptr<uint8_t[]> eigene = std::move(zeilen);
          TGepackt g;
          if (quelle) {
-           const bool gepackt = PackePraediktorZeilen(*quelle, breite, hoehe, eigene.get(), false);
+           const bool gepackt = PackeSchlichteZeilen(*quelle, breite, hoehe, eigene.get());
            quelle.reset();
            if (!gepackt) return g;
          }
-         g.daten = DeflateZlib(eigene.get(), bytes, kBildDeflateStufe);
-         if (bytes <= kKleinBytes) {
-           EntfiltereZeilen(eigene.get(), breite, hoehe);
-           std::string ohne = DeflateZlib(eigene.get(), bytes, kBildDeflateStufe);
-           if (!ohne.empty() && (g.daten.empty() || ohne.size() < g.daten.size()))
-             g.daten = std::move(ohne);
-         }
+         g.daten = bytes <= kKleinBytes
+                       ? DeflateKleinereZeilen(eigene.get(), breite, hoehe, kBildDeflateStufe)
+                       : DeflateZlib(eigene.get(), bytes, kBildDeflateStufe);
          g.komprimiert = g.ok = !g.daten.empty();
          if (!g.ok) {
            // No memory for the deflate: libharu deflates the rows (filtered or not, both are
@@ -308,6 +319,15 @@ bool ZielIstFrei(const std::string& datei) {
       return false;
   }
   return true;
+}
+
+void MeldeAusgelassen(const std::string& einleitung, const std::vector<std::string>& namen) {
+  constexpr size_t kGenannt = 40;
+  std::string liste;
+  for (size_t i = 0; i < namen.size() && i < kGenannt; ++i) liste += (i > 0 ? ", " : "") + namen[i];
+  if (namen.size() > kGenannt)
+    liste += " und " + std::to_string(namen.size() - kGenannt) + " weitere";
+  NotifyUser(einleitung + "\n" + liste);
 }
 
 PdfErgebnis SchliessePdfAb(TPdfDatei& pdf, const std::string& datei) {

@@ -32,6 +32,11 @@ class TPdfDatei {
 
   // A new sheet of w x h points (clamped to 3..14400); nullptr when libharu refuses.
   HPDF_Page NeuesBlatt(int w, int h);
+  // Images drawn on the sheet from now on multiply with what is already there: where two
+  // overlap, the ink of both shows, and paper (grey or not) never hides the ink below it.
+  // Over an empty sheet an image looks as before. false when libharu refuses (the images
+  // are then drawn over one another as usual).
+  bool Multipliziere(HPDF_Page blatt);
   // The top left `breite` x `hoehe` pixels of a picture (any format) as an RGB image with
   // the colour key; nullptr when libharu cannot make it, the memory for its rows cannot be
   // had or nothing is left. A large picture (a page) is read before this returns; a small
@@ -65,6 +70,7 @@ class TPdfDatei {
     std::future<TGepackt> daten;
   };
   HPDF_Doc doc_ = nullptr;
+  HPDF_ExtGState multiplizieren_ = nullptr;  // made for the first sheet that asks for it
   int bilder_ = 0;
   std::deque<TAuftrag> auftraege_;
   size_t offen_ = 0;        // auftraege_[0, offen_) are known to have ended
@@ -94,6 +100,10 @@ enum class PdfErgebnis {
 bool ZielIstFrei(const std::string& datei);
 // That line for the error number of the failed opening: "Grund: ..." in plain words.
 std::string SchreibGrund(int fehler);
+
+// Tells the user that the entries `namen` found no room on the nine sheets of a PDF:
+// `einleitung`, then the names (the first few dozen, and how many more).
+void MeldeAusgelassen(const std::string& einleitung, const std::vector<std::string>& namen);
 
 // The end of both writers once the pages are drawn: nothing drawn -> Leer (the user is
 // told); the locked-file question; saving; the viewer. Clears the progress.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,10 @@ TEST(Bildstrom, RowsDecodeToThePixelsInEveryFormat) {
                              zeilen.begin() + ptrdiff_t(y * zeile + 1)))
           << f.name << " row " << y;
     }
+    // Packed plain straight from the picture: the same rows.
+    std::vector<uint8_t> schlicht(zeilen.size(), 0xA5);
+    ASSERT_TRUE(PackeSchlichteZeilen(*bild, f.w, f.h, schlicht.data())) << f.name;
+    EXPECT_TRUE(schlicht == zeilen) << f.name;
   }
 }
 
@@ -174,8 +179,49 @@ TEST(Bildstrom, RefusesWhatItCannotRead) {
   EXPECT_FALSE(PackePraediktorZeilen(*bild, 8, 9, zeilen.data()));  // higher
   EXPECT_FALSE(PackePraediktorZeilen(*bild, 0, 8, zeilen.data()));
   EXPECT_FALSE(PackePraediktorZeilen(TPixmap{}, 1, 1, zeilen.data()));  // no pixels
+  EXPECT_FALSE(PackeSchlichteZeilen(*bild, 9, 8, zeilen.data()));
+  EXPECT_FALSE(PackeSchlichteZeilen(*bild, 8, 0, zeilen.data()));
+  EXPECT_FALSE(PackeSchlichteZeilen(TPixmap{}, 1, 1, zeilen.data()));
   EXPECT_EQ(PraediktorBytes(0, 5), 0u);
   EXPECT_EQ(PraediktorBytes(5, -1), 0u);
+}
+
+TEST(Bildstrom, TheKindThatPacksSmallerIsChosenFromASample) {
+  // Black staff lines on transparent white pack smaller filtered, the patterned grey smaller
+  // plain: plain rows are left in the kind that packs the whole smaller, filtered exactly as
+  // PackePraediktorZeilen filters them. Heights around the sample's bands.
+  struct Fall {
+    const char* name;
+    PixmapPtr bild;
+  };
+  const Fall faelle[] = {
+      {"staff lines", pdftest::Zeilenbild(400, 300, 150)},
+      {"grey", Bild(400, 300, PF_RGBA8888, Art::Grau, 5)},
+      {"grey, a band and a row", Bild(120, 129, PF_RGBA8888, Art::Grau, 6)},
+      {"colour", Bild(64, 40, PF_RGBA8888, Art::Farbe, 7)},
+      {"copied rows", Bild(64, 200, PF_RGBA8888, Art::Kopien, 8)},
+      {"one row", Bild(30, 1, PF_RGBA8888, Art::Grau, 9)},
+  };
+  std::set<bool> gewaehlt;
+  for (const Fall& f : faelle) {
+    const int w = f.bild->width, h = f.bild->height;
+    std::vector<uint8_t> gefiltert(PraediktorBytes(w, h));
+    ASSERT_TRUE(PackePraediktorZeilen(*f.bild, w, h, gefiltert.data())) << f.name;
+    std::vector<uint8_t> schlicht = gefiltert;
+    EntfiltereZeilen(schlicht.data(), w, h);
+    const bool schlichtKleiner =
+        DeflateZlib(schlicht.data(), schlicht.size(), kBildDeflateStufe).size() <
+        DeflateZlib(gefiltert.data(), gefiltert.size(), kBildDeflateStufe).size();
+    gewaehlt.insert(schlichtKleiner);
+
+    std::vector<uint8_t> zeilen(gefiltert.size());
+    ASSERT_TRUE(PackeSchlichteZeilen(*f.bild, w, h, zeilen.data())) << f.name;
+    const std::string strom = DeflateKleinereZeilen(zeilen.data(), w, h, kBildDeflateStufe);
+    EXPECT_EQ(Entpacke(strom, 3 * size_t(w), size_t(h)), pdftest::Rgb(*f.bild, w, h)) << f.name;
+    EXPECT_TRUE(zeilen == (schlichtKleiner ? schlicht : gefiltert)) << f.name;
+    EXPECT_EQ(strom, DeflateZlib(zeilen.data(), zeilen.size(), kBildDeflateStufe)) << f.name;
+  }
+  EXPECT_EQ(gewaehlt.size(), 2u);  // both kinds were chosen
 }
 
 TEST(Bildstrom, DeflateGivesAZlibStream) {

@@ -203,6 +203,116 @@ TEST_F(PdfTest, ALineTooWideForTheSheetIsScaledDownToFitTheMargins) {
   EXPECT_NEAR(b.cm[2][5], b.cm[0][5] - 2 * 128, 0.01);
 }
 
+TEST_F(PdfTest, ALineExactlyAsWideAsTheSpaceKeepsItsPositions) {
+  // Pages 1092 pixels wide: 567 / 1092 points per pixel, which in single precision puts a
+  // line of 1092 pixels a hair past the right margin. Staff systems 260 pixels down are 135
+  // points down, so seven slots are (813 - 135) / 7 = 96 points apart. A line 4 pixels wider
+  // is really too wide and is scaled to fit.
+  pdftest::ZeilenProjekt(ordner.Str(), {3}, 1092, 1092, 300, 260);
+  SavePixmapPng(*pdftest::Zeilenbild(1096, 300, 260), ordner.Str() + "part/kurz1C.png", 1);
+  Document::TrenneAlleZeilenProSeite("7,7,7,7,7,7,7,7,7");
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1A 1B 1C");
+  const std::string datei = ordner.Str() + "genau.pdf";
+  ASSERT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
+  const PdfBefund b = Pruefe(datei);
+  ASSERT_EQ(b.cm.size(), 3u);
+  const double skala = 567.0f / 1092;
+  for (size_t i : {0u, 1u}) {
+    EXPECT_NEAR(b.cm[i][0], 1092 * skala, 0.01) << i;
+    EXPECT_NEAR(b.cm[i][3], 300 * skala, 0.01) << i;
+  }
+  // The image tops: on the top margin, then one spacing lower each.
+  EXPECT_NEAR(b.cm[0][5] + b.cm[0][3], 827, 0.01);
+  EXPECT_NEAR(b.cm[1][5] + b.cm[1][3], 827 - 96, 0.01);
+  EXPECT_NEAR(b.cm[2][0], 567, 0.01);
+  EXPECT_NEAR(b.cm[2][3], 300 * 567.0 / 1096, 0.01);
+}
+
+// Sheet `blatt` (from 1) of a PDF as poppler draws it in grey at 144 dpi: two pixels per
+// point, row 0 at the top.
+struct TGerendert {
+  int w = 0, h = 0;
+  std::vector<uint8_t> grau;
+  int At(double x, double y) const {  // the pixel under the point (x, y) of the sheet
+    const int px = int(x * 2), py = int((h / 2.0 - y) * 2);
+    if (px < 0 || py < 0 || px >= w || py >= h) return -1;
+    return grau[size_t(py) * size_t(w) + size_t(px)];
+  }
+};
+
+TGerendert Rendere(const std::string& datei, int blatt) {
+  TGerendert r;
+  const std::string vorsilbe = datei + "-blatt";
+  const std::string nummer = std::to_string(blatt);
+  const Aufruf a = Starte("pdftoppm -gray -r 144 -f " + nummer + " -l " + nummer +
+                          " -singlefile '" + datei + "' '" + vorsilbe + "'");
+  EXPECT_EQ(a.status, 0) << a.aus;
+  std::ifstream pgm(vorsilbe + ".pgm", std::ios::binary);
+  std::string kopf;
+  int max = 0;
+  pgm >> kopf >> r.w >> r.h >> max;
+  pgm.get();
+  EXPECT_EQ(kopf, "P5");
+  r.grau.assign(std::istreambuf_iterator<char>(pgm), std::istreambuf_iterator<char>());
+  EXPECT_EQ(r.grau.size(), size_t(r.w) * size_t(r.h));
+  std::filesystem::remove(vorsilbe + ".pgm");
+  return r;
+}
+
+TEST_F(PdfTest, NoLinesPaperHidesTheInkOfAnother) {
+  // Three tall lines (400 x 240 pixels, 340 points high) in slots 126 points apart: each
+  // line's picture reaches two slots down, over the lower staff system of the line above.
+  // Ink: bands of black in the upper and the lower staff system, left of column 300.
+  constexpr int w = 400, h = 240;
+  auto tinte = [](int x, int y) {
+    return x < 300 && ((y >= 20 && y < 60) || (y >= 150 && y < 200)) && (y / 8) % 2 == 0;
+  };
+  struct Papier {
+    uint32_t pixel;
+    const char* name;
+  };
+  for (const Papier papier : {Papier{0xFFC8C8C8u, "grey"}, Papier{0xFFFFFFFFu, "white"},
+                              Papier{0x00FFFFFFu, "transparent white"}}) {
+    pdftest::ZeilenProjekt(ordner.Str(), {3}, w, w, h, 40);
+    PixmapPtr bild = TPixmap::Make(w, h, PF_RGBA8888);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) bild->Row32(y)[x] = tinte(x, y) ? 0xFF000000u : papier.pixel;
+    for (const char* id : {"1A", "1B", "1C"})
+      SavePixmapPng(*bild, ordner.Str() + "part/kurz" + id + ".png", 1);
+    Document::ZeigeFenster = Document::FUER_ZEILEN;
+    Document::FillSeitenBalken("1A 1B 1C");
+    const std::string datei = ordner.Str() + "papier.pdf";
+    ASSERT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
+    const PdfBefund b = Pruefe(datei);
+    ASSERT_EQ(b.cm.size(), 3u);
+    ASSERT_GT(b.cm[1][5] + b.cm[1][3], b.cm[0][5] + 100);  // the pictures overlap
+    const TGerendert sheet = Rendere(datei, 1);
+    ASSERT_EQ(sheet.w, 1190);
+
+    for (size_t i = 0; i < 3; ++i) {
+      const std::vector<double>& cm = b.cm[i];
+      int verdeckt = 0, ungleich = 0;
+      for (int y = 1; y + 1 < h; ++y)
+        for (int x = 1; x + 1 < w; ++x) {
+          // The pixel's centre on the sheet.
+          const double sx = cm[4] + (x + 0.5) * cm[0] / w;
+          const double sy = cm[5] + cm[3] - (y + 0.5) * cm[3] / h;
+          const int g = sheet.At(sx, sy);
+          // Ink well inside its band shows black whatever is drawn over it.
+          bool innen = true;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) innen = innen && tinte(x + dx, y + dy);
+          if (innen && g > 40) ++verdeckt;
+          // White paper (keyed out) leaves the sheet white where no line has ink.
+          if (x >= 320 && papier.pixel != 0xFFC8C8C8u && g != 255) ++ungleich;
+        }
+      EXPECT_EQ(verdeckt, 0) << papier.name << ", line " << i;
+      EXPECT_EQ(ungleich, 0) << papier.name << ", line " << i;
+    }
+  }
+}
+
 TEST_F(PdfTest, MarginsThatLeaveNoRoomAreRefusedByBothWriters) {
   // Each margin is in range on its own; together they leave less than 50 mm of the sheet
   // (or a negative width, which drew every picture mirrored and off the sheet).
@@ -306,6 +416,64 @@ TEST_F(PdfTest, NeverMoreThanNineSheets) {
   Document::FillSeitenBalken("1 1 1 1 1 1 1 1 1 1 1 1");
   ASSERT_EQ(ErstellePDFausSeiten(ordner.Str() + "s.pdf"), PdfErgebnis::Geschrieben);
   EXPECT_EQ(Pruefe(ordner.Str() + "s.pdf").blaetter, 9);
+}
+
+TEST_F(PdfTest, EntriesPastTheNinthSheetAreNamed) {
+  // Twenty lines at one line per sheet, with a marker among those past the ninth sheet:
+  // nine sheets are written and the eleven lines left out are named, the marker not.
+  pdftest::ZeilenProjekt(ordner.Str(), {12, 8}, 400, 400, 60, 30);
+  Document::TrenneAlleZeilenProSeite("1,1,1,1,1,1,1,1,1");
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1 * 2");
+  ASSERT_EQ(TSeitenInfo::PDF_Sequenz.size(), 21u);
+  const std::string datei = ordner.Str() + "z.pdf";
+  ASSERT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
+  const PdfBefund b = Pruefe(datei);
+  EXPECT_EQ(b.blaetter, 9);
+  EXPECT_EQ(b.cm.size(), 9u);
+  EXPECT_EQ(Aufrufe("Open"), std::vector<std::string>{datei});
+  EXPECT_EQ(Aufrufe("Notify"),
+            std::vector<std::string>{"Ein PDF hat höchstens 9 Blätter. Diese Zeilen passen nicht "
+                                     "mehr darauf und fehlen im PDF:\n"
+                                     "1J, 1K, 1L, 2A, 2B, 2C, 2D, 2E, 2F, 2G, 2H"});
+  // Nothing past the ninth sheet but a marker and a name of no line: nothing to tell.
+  dienste.calls.clear();
+  TSeitenInfo::PDF_Sequenz = {"1A", "1B", "1C", "1D", "1E", "1F", "1G", "1H", "1I", "===", "9Z"};
+  ASSERT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
+  EXPECT_TRUE(Aufrufe("Notify").empty());
+
+  // From pages a sheet per position: pages named from the tenth entry on are named by
+  // number, markers and numbers of no page are not; a long list names forty and counts the
+  // rest.
+  pdftest::SeitenProjekt(ordner.Str(), 2, 12);
+  const std::string einleitung =
+      "Ein PDF aus Seiten hat höchstens 9 Blätter, eines für jeden der ersten 9 Einträge der "
+      "Reihenfolge. Diese Seiten fehlen im PDF:\n";
+  std::vector<std::string> viele(60, " 2");
+  std::string vierzig = "2";
+  for (int k = 1; k < 40; ++k) vierzig += ", 2";
+  struct Fall {
+    std::vector<std::string> sequenz;
+    int blaetter;
+    std::string meldung;  // empty: no message
+  };
+  const Fall faelle[] = {
+      {{" 1", " 1", " 1", " 1", " 1", " 1", " 1", " 1", " 1", " 2", "===", " 7", "1B", " 1"},
+       9,
+       einleitung + "2, 1, 1"},
+      {{" 1", " 2", "===", " 1", " 2"}, 4, ""},
+      {{" 1", " 1", " 1", " 1", " 1", " 1", " 1", " 1", " 1", "===", " 0", "99"}, 9, ""},
+      {viele, 9, einleitung + vierzig + " und 11 weitere"},
+  };
+  for (const Fall& f : faelle) {
+    TSeitenInfo::PDF_Sequenz = f.sequenz;
+    dienste.calls.clear();
+    ASSERT_EQ(ErstellePDFausSeiten(datei), PdfErgebnis::Geschrieben) << f.meldung;
+    EXPECT_EQ(Pruefe(datei).blaetter, f.blaetter) << f.meldung;
+    EXPECT_EQ(Aufrufe("Notify"),
+              f.meldung.empty() ? std::vector<std::string>{} : std::vector<std::string>{f.meldung});
+    EXPECT_EQ(Aufrufe("Open"), std::vector<std::string>{datei});
+  }
 }
 
 TEST_F(PdfTest, MissingPicturesAndEmptySequences) {
