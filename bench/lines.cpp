@@ -1,9 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,11 +38,10 @@ struct Projekt {
 };
 
 const Projekt& TestProjekt() {
+  static const benchhilfen::TempOrdner ordner("velmora_lines");
   static Projekt pr = [] {
     Projekt p;
-    p.pfad =
-        (fs::temp_directory_path() / ("velmora_lines_" + std::to_string(::getpid()))).string() +
-        "/";
+    p.pfad = ordner.Pfad();
     fs::create_directories(p.pfad + "part");
     ProjektPfad = p.pfad;
     SeitenPrefix = "Seite";
@@ -62,10 +59,6 @@ const Projekt& TestProjekt() {
     AktSeite = 1;
     DoTheSteps(3, 3);
     p.fertig = ArbeitsBild;
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(TestProjekt().pfad, ec);
-    });
     return p;
   }();
   return pr;
