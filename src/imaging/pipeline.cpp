@@ -79,17 +79,36 @@ PixmapPtr LadeScanKompakt(const std::string& path) {
   return AsPagePicture(std::move(picture));
 }
 
+namespace {
+
+// Widens n grey bytes to opaque grey cells: v becomes 0xFF000000 + v * 0x010101.
+void WidenGreyRow(const uint8_t* s, uint32_t* d, int n) {
+  int x = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: each byte doubled, then each pair doubled, fills a cell with v.
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; x + 16 <= n; x += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+    const __m128i lo = _mm_unpacklo_epi8(v, v), hi = _mm_unpackhi_epi8(v, v);
+    __m128i* out = reinterpret_cast<__m128i*>(d + x);
+    _mm_storeu_si128(out, _mm_or_si128(_mm_unpacklo_epi16(lo, lo), alpha));
+    _mm_storeu_si128(out + 1, _mm_or_si128(_mm_unpackhi_epi16(lo, lo), alpha));
+    _mm_storeu_si128(out + 2, _mm_or_si128(_mm_unpacklo_epi16(hi, hi), alpha));
+    _mm_storeu_si128(out + 3, _mm_or_si128(_mm_unpackhi_epi16(hi, hi), alpha));
+  }
+#endif
+  for (; x < n; ++x) d[x] = 0xFF000000u | uint32_t(s[x]) * 0x010101u;
+}
+
+}  // namespace
+
 PixmapPtr AusKompakt(PixmapPtr picture) {
   if (!picture || picture->format != PF_I8) return picture;
   const int w = picture->width;
   auto out = TPixmap::MakeUncleared(w, picture->height, PF_RGBA8888);  // every row written
   if (!out) return nullptr;
   imaging::ParallelRanges(picture->height, w, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      const uint8_t* s = picture->Row(y);
-      uint32_t* d = out->Row32(y);
-      for (int x = 0; x < w; ++x) d[x] = 0xFF000000u | uint32_t(s[x]) * 0x010101u;
-    }
+    for (int y = y0; y < y1; ++y) WidenGreyRow(picture->Row(y), out->Row32(y), w);
   });
   return out;
 }

@@ -63,6 +63,27 @@ void ExpectIndependent() {
 
 }  // namespace
 
+// A compact grey scan widens to opaque grey cells, every byte value at every place in a row
+// (rows shorter and longer than a step of the wide loop, rows with spare bytes at their end).
+TEST(CompactScan, WidensEveryGreyToItsOpaqueCell) {
+  for (int w : {1, 15, 16, 17, 31, 33, 256, 259}) {
+    auto grey = TPixmap::Make(w, 3, PF_I8);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < w; ++x) grey->Row(y)[x] = uint8_t((x * 3 + y * 101) % 256);
+    const PixmapPtr wide = AusKompakt(grey);
+    ASSERT_TRUE(wide);
+    ASSERT_EQ(wide->format, PF_RGBA8888);
+    ASSERT_EQ(wide->width, w);
+    ASSERT_EQ(wide->height, 3);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < w; ++x)
+        ASSERT_EQ(wide->Row32(y)[x], 0xFF000000u + grey->Row(y)[x] * 0x010101u)
+            << w << ": " << x << "," << y;
+  }
+  const PixmapPtr colour = TPixmap::Make(5, 5);
+  EXPECT_EQ(AusKompakt(colour), colour) << "a 32-bit picture passes unchanged";
+}
+
 TEST_F(Pipeline, TurnsComeAfterTheDisplayCopyHalfThenQuarter) {
   page->Muss180Grad = 1;
   page->Muss90Grad = 1;
