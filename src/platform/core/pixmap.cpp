@@ -130,48 +130,53 @@ void DeleteBlock(uint8_t* block, size_t size) {
 }
 
 // Page-sized pictures come and go at a high rate: every derivation of a page makes three or
-// four of them, and every line of a page a picture of its own. Handing their memory back to
-// the system and faulting it in again costs more than the work on the pixels, so the memory
-// of the last large 32-bit pictures, up to 192 MB, is kept for the next ones. (Not under the
-// address sanitizer, which should see every release.)
+// four of them, and every line of a page a picture or two of its own. Handing their memory
+// back to the system and faulting it in again costs more than the work on the pixels, so the
+// memory of the last large 32-bit pictures, up to 384 MB, is kept for the next ones. What is
+// kept never makes the process larger than it has been: before a new block is mapped, kept
+// blocks (the oldest first) are handed back as far as the large blocks in use, those kept and
+// the new one would pass the most that the large blocks in use ever took at once. (Not under
+// the address sanitizer, which should see every release.)
 class PictureMemory {
  public:
   static constexpr bool kKeeps = VELMORA_KEEP_PICTURE_MEMORY;
-  static constexpr size_t kKeptBytes = size_t(192) << 20;  // bytes kept at most
+  static constexpr size_t kKeptBytes = size_t(384) << 20;  // bytes kept at most
   static constexpr size_t kKeptBlocks = kKeptBytes / kLargeBlock;
 
   // A block of at least `bytes` bytes (and at most a quarter more), its size in `size`;
   // nullptr when the system has no memory left. Only blocks that may be kept (`keep`) come
   // from or go to what is kept. `zeroed` tells whether the block is known to hold zeros.
   uint8_t* Take(size_t bytes, size_t& size, bool keep, bool& zeroed) {
-    if (kKeeps && keep && bytes >= kLargeBlock) {
-      std::lock_guard lock(mutex_);
-      auto best = kept_.end();
-      for (auto it = kept_.begin(); it != kept_.end(); ++it)
-        if (it->size >= bytes && it->size - bytes <= bytes / 4 &&
-            (best == kept_.end() || it->size < best->size))
-          best = it;
-      if (best != kept_.end()) {
-        uint8_t* block = best->block;
-        size = best->size;
-        keptBytes_ -= size;
-        kept_.erase(best);
+    if (!kKeeps || bytes < kLargeBlock) {
+      size = bytes;
+      return NewBlock(bytes, zeroed);
+    }
+    if (keep)
+      if (uint8_t* block = TakeKept(bytes, size)) {
         zeroed = false;
         return block;
       }
-    }
     // A new block that may be kept gets a sixteenth more than asked, so that it can serve the
     // slightly larger pictures that follow (a scan after its trimmed page, a longer line).
     // Pages of it that are never written are never backed by memory.
-    size = kKeeps && keep && bytes >= kLargeBlock ? bytes + bytes / 16 : bytes;
-    if (uint8_t* block = NewBlock(size, zeroed)) return block;
-    ReleaseAll();  // what is kept may be just what is missing
-    size = bytes;
-    return NewBlock(bytes, zeroed);
+    size = keep ? bytes + bytes / 16 : bytes;
+    MakeRoom(size);
+    uint8_t* block = NewBlock(size, zeroed);
+    if (!block) {
+      ReleaseAll();  // what is kept may be just what is missing
+      size = bytes;
+      block = NewBlock(bytes, zeroed);
+    }
+    if (block) {
+      std::lock_guard lock(mutex_);
+      inUse_ += size;
+      mostInUse_ = std::max(mostInUse_, inUse_);
+    }
+    return block;
   }
 
   void Give(uint8_t* block, size_t size, bool keep) {
-    if (!kKeeps || !keep || size < kLargeBlock || size > kKeptBytes) {
+    if (!kKeeps || size < kLargeBlock) {
       DeleteBlock(block, size);
       return;
     }
@@ -179,13 +184,14 @@ class PictureMemory {
     size_t n = 0;
     {
       std::lock_guard lock(mutex_);
-      kept_.push_back({block, size});  // room reserved: never more than kKeptBlocks + 1
-      keptBytes_ += size;
-      while (keptBytes_ > kKeptBytes) {  // the oldest go first
-        dropped[n++] = kept_.front();
-        keptBytes_ -= kept_.front().size;
-        kept_.erase(kept_.begin());
+      inUse_ -= size;
+      if (keep && size <= kKeptBytes) {
+        kept_.push_back({block, size});  // room reserved: never more than kKeptBlocks + 1
+        keptBytes_ += size;
+      } else {
+        dropped[n++] = {block, size};
       }
+      while (keptBytes_ > kKeptBytes) DropOldest(dropped, n);
     }
     for (size_t i = 0; i < n; ++i) DeleteBlock(dropped[i].block, dropped[i].size);
   }
@@ -195,9 +201,7 @@ class PictureMemory {
     size_t n = 0;
     {
       std::lock_guard lock(mutex_);
-      for (const Block& b : kept_) all[n++] = b;
-      kept_.clear();
-      keptBytes_ = 0;
+      while (!kept_.empty()) DropOldest(all, n);
     }
     for (size_t i = 0; i < n; ++i) DeleteBlock(all[i].block, all[i].size);
   }
@@ -208,15 +212,54 @@ class PictureMemory {
   }
 
  private:
-  PictureMemory() { kept_.reserve(kKeptBlocks + 1); }
-
   struct Block {
     uint8_t* block;
     size_t size;
   };
+
+  PictureMemory() { kept_.reserve(kKeptBlocks + 1); }
+
+  // The smallest kept block of at least `bytes` bytes and at most a quarter more, or nullptr.
+  uint8_t* TakeKept(size_t bytes, size_t& size) {
+    std::lock_guard lock(mutex_);
+    auto best = kept_.end();
+    for (auto it = kept_.begin(); it != kept_.end(); ++it)
+      if (it->size >= bytes && it->size - bytes <= bytes / 4 &&
+          (best == kept_.end() || it->size < best->size))
+        best = it;
+    if (best == kept_.end()) return nullptr;
+    uint8_t* block = best->block;
+    size = best->size;
+    keptBytes_ -= size;
+    inUse_ += size;
+    kept_.erase(best);
+    return block;
+  }
+
+  // Hands back kept blocks, the oldest first, until a new block of `size` bytes keeps the
+  // large blocks within the most they ever took.
+  void MakeRoom(size_t size) {
+    Block dropped[kKeptBlocks + 1];
+    size_t n = 0;
+    {
+      std::lock_guard lock(mutex_);
+      while (!kept_.empty() && inUse_ + keptBytes_ + size > mostInUse_) DropOldest(dropped, n);
+    }
+    for (size_t i = 0; i < n; ++i) DeleteBlock(dropped[i].block, dropped[i].size);
+  }
+
+  // Moves the oldest kept block to `out` (under the lock).
+  void DropOldest(Block* out, size_t& n) {
+    out[n++] = kept_.front();
+    keptBytes_ -= kept_.front().size;
+    kept_.erase(kept_.begin());
+  }
+
   std::mutex mutex_;
   std::vector<Block> kept_;  // oldest first
   size_t keptBytes_ = 0;
+  size_t inUse_ = 0;      // large blocks handed out and not given back
+  size_t mostInUse_ = 0;  // the most inUse_ has been
 };
 
 }  // namespace
