@@ -1,15 +1,12 @@
 #pragma once
-// Helpers shared by the benchmark programs: the process's memory as Linux reports it, a
-// temporary project folder, scans written as a scanner stores them, and page records with one
-// line per staff system.
+// Helpers shared by the benchmark programs: the process's memory as Linux reports it, scans
+// written as a scanner stores them, and page records with one line per staff system.
 
 #include <png.h>
 #include <tiffio.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -32,31 +29,6 @@ inline double StatusMB(const std::string& name) {
 
 // Starts the peak resident memory again from what the process holds now.
 inline void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-// A new folder in the temporary folder, named after `name` and the process, removed with
-// everything in it when its owner goes; held in a function-local static, that is at exit,
-// after every object made later (the project that uses it, the threads that read from it).
-class TempOrdner {
- public:
-  explicit TempOrdner(const std::string& name)
-      : pfad_((std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid())))
-                  .string() +
-              "/") {
-    std::filesystem::create_directories(pfad_);
-  }
-  ~TempOrdner() {
-    std::error_code ec;
-    std::filesystem::remove_all(pfad_, ec);
-  }
-  TempOrdner(const TempOrdner&) = delete;
-  TempOrdner& operator=(const TempOrdner&) = delete;
-
-  // The folder's path, ending in '/'.
-  const std::string& Pfad() const { return pfad_; }
-
- private:
-  std::string pfad_;
-};
 
 // Writes the page as a scanner stores it: 8-bit grey, or 1 bit for black and white.
 inline void WriteScannerPng(const TPixmap& page, const std::string& path, bool oneBit = false) {

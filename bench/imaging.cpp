@@ -18,6 +18,7 @@
 #include "imaging/saving.h"
 #include "imaging/skew.h"
 #include "imaging/state.h"
+#include "imaging/temp_dir.h"
 #include "model/globals.h"
 #include "model/records.h"
 
@@ -81,10 +82,10 @@ Page Generated(bool blackWhite, const std::string& project, int n, bool tiff = f
 }
 
 const Pages& TestPages() {
-  static const benchhilfen::TempOrdner ordner("velmora_bench");
+  static const testimg::TempDir ordner;  // removed at exit, after the project
   static Pages pages = [] {
     Pages p;
-    p.project = ordner.Pfad();
+    p.project = ordner.Str();
     if (const char* scans = std::getenv("BENCH_SCANS"); scans && *scans) {
       p.grey = FromScans(scans, 255, p.project, 1);
       p.bw = FromScans(scans, 2, p.project, 2);

@@ -13,6 +13,7 @@
 #include "imaging/pipeline.h"
 #include "imaging/saving.h"
 #include "imaging/state.h"
+#include "imaging/temp_dir.h"
 #include "imaging/vorschau.h"
 #include "imaging/zeilen_schneiden.h"
 #include "model/globals.h"
@@ -38,10 +39,10 @@ struct Projekt {
 };
 
 const Projekt& TestProjekt() {
-  static const benchhilfen::TempOrdner ordner("velmora_lines");
+  static const testimg::TempDir ordner;  // removed at exit, after the project
   static Projekt pr = [] {
     Projekt p;
-    p.pfad = ordner.Pfad();
+    p.pfad = ordner.Str();
     fs::create_directories(p.pfad + "part");
     ProjektPfad = p.pfad;
     SeitenPrefix = "Seite";

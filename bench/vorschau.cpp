@@ -13,6 +13,7 @@
 #include "imaging/pipeline.h"
 #include "imaging/scan_prefetch.h"
 #include "imaging/state.h"
+#include "imaging/temp_dir.h"
 #include "model/globals.h"
 #include "model/progress.h"
 #include "model/records.h"
@@ -35,10 +36,10 @@ struct Projekt {
 };
 
 const Projekt& TestProjekt() {
-  static const benchhilfen::TempOrdner ordner("velmora_vorschau");
+  static const testimg::TempDir ordner;  // removed at exit, after the project
   static Projekt pr = [] {
     Projekt p;
-    p.pfad = ordner.Pfad();
+    p.pfad = ordner.Str();
     fixtures::PageSpec vorgabe;
     vorgabe.skewPixels = kSkew;
     vorgabe.dpi = kDpi;
