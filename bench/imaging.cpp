@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <tiffio.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "imaging/saving.h"
 #include "imaging/skew.h"
 #include "imaging/state.h"
+#include "imaging/temp_dir.h"
 #include "model/globals.h"
 #include "model/records.h"
 
@@ -82,12 +82,10 @@ Page Generated(bool blackWhite, const std::string& project, int n, bool tiff = f
 }
 
 const Pages& TestPages() {
+  static const testimg::TempDir ordner;  // removed at exit, after the project
   static Pages pages = [] {
     Pages p;
-    p.project =
-        (fs::temp_directory_path() / ("velmora_bench_" + std::to_string(::getpid()))).string() +
-        "/";
-    fs::create_directories(p.project);
+    p.project = ordner.Str();
     if (const char* scans = std::getenv("BENCH_SCANS"); scans && *scans) {
       p.grey = FromScans(scans, 255, p.project, 1);
       p.bw = FromScans(scans, 2, p.project, 2);
@@ -97,10 +95,6 @@ const Pages& TestPages() {
     if (!p.grey.pixmap) p.grey = Generated(false, p.project, 1);
     if (!p.bw.pixmap) p.bw = Generated(true, p.project, 2);
     if (!p.bwTiff.pixmap) p.bwTiff = Generated(true, p.project, 3, true);
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(TestPages().project, ec);
-    });
     return p;
   }();
   return pages;

@@ -1,9 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "imaging/pipeline.h"
 #include "imaging/saving.h"
 #include "imaging/state.h"
+#include "imaging/temp_dir.h"
 #include "imaging/vorschau.h"
 #include "imaging/zeilen_schneiden.h"
 #include "model/globals.h"
@@ -40,11 +39,10 @@ struct Projekt {
 };
 
 const Projekt& TestProjekt() {
+  static const testimg::TempDir ordner;  // removed at exit, after the project
   static Projekt pr = [] {
     Projekt p;
-    p.pfad =
-        (fs::temp_directory_path() / ("velmora_lines_" + std::to_string(::getpid()))).string() +
-        "/";
+    p.pfad = ordner.Str();
     fs::create_directories(p.pfad + "part");
     ProjektPfad = p.pfad;
     SeitenPrefix = "Seite";
@@ -62,10 +60,6 @@ const Projekt& TestProjekt() {
     AktSeite = 1;
     DoTheSteps(3, 3);
     p.fertig = ArbeitsBild;
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(TestProjekt().pfad, ec);
-    });
     return p;
   }();
   return pr;

@@ -2,11 +2,9 @@
 
 #include <benchmark/benchmark.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +15,7 @@
 #include "fixtures/synthetic_page.h"
 #include "imaging/pipeline.h"
 #include "imaging/state.h"
+#include "imaging/temp_dir.h"
 #include "imaging/vorschau.h"
 #include "model/globals.h"
 #include "model/progress.h"
@@ -36,17 +35,8 @@ namespace fs = std::filesystem;
 // A project of n copies of one generated page, each with the page's six lines, in a fresh
 // temporary folder. The folder is removed at exit.
 void MacheProjekt(int n) {
-  static const std::string pfad = [] {
-    const std::string p =
-        (fs::temp_directory_path() / ("velmora_saving_" + std::to_string(::getpid()))).string() +
-        "/";
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(fs::temp_directory_path() / ("velmora_saving_" + std::to_string(::getpid())),
-                     ec);
-    });
-    return p;
-  }();
+  static const testimg::TempDir ordner;  // removed at exit, after the project
+  const std::string pfad = ordner.Str();
   std::error_code ec;
   fs::remove_all(pfad, ec);
   fs::create_directories(pfad + "part");

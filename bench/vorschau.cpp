@@ -1,10 +1,8 @@
 #include "imaging/vorschau.h"
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +13,7 @@
 #include "imaging/pipeline.h"
 #include "imaging/scan_prefetch.h"
 #include "imaging/state.h"
+#include "imaging/temp_dir.h"
 #include "model/globals.h"
 #include "model/progress.h"
 #include "model/records.h"
@@ -37,12 +36,10 @@ struct Projekt {
 };
 
 const Projekt& TestProjekt() {
+  static const testimg::TempDir ordner;  // removed at exit, after the project
   static Projekt pr = [] {
     Projekt p;
-    p.pfad =
-        (fs::temp_directory_path() / ("velmora_vorschau_" + std::to_string(::getpid()))).string() +
-        "/";
-    fs::create_directories(p.pfad);
+    p.pfad = ordner.Str();
     fixtures::PageSpec vorgabe;
     vorgabe.skewPixels = kSkew;
     vorgabe.dpi = kDpi;
@@ -51,10 +48,6 @@ const Projekt& TestProjekt() {
     benchhilfen::WriteScannerPng(*seite, p.pfad + "Seite1.png");
     for (int n = 2; n <= kSeiten; ++n)
       fs::copy_file(p.pfad + "Seite1.png", p.pfad + "Seite" + std::to_string(n) + ".png");
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(TestProjekt().pfad, ec);
-    });
     return p;
   }();
   return pr;

@@ -82,18 +82,52 @@ PixmapPtr LadeScanKompakt(const std::string& path) {
   return AsPagePicture(std::move(picture));
 }
 
-PixmapPtr AusKompakt(PixmapPtr picture) {
+namespace {
+
+// Widens n grey bytes to opaque grey cells: v becomes 0xFF000000 + v * 0x010101. True when
+// a byte is neither 0 nor 255 (the row is grey, not black and white).
+bool WidenGreyRow(const uint8_t* s, uint32_t* d, int n) {
+  int x = 0;
+  bool grey = false;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: each byte doubled, then each pair doubled, fills a cell with v.
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(-1);
+  __m128i extreme = full;  // bytes that were 0 or 255 in every step so far
+  for (; x + 16 <= n; x += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+    extreme =
+        _mm_and_si128(extreme, _mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, full)));
+    const __m128i lo = _mm_unpacklo_epi8(v, v), hi = _mm_unpackhi_epi8(v, v);
+    __m128i* out = reinterpret_cast<__m128i*>(d + x);
+    _mm_storeu_si128(out, _mm_or_si128(_mm_unpacklo_epi16(lo, lo), alpha));
+    _mm_storeu_si128(out + 1, _mm_or_si128(_mm_unpackhi_epi16(lo, lo), alpha));
+    _mm_storeu_si128(out + 2, _mm_or_si128(_mm_unpacklo_epi16(hi, hi), alpha));
+    _mm_storeu_si128(out + 3, _mm_or_si128(_mm_unpackhi_epi16(hi, hi), alpha));
+  }
+  grey = _mm_movemask_epi8(extreme) != 0xFFFF;
+#endif
+  for (; x < n; ++x) {
+    d[x] = 0xFF000000u | uint32_t(s[x]) * 0x010101u;
+    if (s[x] != 0 && s[x] != 255) grey = true;
+  }
+  return grey;
+}
+
+}  // namespace
+
+PixmapPtr AusKompakt(PixmapPtr picture, int* grauStufen) {
   if (!picture || picture->format != PF_I8) return picture;
   const int w = picture->width;
   auto out = TPixmap::MakeUncleared(w, picture->height, PF_RGBA8888);  // every row written
   if (!out) return nullptr;
+  std::atomic<bool> grey{false};
   imaging::ParallelRanges(picture->height, w, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      const uint8_t* s = picture->Row(y);
-      uint32_t* d = out->Row32(y);
-      for (int x = 0; x < w; ++x) d[x] = 0xFF000000u | uint32_t(s[x]) * 0x010101u;
-    }
+    bool found = false;
+    for (int y = y0; y < y1; ++y) found |= WidenGreyRow(picture->Row(y), out->Row32(y), w);
+    if (found) grey.store(true, std::memory_order_relaxed);
   });
+  if (grauStufen) *grauStufen = grey ? 255 : 2;
   return out;
 }
 
@@ -120,7 +154,8 @@ bool ScanLesbar(const std::string& path) {
 
 PixmapPtr LadeOriginal(const std::string& path) {
   SetPointer(Pointer::Wait);
-  PixmapPtr picture = TakePrefetchedScan(path);
+  int grau = 0;  // the scan kind, when the widening of a compact scan found it
+  PixmapPtr picture = TakePrefetchedScan(path, &grau);
   if (!picture) picture = LadeScan(path);
   ladefehlerGemeldet.clear();
   if (!picture) {
@@ -140,7 +175,7 @@ PixmapPtr LadeOriginal(const std::string& path) {
   }
   if (picture) {
     if (const auto page = AktuelleSeite()) {
-      page->GrauStufen = IstGraustufenBild(*picture);
+      page->GrauStufen = grau != 0 ? grau : IstGraustufenBild(*picture);
       page->VorabGroesseEintragen(picture);
     }
   }

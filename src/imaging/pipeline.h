@@ -18,9 +18,11 @@ PixmapPtr LadeScan(const std::string& path);
 
 // LadeScan's picture held small while it waits to be used: a scan whose every pixel is
 // opaque grey comes as PF_I8, one byte a pixel, and AusKompakt widens it to exactly the
-// picture that LadeScan gives (other pictures pass AusKompakt unchanged).
+// picture that LadeScan gives (other pictures pass AusKompakt unchanged). Widening a compact
+// scan also finds its kind: what IstGraustufenBild gives for the result goes to grauStufen
+// (left alone for a picture that passes unchanged).
 PixmapPtr LadeScanKompakt(const std::string& path);
-PixmapPtr AusKompakt(PixmapPtr picture);
+PixmapPtr AusKompakt(PixmapPtr picture, int* grauStufen = nullptr);
 
 // LadeScan with the wait pointer (or the picture read ahead for the path, see
 // imaging/scan_prefetch.h), then stores the scan kind (IstGraustufenBild) and the

@@ -16,8 +16,10 @@ void PrefetchScan(const std::string& path);
 
 // The picture read ahead for `path`, exactly what LadeScan(path) gives, waiting for the read
 // when it is still running; nullptr when none was started for it or the file has changed
-// (inode, size or times) since it was read. A picture is handed over once.
-PixmapPtr TakePrefetchedScan(const std::string& path);
+// (inode, size or times) since it was read. A picture is handed over once. A grey scan that
+// waited at one byte a pixel also gives its kind (IstGraustufenBild) to grauStufen, found
+// while it is widened; otherwise grauStufen is left alone.
+PixmapPtr TakePrefetchedScan(const std::string& path, int* grauStufen = nullptr);
 
 // Waits for every running read and drops what was read (a project reset).
 void DropPrefetchedScans();

@@ -86,15 +86,31 @@ TEST(Contrast, WithoutARangeThePictureStays) {
 }
 
 TEST(Contrast, UnsafePointsGiveAValidPage) {
-  // Equal points would divide by zero; out-of-range ones give clamped mappings.
-  for (auto [s, w] : {std::pair{100, 100}, {0, 0}, {255, 3}, {-5, 400}}) {
+  // Equal points would divide by zero; out-of-range ones give clamped mappings. The row
+  // stretches to t = 0, 67, 120, 174, 255.
+  const uint32_t S = kSchwarz, T = kTransparent;
+  const struct {
+    int s, w;              // as stored
+    int cs, cw;            // clamped
+    uint32_t expected[5];  // the mapping of the clamped points
+  } cases[] = {
+      {100, 100, 100, 105, {S, S, T, T, T}},
+      {0, 0, 5, 50, {S, T, T, T, T}},
+      {255, 3, 200, 205, {S, S, S, S, T}},
+      {-5, 400, 5, 250, {S, Grey(64), Grey(119), Grey(175), T}},
+  };
+  for (const auto& c : cases) {
     auto p = testimg::FromRows({{Grey(10), Grey(60), Grey(100), Grey(140), Grey(200)}});
-    AdjustKontrast(*p, s, w);
-    for (int x = 0; x < 5; ++x) {
-      const uint32_t v = testimg::At(p, x, 0);
-      const bool valid = v == kTransparent || (v >> 24) == 0xFF;
-      EXPECT_TRUE(valid) << std::hex << v;
-    }
+    AdjustKontrast(*p, c.s, c.w);
+    for (int x = 0; x < 5; ++x)
+      EXPECT_EQ(testimg::At(p, x, 0), c.expected[x]) << c.s << "," << c.w << " x " << x;
+
+    // Every grey maps as with the clamped points given as they are.
+    auto ramp = TPixmap::Make(256, 1), clamped = TPixmap::Make(256, 1);
+    for (int v = 0; v < 256; ++v) ramp->Row32(0)[v] = clamped->Row32(0)[v] = Grey(v);
+    AdjustKontrast(*ramp, c.s, c.w);
+    AdjustKontrast(*clamped, c.cs, c.cw);
+    EXPECT_TRUE(testimg::Same(*ramp, *clamped)) << c.s << "," << c.w;
   }
 }
 

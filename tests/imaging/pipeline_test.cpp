@@ -63,6 +63,56 @@ void ExpectIndependent() {
 
 }  // namespace
 
+// A compact grey scan widens to opaque grey cells, every byte value at every place in a row
+// (rows shorter and longer than a step of the wide loop, rows with spare bytes at their end).
+TEST(CompactScan, WidensEveryGreyToItsOpaqueCell) {
+  for (int w : {1, 15, 16, 17, 31, 33, 256, 259}) {
+    auto grey = TPixmap::Make(w, 3, PF_I8);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < w; ++x) grey->Row(y)[x] = uint8_t((x * 3 + y * 101) % 256);
+    const PixmapPtr wide = AusKompakt(grey);
+    ASSERT_TRUE(wide);
+    ASSERT_EQ(wide->format, PF_RGBA8888);
+    ASSERT_EQ(wide->width, w);
+    ASSERT_EQ(wide->height, 3);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < w; ++x)
+        ASSERT_EQ(wide->Row32(y)[x], 0xFF000000u + grey->Row(y)[x] * 0x010101u)
+            << w << ": " << x << "," << y;
+  }
+  const PixmapPtr colour = TPixmap::Make(5, 5);
+  EXPECT_EQ(AusKompakt(colour), colour) << "a 32-bit picture passes unchanged";
+}
+
+// The widening finds the scan's kind as IstGraustufenBild does on the widened picture: one
+// grey byte anywhere (in a wide step or the rest of a row, in any row) makes it grey.
+TEST(CompactScan, FindsTheKindWhileItWidens) {
+  struct Case {
+    int w, h;
+    int x, y;  // the one byte that is neither 0 nor 255; x < 0: none
+    uint8_t v;
+  };
+  const Case cases[] = {
+      {40, 5, -1, 0, 0},   {40, 5, 0, 0, 1},    {40, 5, 17, 2, 254},
+      {40, 5, 39, 4, 128}, {40, 5, 33, 4, 2},   {7, 3, -1, 0, 0},
+      {7, 3, 6, 2, 200},   {16, 300, -1, 0, 0}, {16, 300, 15, 299, 77},
+  };
+  for (const Case& c : cases) {
+    auto compact = TPixmap::Make(c.w, c.h, PF_I8);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) compact->Row(y)[x] = (x + y) % 3 ? 255 : 0;
+    if (c.x >= 0) compact->Row(c.y)[c.x] = c.v;
+    int kind = -1;
+    const PixmapPtr wide = AusKompakt(compact, &kind);
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(kind, IstGraustufenBild(*wide)) << c.w << "x" << c.h << " at " << c.x;
+    EXPECT_EQ(kind, c.x >= 0 ? 255 : 2) << c.w << "x" << c.h << " at " << c.x;
+  }
+  int kind = -1;
+  AusKompakt(TPixmap::Make(5, 5), &kind);
+  EXPECT_EQ(kind, -1) << "a 32-bit picture tells nothing";
+}
+
 TEST_F(Pipeline, TurnsComeAfterTheDisplayCopyHalfThenQuarter) {
   page->Muss180Grad = 1;
   page->Muss90Grad = 1;

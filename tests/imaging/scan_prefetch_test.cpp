@@ -79,12 +79,21 @@ TEST_F(ScanPrefetch, HandsOverExactlyWhatALoadGivesAndOnlyOnce) {
   PixmapPtr bunt = fixtures::MakeSyntheticPage(farbig).pixmap;
   bunt->Row32(7)[9] = 0xFF2040E0u;
   ASSERT_EQ(SavePixmapPng(*bunt, colour), 1);
-  for (const std::string& path : {grey, rgba, colour}) {
+  // A black-and-white scan as 8-bit grey: its kind is found while it is widened, too.
+  const std::string bw = dir.Str() + "Seite5.png";
+  fixtures::PageSpec sw;
+  sw.dpi = 40;
+  sw.blackWhite = true;
+  ASSERT_EQ(SavePixmapPng(*fixtures::MakeSyntheticPage(sw).pixmap, bw), 1);
+  for (const std::string& path : {grey, rgba, colour, bw}) {
     SCOPED_TRACE(path);
     PrefetchScan(path);
     PrefetchScan(path);  // already being read: nothing more
-    const PixmapPtr vorab = TakePrefetchedScan(path);
-    ExpectSamePicture(vorab, LadeScan(path));
+    int kind = 0;
+    const PixmapPtr vorab = TakePrefetchedScan(path, &kind);
+    const PixmapPtr geladen = LadeScan(path);
+    ExpectSamePicture(vorab, geladen);
+    EXPECT_EQ(kind, path == colour ? 0 : IstGraustufenBild(*geladen)) << "colour waits as read";
     EXPECT_FALSE(TakePrefetchedScan(path)) << "handed over once";
   }
   EXPECT_FALSE(TakePrefetchedScan(dir.Str() + "Seite3.png")) << "never read ahead";

@@ -72,7 +72,11 @@ TEST_F(Programm, FirstStartCreatesTheFoldersMainIniAndTheManual) {
 }
 
 TEST_F(Programm, TheStartMakesTheProgramsFolderCurrent) {
+  // Ending the program goes back to the folder the tests started in, which may be the
+  // program's own: so the program is ended first, then started from elsewhere.
+  programm::Beende();
   fs::current_path("/");  // started from elsewhere
+  ASSERT_NE(ProgramFolder(), "/");
   programm::Starte("velmora-ui");
   EXPECT_EQ(fs::current_path().string(), ProgramFolder());
 }

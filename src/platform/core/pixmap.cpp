@@ -1,6 +1,7 @@
 #include "platform/core/pixmap.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -93,91 +94,116 @@ bool Clip(int& x, int& y, int& w, int& h, int W, int H) {
 #define VELMORA_KEEP_PICTURE_MEMORY 1
 #endif
 
+constexpr size_t kLargeBlock = size_t(4) << 20;  // smaller blocks go straight to the heap
+
 // Large blocks are mapped from the system and unmapped when given back, so their memory
 // leaves the process at once; from the heap, a block of up to 32 MB may stay with the
-// process after it is freed. (Not under the address sanitizer, which should see them.)
-uint8_t* NewBlock(size_t size) {
-  if (VELMORA_KEEP_PICTURE_MEMORY && size >= (size_t(4) << 20)) {
-    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
-  }
-  return new (std::nothrow) uint8_t[size];
+// process after it is freed. A mapped block starts on a 2 MB boundary and asks for huge
+// pages: faulting in fresh memory 4 KB at a time costs several times writing it, and a
+// picture is written whole soon after it is made. (Not under the address sanitizer, which
+// should see every block.) `zeroed` tells whether the memory is known to hold zeros.
+uint8_t* NewBlock(size_t size, bool& zeroed) {
+  zeroed = false;
+  if (!VELMORA_KEEP_PICTURE_MEMORY || size < kLargeBlock) return new (std::nothrow) uint8_t[size];
+  constexpr size_t kHuge = size_t(2) << 20;
+  const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+  const size_t length = (size + page - 1) / page * page;
+  void* p =
+      ::mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  // Only the aligned part is kept; what lies before and after it is unmapped at once.
+  const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t aligned = (start + kHuge - 1) & ~uintptr_t(kHuge - 1);
+  if (aligned > start) ::munmap(p, aligned - start);
+  if (const size_t after = start + kHuge - aligned)
+    ::munmap(reinterpret_cast<void*>(aligned + length), after);
+  ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);  // a hint only
+  zeroed = true;
+  return reinterpret_cast<uint8_t*>(aligned);
 }
 
 void DeleteBlock(uint8_t* block, size_t size) {
-  if (VELMORA_KEEP_PICTURE_MEMORY && size >= (size_t(4) << 20))
+  if (VELMORA_KEEP_PICTURE_MEMORY && size >= kLargeBlock)
     ::munmap(block, size);
   else
     delete[] block;
 }
 
 // Page-sized pictures come and go at a high rate: every derivation of a page makes three or
-// four of them. Handing their memory back to the system and faulting it in again costs more
-// than the work on the pixels, so the memory of the last few large pictures is kept for the
-// next ones. (Not under the address sanitizer, which should see every release.)
+// four of them, and every line of a page a picture or two of its own. Handing their memory
+// back to the system and faulting it in again costs more than the work on the pixels, so the
+// memory of the last large 32-bit pictures, up to 384 MB, is kept for the next ones. What is
+// kept never makes the process larger than it has been: before a new block is mapped, kept
+// blocks (the oldest first) are handed back as far as the large blocks in use, those kept and
+// the new one would pass the most that the large blocks in use ever took at once. (Not under
+// the address sanitizer, which should see every release.)
 class PictureMemory {
  public:
-  static constexpr size_t kLarge = size_t(4) << 20;  // smaller blocks go straight to the heap
-  static constexpr size_t kKept = VELMORA_KEEP_PICTURE_MEMORY ? 3 : 0;  // blocks kept at most
-  static constexpr size_t kKeptBytes = size_t(192) << 20;               // bytes kept at most
+  static constexpr bool kKeeps = VELMORA_KEEP_PICTURE_MEMORY;
+  static constexpr size_t kKeptBytes = size_t(384) << 20;  // bytes kept at most
+  static constexpr size_t kKeptBlocks = kKeptBytes / kLargeBlock;
 
   // A block of at least `bytes` bytes (and at most a quarter more), its size in `size`;
   // nullptr when the system has no memory left. Only blocks that may be kept (`keep`) come
-  // from or go to what is kept.
-  uint8_t* Take(size_t bytes, size_t& size, bool keep) {
-    if (keep && bytes >= kLarge) {
-      std::lock_guard lock(mutex_);
-      auto best = kept_.end();
-      for (auto it = kept_.begin(); it != kept_.end(); ++it)
-        if (it->size >= bytes && it->size - bytes <= bytes / 4 &&
-            (best == kept_.end() || it->size < best->size))
-          best = it;
-      if (best != kept_.end()) {
-        uint8_t* block = best->block;
-        size = best->size;
-        keptBytes_ -= size;
-        kept_.erase(best);
+  // from or go to what is kept. `zeroed` tells whether the block is known to hold zeros.
+  uint8_t* Take(size_t bytes, size_t& size, bool keep, bool& zeroed) {
+    if (!kKeeps || bytes < kLargeBlock) {
+      size = bytes;
+      return NewBlock(bytes, zeroed);
+    }
+    if (keep)
+      if (uint8_t* block = TakeKept(bytes, size)) {
+        zeroed = false;
         return block;
       }
-    }
     // A new block that may be kept gets a sixteenth more than asked, so that it can serve the
-    // slightly larger pictures that follow (a scan after its trimmed page). Pages of it that
-    // are never written are never backed by memory.
-    size = keep && bytes >= kLarge && kKept > 0 ? bytes + bytes / 16 : bytes;
-    if (uint8_t* block = NewBlock(size)) return block;
-    ReleaseAll();  // what is kept may be just what is missing
-    size = bytes;
-    return NewBlock(bytes);
+    // slightly larger pictures that follow (a scan after its trimmed page, a longer line).
+    // Pages of it that are never written are never backed by memory.
+    size = keep ? bytes + bytes / 16 : bytes;
+    MakeRoom(size);
+    uint8_t* block = NewBlock(size, zeroed);
+    if (!block) {
+      ReleaseAll();  // what is kept may be just what is missing
+      size = bytes;
+      block = NewBlock(bytes, zeroed);
+    }
+    if (block) {
+      std::lock_guard lock(mutex_);
+      inUse_ += size;
+      mostInUse_ = std::max(mostInUse_, inUse_);
+    }
+    return block;
   }
 
   void Give(uint8_t* block, size_t size, bool keep) {
-    if (!keep || size < kLarge || size > kKeptBytes || kKept == 0) {
+    if (!kKeeps || size < kLargeBlock) {
       DeleteBlock(block, size);
       return;
     }
-    Block dropped[kKept + 1];  // handed back to the system outside the lock
+    Block dropped[kKeptBlocks + 1];  // handed back to the system outside the lock
     size_t n = 0;
     {
       std::lock_guard lock(mutex_);
-      kept_.push_back({block, size});  // room reserved: never more than kKept + 1
-      keptBytes_ += size;
-      while (kept_.size() > kKept || keptBytes_ > kKeptBytes) {  // the oldest go first
-        dropped[n++] = kept_.front();
-        keptBytes_ -= kept_.front().size;
-        kept_.erase(kept_.begin());
+      inUse_ -= size;
+      if (keep && size <= kKeptBytes) {
+        kept_.push_back({block, size});  // room reserved: never more than kKeptBlocks + 1
+        keptBytes_ += size;
+      } else {
+        dropped[n++] = {block, size};
       }
+      while (keptBytes_ > kKeptBytes) DropOldest(dropped, n);
     }
     for (size_t i = 0; i < n; ++i) DeleteBlock(dropped[i].block, dropped[i].size);
   }
 
   void ReleaseAll() {
-    std::vector<Block> all;
+    Block all[kKeptBlocks + 1];  // the list keeps its room, so Give never allocates
+    size_t n = 0;
     {
       std::lock_guard lock(mutex_);
-      all.swap(kept_);
-      keptBytes_ = 0;
+      while (!kept_.empty()) DropOldest(all, n);
     }
-    for (const Block& b : all) DeleteBlock(b.block, b.size);
+    for (size_t i = 0; i < n; ++i) DeleteBlock(all[i].block, all[i].size);
   }
 
   static PictureMemory& Instance() {
@@ -186,15 +212,54 @@ class PictureMemory {
   }
 
  private:
-  PictureMemory() { kept_.reserve(kKept + 1); }
-
   struct Block {
     uint8_t* block;
     size_t size;
   };
+
+  PictureMemory() { kept_.reserve(kKeptBlocks + 1); }
+
+  // The smallest kept block of at least `bytes` bytes and at most a quarter more, or nullptr.
+  uint8_t* TakeKept(size_t bytes, size_t& size) {
+    std::lock_guard lock(mutex_);
+    auto best = kept_.end();
+    for (auto it = kept_.begin(); it != kept_.end(); ++it)
+      if (it->size >= bytes && it->size - bytes <= bytes / 4 &&
+          (best == kept_.end() || it->size < best->size))
+        best = it;
+    if (best == kept_.end()) return nullptr;
+    uint8_t* block = best->block;
+    size = best->size;
+    keptBytes_ -= size;
+    inUse_ += size;
+    kept_.erase(best);
+    return block;
+  }
+
+  // Hands back kept blocks, the oldest first, until a new block of `size` bytes keeps the
+  // large blocks within the most they ever took.
+  void MakeRoom(size_t size) {
+    Block dropped[kKeptBlocks + 1];
+    size_t n = 0;
+    {
+      std::lock_guard lock(mutex_);
+      while (!kept_.empty() && inUse_ + keptBytes_ + size > mostInUse_) DropOldest(dropped, n);
+    }
+    for (size_t i = 0; i < n; ++i) DeleteBlock(dropped[i].block, dropped[i].size);
+  }
+
+  // Moves the oldest kept block to `out` (under the lock).
+  void DropOldest(Block* out, size_t& n) {
+    out[n++] = kept_.front();
+    keptBytes_ -= kept_.front().size;
+    kept_.erase(kept_.begin());
+  }
+
   std::mutex mutex_;
   std::vector<Block> kept_;  // oldest first
   size_t keptBytes_ = 0;
+  size_t inUse_ = 0;      // large blocks handed out and not given back
+  size_t mostInUse_ = 0;  // the most inUse_ has been
 };
 
 }  // namespace
@@ -213,16 +278,19 @@ PixmapPtr TPixmap::Allocate(int width, int height, int format, int align, bool c
     // ones; a grey scan read ahead at one byte a pixel gives it back at once.
     const bool keep = ::BytesPerPixel(format) == 4;
     size_t size = 0;
-    uint8_t* memory = PictureMemory::Instance().Take(size_t(bytes), size, keep);
+    bool zeroed = false;
+    uint8_t* memory = PictureMemory::Instance().Take(size_t(bytes), size, keep, zeroed);
     if (!memory) return nullptr;
     pm->storage_ = std::shared_ptr<uint8_t[]>(memory, [size, keep](uint8_t* block) {
       PictureMemory::Instance().Give(block, size, keep);
     });
-    if (clear)
-      std::memset(memory, 0, size_t(bytes));
-    else if (pitch > rowBytes)
-      for (int64_t y = 0; y < height; ++y)
-        std::memset(memory + y * pitch + rowBytes, 0, size_t(pitch - rowBytes));
+    if (!zeroed) {  // fresh memory from the system holds zeros and is faulted in by its writer
+      if (clear)
+        std::memset(memory, 0, size_t(bytes));
+      else if (pitch > rowBytes)
+        for (int64_t y = 0; y < height; ++y)
+          std::memset(memory + y * pitch + rowBytes, 0, size_t(pitch - rowBytes));
+    }
   }
   pm->pixels = pm->storage_.get();
   pm->width = width;
