@@ -147,7 +147,8 @@ bool LadefehlerGemeldet(const std::string& path) {
 
 bool ScanLesbar(const std::string& path) {
   SetPointer(Pointer::Wait);
-  const bool lesbar = TakePrefetchedScan(path) != nullptr || LadeScanKompakt(path) != nullptr;
+  const bool lesbar =
+      TakePrefetchedScanKompakt(path) != nullptr || LadeScanKompakt(path) != nullptr;
   WaitPointerUntilLater();
   return lesbar;
 }

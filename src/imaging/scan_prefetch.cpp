@@ -53,16 +53,20 @@ void PrefetchScan(const std::string& path) {
   }
 }
 
-PixmapPtr TakePrefetchedScan(const std::string& path, int* grauStufen) {
+PixmapPtr TakePrefetchedScanKompakt(const std::string& path) {
   auto& reads = Reads();
   for (auto it = reads.begin(); it != reads.end(); ++it) {
     if (it->path != path) continue;
     std::optional<Read> read = it->read.get();
     reads.erase(it);
     if (!read || FileStampOf(path) != read->stamp) return nullptr;
-    return AusKompakt(std::move(read->picture), grauStufen);
+    return std::move(read->picture);
   }
   return nullptr;
+}
+
+PixmapPtr TakePrefetchedScan(const std::string& path, int* grauStufen) {
+  return AusKompakt(TakePrefetchedScanKompakt(path), grauStufen);
 }
 
 void DropPrefetchedScans() { Reads().clear(); }

@@ -20,6 +20,8 @@ void PrefetchScan(const std::string& path);
 // waited at one byte a pixel also gives its kind (IstGraustufenBild) to grauStufen, found
 // while it is widened; otherwise grauStufen is left alone.
 PixmapPtr TakePrefetchedScan(const std::string& path, int* grauStufen = nullptr);
+// The same picture as it waited: a grey scan at one byte a pixel (PF_I8), not widened.
+PixmapPtr TakePrefetchedScanKompakt(const std::string& path);
 
 // Waits for every running read and drops what was read (a project reset).
 void DropPrefetchedScans();

@@ -135,7 +135,7 @@ size_t PraediktorBytes(int w, int h) {
   return size_t(h) * (1 + size_t(w) * 3);
 }
 
-bool PackePraediktorZeilen(const TPixmap& bild, int w, int h, uint8_t* ziel, bool helfer) {
+bool PackePraediktorZeilen(const TPixmap& bild, int w, int h, uint8_t* ziel) {
   PixmapPtr umgewandelt;
   const TPixmap* quelle = Lesbar(bild, w, h, umgewandelt);
   if (!quelle) return false;
@@ -162,10 +162,7 @@ bool PackePraediktorZeilen(const TPixmap& bild, int w, int h, uint8_t* ziel, boo
       obenGrau = grau;
     }
   };
-  if (helfer)
-    imaging::ParallelRanges(h, static_cast<long long>(n) * 2, zeilen);
-  else
-    zeilen(0, h);
+  imaging::ParallelRanges(h, static_cast<long long>(n) * 2, zeilen);
   return true;
 }
 

@@ -25,10 +25,10 @@ size_t PraediktorBytes(int w, int h);
 
 // Writes the top left w x h pixels of `bild` (any format; w and h at most its size) as
 // filtered RGB rows into `ziel`, which holds PraediktorBytes(w, h) bytes. Each row takes the
-// filter, Sub or Paeth, that leaves fewer bytes other than zero. With `helfer` the rows of
-// a large picture are shared with the helper threads (imaging/parallel.h); a worker thread
-// of its own packs alone. false when the picture's format cannot be read.
-bool PackePraediktorZeilen(const TPixmap& bild, int w, int h, uint8_t* ziel, bool helfer = true);
+// filter, Sub or Paeth, that leaves fewer bytes other than zero. The rows of a large picture
+// are shared with the helper threads (imaging/parallel.h). false when the picture's format
+// cannot be read.
+bool PackePraediktorZeilen(const TPixmap& bild, int w, int h, uint8_t* ziel);
 
 // Undoes the filters of PraediktorBytes(w, h) filtered rows in place: afterwards every row
 // holds its RGB bytes behind filter type 0 (None), still a stream for the same predictor.
