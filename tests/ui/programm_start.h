@@ -50,25 +50,18 @@ struct Umgebung {
 // The calls up into the shell as the process has them before any start installs them.
 struct Haken {
   fixtures::ModelHaken model;
-  decltype(ProgressWaiter) progressWaiter = ProgressWaiter;
-  decltype(VorschauHooks::CanvasPanelBreite) canvasPanelBreite = VorschauHooks::CanvasPanelBreite;
-  decltype(VorschauHooks::SeiteFertig) seiteFertig = VorschauHooks::SeiteFertig;
-  decltype(VorschauHooks::ZeigeMoveSlider) zeigeMoveSlider = VorschauHooks::ZeigeMoveSlider;
-  decltype(Document::FeldGeaendert) feldGeaendert = Document::FeldGeaendert;
-  decltype(Document::FensterZeigen) fensterZeigen = Document::FensterZeigen;
-  decltype(PdfHooks::WarteAufSystemEreignis) warte = PdfHooks::WarteAufSystemEreignis;
-  decltype(PdfHooks::VersteckeSwitchPanel) versteckeSwitchPanel = PdfHooks::VersteckeSwitchPanel;
+  fixtures::Gemerkt andere{ProgressWaiter,
+                           VorschauHooks::CanvasPanelBreite,
+                           VorschauHooks::SeiteFertig,
+                           VorschauHooks::ZeigeMoveSlider,
+                           Document::FeldGeaendert,
+                           Document::FensterZeigen,
+                           PdfHooks::WarteAufSystemEreignis,
+                           PdfHooks::VersteckeSwitchPanel};
 
   void ZurueckSetzen() const {
     model.ZurueckSetzen();
-    ProgressWaiter = progressWaiter;
-    VorschauHooks::CanvasPanelBreite = canvasPanelBreite;
-    VorschauHooks::SeiteFertig = seiteFertig;
-    VorschauHooks::ZeigeMoveSlider = zeigeMoveSlider;
-    Document::FeldGeaendert = feldGeaendert;
-    Document::FensterZeigen = fensterZeigen;
-    PdfHooks::WarteAufSystemEreignis = warte;
-    PdfHooks::VersteckeSwitchPanel = versteckeSwitchPanel;
+    andere.ZurueckSetzen();
   }
 };
 
