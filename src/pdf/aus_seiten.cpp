@@ -29,9 +29,7 @@ float SeitenMassstab(const Document::TBlattMasse& m, int quality, int breitest, 
 
 // Why page `nummer` could not be derived: its scan, or else the memory.
 std::string AbleitungsFehler(int nummer) {
-  const std::string pfad = ScanPfad(nummer);
-  return ScanLesbar(pfad) ? "Sie kann nicht berechnet werden (zu wenig Speicher)."
-                          : ScanFehlerText(pfad);
+  return LeseFehlerText(ScanPfad(nummer), "Sie kann nicht berechnet werden (zu wenig Speicher).");
 }
 
 // The sizes of one run: the sheet, the quality, the placement and the scale of every page.
@@ -89,7 +87,7 @@ void ZeichneSeite(TPdfDatei& pdf, TSeitenMasse& s, int nummer, TFehlende& fehlen
   if (!abgeleitet) {
     fehlend.Fehlt(name, AbleitungsFehler(nummer));
   } else if (!pdfBild) {
-    fehlend.Fehlt(name, "Ihr Bild kann nicht ins PDF übernommen werden (zu wenig Speicher).");
+    fehlend.Fehlt(name, kKeinPdfBildText);
   } else {
     // A page never measured before: its derivation has measured it now.
     if (s.massstab <= 0)

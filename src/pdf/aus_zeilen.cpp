@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "imaging/resize.h"
@@ -89,13 +90,17 @@ TZeilePtr ZeileDesEintrags(const std::string& eintrag) {
   return eintrag == "--" || eintrag == "===" ? nullptr : TZeile::Element(eintrag);
 }
 
-// The line's shortened picture reduced by the quality; nullptr when it cannot be had.
-PixmapPtr ZeilenBild(const TZeile& zeile, int quality) {
+// The line's shortened picture reduced by the quality; nullptr when it cannot be had, with
+// the reason for the user in `grund`.
+PixmapPtr ZeilenBild(const TZeile& zeile, int quality, std::string& grund) {
   // The saving thread may still be writing this line's picture.
   const std::string pfad = ProjektPfad + "part/kurz" + zeile.ID + ".png";
   WarteAufDatei(pfad);
   PixmapPtr bild = LoadPixmapFromUrl(pfad);
-  if (bild && quality > 1) bild = SmoothResize(bild, quality);
+  if (!bild)
+    grund = LeseFehlerText(pfad, "Ihr Bild kann nicht geladen werden (zu wenig Speicher).");
+  else if (quality > 1 && !(bild = SmoothResize(bild, quality)))
+    grund = "Ihr Bild kann nicht verkleinert werden (zu wenig Speicher).";
   return bild;
 }
 
@@ -139,18 +144,19 @@ std::optional<TPlatzierteZeile> Platziere(TZeilenMasse& z, TBlatt& blatt, const 
 }
 
 // Draws the line an entry names into the current slot of the sheet and moves on to the next
-// slot; the line drawn, if any. A marker or a name of no line leaves the slot empty; a
-// picture that cannot be had does too, and the user is told.
+// slot; the line drawn, if any. A marker or a name of no line leaves the slot empty; a line
+// whose picture cannot be had or embedded does too, and is named in `fehlend`.
 std::optional<TPlatzierteZeile> ZeichneEintrag(TPdfDatei& pdf, TZeilenMasse& z, TBlatt& blatt,
-                                               const std::string& eintrag) {
+                                               const std::string& eintrag, TFehlende& fehlend) {
   const TZeilePtr zeile = ZeileDesEintrags(eintrag);
   if (!zeile) {
     ++blatt.platz;
     return std::nullopt;
   }
-  PixmapPtr bild = ZeilenBild(*zeile, z.quality);
+  std::string grund;
+  PixmapPtr bild = ZeilenBild(*zeile, z.quality, grund);
   if (!bild) {
-    NotifyUser("pixmap fehlt ");
+    fehlend.Fehlt("Zeile " + zeile->ID, grund);
     ++blatt.platz;
     return std::nullopt;
   }
@@ -159,7 +165,7 @@ std::optional<TPlatzierteZeile> ZeichneEintrag(TPdfDatei& pdf, TZeilenMasse& z, 
   HPDF_Image pdfBild = pdf.Bild(platziert->bild, platziert->breite, platziert->bild->height);
   ++blatt.platz;
   if (!pdfBild) {
-    NotifyUser("pdf immage fehlt");
+    fehlend.Fehlt("Zeile " + zeile->ID, kKeinPdfBildText);
     return std::nullopt;
   }
   const TPdfRechteck& r = platziert->auf;
@@ -186,6 +192,8 @@ PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
   const std::vector<std::string> sequenz = TSeitenInfo::PDF_Sequenz;
   const float schritt = 90.0f / float(sequenz.size() + 1);
   TPdfAbschluss abschluss;
+  // The lines the PDF would lack, each with its reason: no PDF is made then.
+  TFehlende fehlend;
   TBlatt blatt;
   for (size_t i = 0; i < sequenz.size(); ++i) {
     if (blatt.nummer < 0 || blatt.platz >= blatt.plaetze) {
@@ -195,8 +203,10 @@ PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
       }
       blatt = NeuesBlatt(pdf, masse.m, blatt.nummer + 1);
     }
-    if (ZeichneEintrag(pdf, masse, blatt, sequenz[i])) SetzeFortschritt(Fortschritt + schritt, "");
+    if (ZeichneEintrag(pdf, masse, blatt, sequenz[i], fehlend))
+      SetzeFortschritt(Fortschritt + schritt, "");
   }
+  if (!fehlend.Leer()) return fehlend.LehneAb("Zeilen");
   abschluss.ausgelassenText =
       "Ein PDF hat höchstens 9 Blätter. Diese Zeilen passen nicht mehr darauf und fehlen im PDF:";
   return SchliessePdfAb(pdf, datei, abschluss);

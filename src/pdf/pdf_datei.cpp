@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "imaging/pipeline.h"
 #include "model/progress.h"
 #include "pdf/bildstrom.h"
 #include "pdf/document.h"
@@ -339,6 +340,10 @@ std::optional<PdfErgebnis> BeginnePdf() {
   }
   SetzeFortschritt(1.0, "PDF wird erstellt...");
   return std::nullopt;
+}
+
+std::string LeseFehlerText(const std::string& pfad, const std::string& speicher) {
+  return ScanLesbar(pfad) ? speicher : ScanFehlerText(pfad);
 }
 
 void TFehlende::Fehlt(const std::string& name, const std::string& grund) {

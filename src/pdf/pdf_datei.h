@@ -116,6 +116,14 @@ struct TPdfRechteck {
 // Fehler); otherwise the progress shows "PDF wird erstellt..." and nothing is returned.
 std::optional<PdfErgebnis> BeginnePdf();
 
+// Why the picture at `pfad` could not be read, in a sentence for the user: it is missing,
+// too large or damaged, or else, when it can be read after all, `speicher` (the memory ran
+// out).
+std::string LeseFehlerText(const std::string& pfad, const std::string& speicher);
+// The reason given for a picture that could be read but not made an image of the PDF.
+inline const std::string kKeinPdfBildText =
+    "Ihr Bild kann nicht ins PDF übernommen werden (zu wenig Speicher).";
+
 // What a PDF would lack, each entry named once ("Seite 3") with the first reason found.
 class TFehlende {
  public:
