@@ -305,6 +305,37 @@ std::string SchreibGrund(int fehler) {
   }
 }
 
+std::string SchreibAbhilfe(int fehler) {
+  switch (fehler) {
+    case 0:
+      return "";
+    case EACCES:
+    case EPERM:
+      return "Bitte Schreibrechte geben, oder abbrechen und einen anderen Ordner wählen.";
+    case EISDIR:
+      return "Bitte abbrechen und einen anderen Dateinamen wählen.";
+    case ETXTBSY:
+    case EBUSY:
+      return "Bitte das Programm beenden, das die Datei benutzt.";
+    case ENOSPC:
+    case EDQUOT:
+      return "Bitte Platz auf dem Datenträger schaffen.";
+    case EMFILE:
+    case ENFILE:
+      return "Bitte andere Programme schließen.";
+    default:
+      return "Bitte abbrechen und einen anderen Speicherort wählen.";
+  }
+}
+
+std::string ZielGesperrtFrage(int fehler) {
+  // Without a reason from the system, the likeliest one is a reader holding the file.
+  const std::string warum = fehler == 0 ? "Der PDF-Reader verhindert den Zugriff\r"
+                                          "Bitte zuerst PDF-Reader schließen!"
+                                        : SchreibGrund(fehler) + "\r" + SchreibAbhilfe(fehler);
+  return "PDF Saven nicht möglich!\r" + warum + "\rJetzt nochmals versuchen?";
+}
+
 bool ZielIstFrei(const std::string& datei) {
   while (PathExists(datei)) {
     errno = 0;
@@ -314,11 +345,7 @@ bool ZielIstFrei(const std::string& datei) {
       CloseStream(s);
       return true;
     }
-    if (ConfirmUser("PDF Saven nicht möglich!\rDer PDF-Reader verhindert den Zugriff\r"
-                    "Bitte zuerst PDF-Reader schließen!\r" +
-                    SchreibGrund(FileKind(datei) == 2 ? EISDIR : fehler) +
-                    "\rJetzt nochmals versuchen?") != 1)
-      return false;
+    if (ConfirmUser(ZielGesperrtFrage(FileKind(datei) == 2 ? EISDIR : fehler)) != 1) return false;
   }
   return true;
 }

@@ -97,11 +97,16 @@ enum class PdfErgebnis {
 };
 
 // Before writing: while a file of that name exists and cannot be opened for reading and
-// writing, asks whether to try again, naming the system's reason on a line of its own.
-// false when the user declines.
+// writing, asks whether to try again (ZielGesperrtFrage). false when the user declines.
 bool ZielIstFrei(const std::string& datei);
-// That line for the error number of the failed opening: "Grund: ..." in plain words.
+// The question for the error number of the failed opening: "PDF Saven nicht möglich!", the
+// system's reason and what to do, each on a line of its own, then whether to try again.
+// Where the system gives no reason (0), the reader holding the file is named instead.
+std::string ZielGesperrtFrage(int fehler);
+// The reason for the error number: "Grund: ..." in plain words.
 std::string SchreibGrund(int fehler);
+// What the user can do about it: a sentence, empty for 0.
+std::string SchreibAbhilfe(int fehler);
 
 // Tells the user that the entries `namen` found no room on the nine sheets of a PDF:
 // `einleitung`, then the names (the first few dozen, and how many more).

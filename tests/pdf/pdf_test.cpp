@@ -551,9 +551,9 @@ TEST_F(PdfTest, LockedTargetAsksAndNoWritesNothing) {
   dienste.confirmAnswers = {1, 0};
   EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Abgelehnt);
   const std::string frage =
-      "PDF Saven nicht möglich!\rDer PDF-Reader verhindert den Zugriff\r"
-      "Bitte zuerst PDF-Reader schließen!\r"
-      "Grund: Unter diesem Namen steht ein Ordner, keine Datei.\rJetzt nochmals versuchen?";
+      "PDF Saven nicht möglich!\r"
+      "Grund: Unter diesem Namen steht ein Ordner, keine Datei.\r"
+      "Bitte abbrechen und einen anderen Dateinamen wählen.\rJetzt nochmals versuchen?";
   EXPECT_EQ(Aufrufe("Confirm"), std::vector<std::string>(2, frage));
   EXPECT_TRUE(std::filesystem::is_directory(datei));
   EXPECT_TRUE(Aufrufe("Open").empty());
@@ -582,10 +582,9 @@ TEST_F(PdfTest, LockedTargetAsksAndNoWritesNothing) {
 // change: a program running from the file (which stops even root), a file without write
 // permission (only where the permission applies), and the words for other reasons.
 TEST_F(PdfTest, LockedTargetQuestionNamesTheReason) {
-  const auto frage = [](const std::string& grund) {
-    return "Confirm:PDF Saven nicht möglich!\rDer PDF-Reader verhindert den Zugriff\r"
-           "Bitte zuerst PDF-Reader schließen!\r" +
-           grund + "\rJetzt nochmals versuchen?";
+  const auto frage = [](const std::string& grund, const std::string& abhilfe) {
+    return "Confirm:PDF Saven nicht möglich!\r" + grund + "\r" + abhilfe +
+           "\rJetzt nochmals versuchen?";
   };
   const std::string laeuft = ordner.Str() + "laeuft.pdf";
   std::filesystem::copy_file("/bin/sleep", laeuft);
@@ -604,7 +603,8 @@ TEST_F(PdfTest, LockedTargetQuestionNamesTheReason) {
   waitpid(pid, nullptr, 0);
   EXPECT_EQ(Aufrufe("Confirm").size(), 1u);
   EXPECT_EQ(dienste.calls.back(),
-            frage("Grund: Die Datei wird gerade als Programm ausgeführt oder vom System benutzt."));
+            frage("Grund: Die Datei wird gerade als Programm ausgeführt oder vom System benutzt.",
+                  "Bitte das Programm beenden, das die Datei benutzt."));
 
   if (geteuid() != 0) {
     const std::string nurLesbar = ordner.Str() + "nur_lesbar.pdf";
@@ -614,7 +614,8 @@ TEST_F(PdfTest, LockedTargetQuestionNamesTheReason) {
     dienste.confirmAnswers = {0};
     EXPECT_FALSE(ZielIstFrei(nurLesbar));
     EXPECT_EQ(dienste.calls.back(),
-              frage("Grund: Keine Schreibrechte für die Datei oder ihren Ordner."));
+              frage("Grund: Keine Schreibrechte für die Datei oder ihren Ordner.",
+                    "Bitte Schreibrechte geben, oder abbrechen und einen anderen Ordner wählen."));
   }
 
   EXPECT_EQ(SchreibGrund(EROFS), "Grund: Der Datenträger ist schreibgeschützt.");
@@ -728,6 +729,31 @@ TEST_F(PdfTest, CommandInTwoCalls) {
   EXPECT_EQ(PDFName, "Stueck.pdf");
   EXPECT_FALSE(std::filesystem::exists(ordner.Str() + "Leer.pdf"));
   NotenDir.clear();
+}
+
+// The locked-target question names the reader only where the system gives no reason; a
+// reason comes with what the user can do about it.
+TEST(PdfZiel, TheLockedTargetQuestionNamesTheReaderOnlyWithoutAReason) {
+  EXPECT_EQ(ZielGesperrtFrage(0),
+            "PDF Saven nicht möglich!\rDer PDF-Reader verhindert den Zugriff\r"
+            "Bitte zuerst PDF-Reader schließen!\rJetzt nochmals versuchen?");
+  struct Fall {
+    int fehler;
+    std::string abhilfe;
+  };
+  const Fall faelle[] = {
+      {EACCES, "Bitte Schreibrechte geben, oder abbrechen und einen anderen Ordner wählen."},
+      {EROFS, "Bitte abbrechen und einen anderen Speicherort wählen."},
+      {EISDIR, "Bitte abbrechen und einen anderen Dateinamen wählen."},
+      {ETXTBSY, "Bitte das Programm beenden, das die Datei benutzt."},
+      {ENOSPC, "Bitte Platz auf dem Datenträger schaffen."},
+      {EMFILE, "Bitte andere Programme schließen."},
+      {EIO, "Bitte abbrechen und einen anderen Speicherort wählen."},
+  };
+  for (const Fall& f : faelle)
+    EXPECT_EQ(ZielGesperrtFrage(f.fehler), "PDF Saven nicht möglich!\r" + SchreibGrund(f.fehler) +
+                                               "\r" + f.abhilfe + "\rJetzt nochmals versuchen?")
+        << f.fehler;
 }
 
 TEST(PdfGroesse, MegabytesWithOneDecimal) {
