@@ -350,6 +350,10 @@ bool ZielIstFrei(const std::string& datei) {
   return true;
 }
 
+std::string EintragsName(size_t index, const std::string& was) {
+  return "Eintrag " + std::to_string(index + 1) + ": " + was;
+}
+
 void MeldeAusgelassen(const std::string& einleitung, const std::vector<std::string>& namen) {
   constexpr size_t kGenannt = 40;
   std::string liste;
@@ -389,8 +393,6 @@ PdfErgebnis TFehlende::LehneAb(const std::string& was) const {
 
 PdfErgebnis SchliessePdfAb(TPdfDatei& pdf, const std::string& datei,
                            const TPdfAbschluss& abschluss) {
-  if (!abschluss.ausgelassen.empty())
-    MeldeAusgelassen(abschluss.ausgelassenText, abschluss.ausgelassen);
   SetzeFortschritt(90.0, "");
   PdfErgebnis ergebnis = PdfErgebnis::Geschrieben;
   if (!pdf.Ok()) {
@@ -401,17 +403,23 @@ PdfErgebnis SchliessePdfAb(TPdfDatei& pdf, const std::string& datei,
         "Es wurde kein PDF erstellt: In der Reihenfolge steht nichts, was gezeichnet "
         "werden kann.");
     ergebnis = PdfErgebnis::Leer;
+  } else if (abschluss.frage && !abschluss.frage()) {
+    ergebnis = PdfErgebnis::Abgelehnt;
   } else if (!ZielIstFrei(datei)) {
     ergebnis = PdfErgebnis::Abgelehnt;
   } else if (!pdf.Speichere(datei)) {
     NotifyUser("Das PDF konnte nicht gespeichert werden:\n" + datei +
                "\n\nBitte prüfen, ob der Ordner beschreibbar ist und der Datenträger Platz hat.");
     ergebnis = PdfErgebnis::Fehler;
-  } else {
-    OpenUrlOrFile(datei);
   }
   Fortschritt = 0;
   FortschrittText.clear();
-  if (ergebnis == PdfErgebnis::Geschrieben) RuheBis = MillisecondTicks() + 1000;
+  if (ergebnis == PdfErgebnis::Geschrieben) {
+    // What the PDF lacks is told only with a PDF that exists, before the viewer shows it.
+    if (!abschluss.ausgelassen.empty())
+      MeldeAusgelassen(abschluss.ausgelassenText, abschluss.ausgelassen);
+    OpenUrlOrFile(datei);
+    RuheBis = MillisecondTicks() + 1000;
+  }
   return ergebnis;
 }

@@ -433,25 +433,29 @@ TEST_F(PdfTest, EntriesPastTheNinthSheetAreNamed) {
   EXPECT_EQ(b.cm.size(), 9u);
   EXPECT_EQ(Aufrufe("Open"), std::vector<std::string>{datei});
   EXPECT_EQ(Aufrufe("Notify"),
-            std::vector<std::string>{"Ein PDF hat höchstens 9 Blätter. Diese Zeilen passen nicht "
-                                     "mehr darauf und fehlen im PDF:\n"
-                                     "1J, 1K, 1L, 2A, 2B, 2C, 2D, 2E, 2F, 2G, 2H"});
+            std::vector<std::string>{
+                "Ein PDF hat höchstens 9 Blätter. Diese Einträge der Reihenfolge passen nicht "
+                "mehr darauf und wurden ausgelassen:\n"
+                "Eintrag 10: Zeile 1J, Eintrag 11: Zeile 1K, Eintrag 12: Zeile 1L, Eintrag 14: "
+                "Zeile 2A, Eintrag 15: Zeile 2B, Eintrag 16: Zeile 2C, Eintrag 17: Zeile 2D, "
+                "Eintrag 18: Zeile 2E, Eintrag 19: Zeile 2F, Eintrag 20: Zeile 2G, Eintrag 21: "
+                "Zeile 2H"});
   // Nothing past the ninth sheet but a marker and a name of no line: nothing to tell.
   dienste.calls.clear();
   TSeitenInfo::PDF_Sequenz = {"1A", "1B", "1C", "1D", "1E", "1F", "1G", "1H", "1I", "===", "9Z"};
   ASSERT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
   EXPECT_TRUE(Aufrufe("Notify").empty());
 
-  // From pages a sheet per position: pages named from the tenth entry on are named by
-  // number, markers and numbers of no page are not; a long list names forty and counts the
-  // rest.
+  // From pages a sheet per position: the entries from the tenth on that name a page are
+  // named by their place, also where an earlier entry put the same page into the PDF;
+  // markers and numbers of no page are not; a long list names forty and counts the rest.
   pdftest::SeitenProjekt(ordner.Str(), 2, 12);
   const std::string einleitung =
       "Ein PDF aus Seiten hat höchstens 9 Blätter, eines für jeden der ersten 9 Einträge der "
-      "Reihenfolge. Diese Seiten fehlen im PDF:\n";
+      "Reihenfolge. Diese Einträge wurden ausgelassen:\n";
   std::vector<std::string> viele(60, " 2");
-  std::string vierzig = "2";
-  for (int k = 1; k < 40; ++k) vierzig += ", 2";
+  std::string vierzig = "Eintrag 10: Seite 2";
+  for (int k = 11; k < 50; ++k) vierzig += ", Eintrag " + std::to_string(k) + ": Seite 2";
   struct Fall {
     std::vector<std::string> sequenz;
     int blaetter;
@@ -460,7 +464,10 @@ TEST_F(PdfTest, EntriesPastTheNinthSheetAreNamed) {
   const Fall faelle[] = {
       {{" 1", " 1", " 1", " 1", " 1", " 1", " 1", " 1", " 1", " 2", "===", " 7", "1B", " 1"},
        9,
-       einleitung + "2, 1, 1"},
+       einleitung + "Eintrag 10: Seite 2, Eintrag 13: Seite 1, Eintrag 14: Seite 1"},
+      {{" 2", " 1", " 2", " 1", " 2", " 1", " 2", " 1", " 1", " 2", " 1"},
+       9,
+       einleitung + "Eintrag 10: Seite 2, Eintrag 11: Seite 1"},
       {{" 1", " 2", "===", " 1", " 2"}, 4, ""},
       {{" 1", " 1", " 1", " 1", " 1", " 1", " 1", " 1", " 1", "===", " 0", "99"}, 9, ""},
       {viele, 9, einleitung + vierzig + " und 11 weitere"},
@@ -623,6 +630,74 @@ TEST_F(PdfTest, LockedTargetQuestionNamesTheReason) {
   EXPECT_EQ(SchreibGrund(0), "Grund: Die Datei lässt sich nicht zum Schreiben öffnen.");
   EXPECT_EQ(SchreibGrund(EIO).rfind("Grund: Die Datei lässt sich nicht zum Schreiben öffnen (", 0),
             0u);
+}
+
+// The writer's messages come in a sensible order: a refusal alone; the question before the
+// save; the entries left out only once the PDF is written, before the viewer opens it.
+TEST_F(PdfTest, EntriesLeftOutAreToldOnlyWithAWrittenPdf) {
+  pdftest::ZeilenProjekt(ordner.Str(), {12}, 400, 400, 60, 30);
+  Document::TrenneAlleZeilenProSeite("1,1,1,1,1,1,1,1,1");
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1");
+  const std::string ausgelassen =
+      "Notify:Ein PDF hat höchstens 9 Blätter. Diese Einträge der Reihenfolge passen nicht mehr "
+      "darauf und wurden ausgelassen:\nEintrag 10: Zeile 1J, Eintrag 11: Zeile 1K, Eintrag 12: "
+      "Zeile 1L";
+  const auto meldungen = [](const ScriptedServices& d) {
+    std::vector<std::string> v;
+    for (const std::string& c : d.calls)
+      if (c.rfind("Pointer:", 0) != 0) v.push_back(c.substr(0, c.find(':')));
+    return v;
+  };
+  using Liste = std::vector<std::string>;
+
+  // The target cannot be written and the user gives up: nothing is said of the entries.
+  const std::string datei = ordner.Str() + "z.pdf";
+  std::filesystem::create_directory(datei);
+  dienste.confirmAnswers = {0};
+  EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Abgelehnt);
+  EXPECT_EQ(meldungen(dienste), (Liste{"Confirm"}));
+
+  // The user frees the target and answers OK: the question, then the entries, then the viewer.
+  EntsperrendeDienste entsperrt;
+  entsperrt.gesperrt = datei;
+  SetServicesBackend(&entsperrt);
+  EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
+  EXPECT_EQ(meldungen(entsperrt), (Liste{"Confirm", "Notify", "Open"}));
+  EXPECT_EQ(entsperrt.calls[entsperrt.calls.size() - 2], ausgelassen);
+  SetServicesBackend(&dienste);
+  const auto geschrieben = std::filesystem::last_write_time(datei);
+
+  // A save that fails says so, and only that.
+  dienste.calls.clear();
+  EXPECT_EQ(ErstellePDFausZeilen(ordner.Str() + "fehlt/z.pdf"), PdfErgebnis::Fehler);
+  ASSERT_EQ(Aufrufe("Notify").size(), 1u);
+  EXPECT_EQ(Aufrufe("Notify")[0].rfind("Das PDF konnte nicht gespeichert werden:", 0), 0u);
+
+  // A line that would be missing: the refusal alone, and no question.
+  std::filesystem::remove(ordner.Str() + "part/kurz1C.png");
+  dienste.calls.clear();
+  EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Fehler);
+  EXPECT_EQ(meldungen(dienste), (Liste{"Notify"}));
+  EXPECT_EQ(Aufrufe("Notify")[0].rfind("Es wurde kein PDF erstellt, denn diese Zeilen", 0), 0u);
+
+  // A writer's own question comes after the drawing and before the locked-target question;
+  // declined, it leaves nothing written and says nothing of the entries.
+  TPdfDatei pdf;
+  pdf.Zeichne(pdf.NeuesBlatt(100, 100), pdf.Bild(pdftest::Zeilenbild(40, 20, 10), 40, 20), 0, 0, 40,
+              20);
+  TPdfAbschluss abschluss;
+  abschluss.ausgelassenText = "Ausgelassen:";
+  abschluss.ausgelassen = {"Eintrag 10: Zeile 1J"};
+  abschluss.frage = [&] { return ConfirmUser("Trotzdem speichern?") == 1; };
+  dienste.calls.clear();
+  dienste.confirmAnswers = {0};
+  Fortschritt = 50;
+  EXPECT_EQ(SchliessePdfAb(pdf, datei, abschluss), PdfErgebnis::Abgelehnt);
+  EXPECT_EQ(Aufrufe("Confirm"), Liste{"Trotzdem speichern?"});
+  EXPECT_TRUE(Aufrufe("Notify").empty());
+  EXPECT_EQ(std::filesystem::last_write_time(datei), geschrieben);
+  EXPECT_EQ(Fortschritt, 0);
 }
 
 // A save killed halfway left its temporary file in the PDF folder: the next PDF written there
