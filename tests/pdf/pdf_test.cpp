@@ -484,8 +484,19 @@ TEST_F(PdfTest, EntriesPastTheNinthSheetAreNamed) {
 }
 
 TEST_F(PdfTest, MissingPicturesAndEmptySequences) {
+  // A refused PDF: the one message, no question, no viewer, and the earlier PDF as it was.
+  const auto abgelehnt = [&](PdfErgebnis ergebnis, const std::string& meldung, const auto& vorher,
+                             const std::string& datei) {
+    EXPECT_EQ(ergebnis, PdfErgebnis::Fehler);
+    EXPECT_EQ(Aufrufe("Notify"), std::vector<std::string>{meldung});
+    EXPECT_TRUE(Aufrufe("Open").empty());
+    EXPECT_TRUE(Aufrufe("Confirm").empty());
+    EXPECT_EQ(std::filesystem::last_write_time(datei), vorher);
+    EXPECT_EQ(Fortschritt, 0);
+  };
+
   // A line picture gone or damaged after the project was computed: no PDF that lacks it,
-  // every such line named once with its reason, and the earlier PDF left as it was.
+  // every such line named once with its reason.
   pdftest::ZeilenProjekt(ordner.Str(), {4}, 400, 400, 60, 30);
   Document::ZeigeFenster = Document::FUER_ZEILEN;
   Document::FillSeitenBalken("1");
@@ -497,17 +508,12 @@ TEST_F(PdfTest, MissingPicturesAndEmptySequences) {
       << "\x89PNG kaputt";
   TSeitenInfo::PDF_Sequenz = {"1A", "1D", "1B", "1C", "1D"};
   dienste.calls.clear();
-  EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Fehler);
-  EXPECT_EQ(Aufrufe("Notify"),
-            std::vector<std::string>{
-                "Es wurde kein PDF erstellt, denn diese Zeilen würden darin fehlen:\n"
-                "Zeile 1D: Die Bilddatei kurz1D.png fehlt.\n"
-                "Zeile 1B: Die Bilddatei kurz1B.png ist beschädigt oder kein Bild, das gelesen "
-                "werden kann."});
-  EXPECT_TRUE(Aufrufe("Open").empty());
-  EXPECT_TRUE(Aufrufe("Confirm").empty());
-  EXPECT_EQ(std::filesystem::last_write_time(datei), frueher);
-  EXPECT_EQ(Fortschritt, 0);
+  abgelehnt(ErstellePDFausZeilen(datei),
+            "Es wurde kein PDF erstellt, denn diese Zeilen würden darin fehlen:\n"
+            "Zeile 1D: Die Bilddatei kurz1D.png fehlt.\n"
+            "Zeile 1B: Die Bilddatei kurz1B.png ist beschädigt oder kein Bild, das gelesen "
+            "werden kann.",
+            frueher, datei);
 
   // Nothing to draw: no file, and the user is told.
   dienste.calls.clear();
@@ -517,24 +523,18 @@ TEST_F(PdfTest, MissingPicturesAndEmptySequences) {
   EXPECT_EQ(Aufrufe("Notify").size(), 1u);
   EXPECT_TRUE(Aufrufe("Open").empty());
 
-  // A page whose scan is gone or damaged: no PDF that lacks it, every such page named with
-  // its reason, and the earlier PDF left as it was.
+  // A page whose scan is gone or damaged: the same, every such page named with its reason.
   pdftest::SeitenProjekt(ordner.Str(), 3, 12);
   std::filesystem::remove(ordner.Str() + "Seite1.png");
   std::ofstream(ordner.Str() + "Seite3.png", std::ios::binary | std::ios::trunc) << "kein Bild";
-  const auto vorher = std::filesystem::last_write_time(datei);
   TSeitenInfo::PDF_Sequenz = {" 1", " 2", " 1", " 3"};
   dienste.calls.clear();
-  EXPECT_EQ(ErstellePDFausSeiten(datei), PdfErgebnis::Fehler);
-  EXPECT_EQ(Aufrufe("Notify"),
-            std::vector<std::string>{
-                "Es wurde kein PDF erstellt, denn diese Seiten würden darin fehlen:\n"
-                "Seite 1: Die Bilddatei Seite1.png fehlt.\n"
-                "Seite 3: Die Bilddatei Seite3.png ist beschädigt oder kein Bild, das gelesen "
-                "werden kann."});
-  EXPECT_TRUE(Aufrufe("Open").empty());
-  EXPECT_EQ(std::filesystem::last_write_time(datei), vorher);
-  EXPECT_EQ(Fortschritt, 0);
+  abgelehnt(ErstellePDFausSeiten(datei),
+            "Es wurde kein PDF erstellt, denn diese Seiten würden darin fehlen:\n"
+            "Seite 1: Die Bilddatei Seite1.png fehlt.\n"
+            "Seite 3: Die Bilddatei Seite3.png ist beschädigt oder kein Bild, das gelesen "
+            "werden kann.",
+            frueher, datei);
 }
 
 // Answers the locked-file question: the first answer after unlocking the target.
