@@ -292,7 +292,7 @@ int WriteAtomic(const std::string& path, Fill fill) {
   const std::string target = NormalizePath(path);
   if (target.empty() || FileKind(target) == 2) return 0;
   std::string tmpl = target + ".tmpXXXXXX";
-  const int fd = ::mkstemp(tmpl.data());
+  const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);  // no program started meanwhile keeps it
   if (fd < 0) return 0;
   ::flock(fd, LOCK_EX);  // a cleaner holds it only while it looks at the file
   const int sperre = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
