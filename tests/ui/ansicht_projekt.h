@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,9 @@ class Projekt : public ::testing::Test {
     WarteBisAllesGespeichert();
     UebernimmSpeicherFehler();
     ansicht_.ZurueckSetzen();
+    // The stages make these anew, so they are put back as new ones with the old values.
+    TRect::MausRect = std::make_shared<TRect>(mausRect_);
+    TRect::TrimRect = std::make_shared<TRect>(trimRect_);
     services() = ScriptedServices();
     programm::OhneProjekt();
     GibProjektSperreFrei();
@@ -101,9 +105,11 @@ class Projekt : public ::testing::Test {
     return seiten;
   }
   // What the views keep between redraws beyond the project and the stage.
-  fixtures::Gemerkt ansicht_{VorschauBreite,           TRect::MausX,          TRect::MausY,
-                             *TRect::MausRect,         *TRect::TrimRect,      TRect::RectBreit,
-                             TSeitenInfo::PDF_Sequenz, Handler::HooverErfolg, ProgressWaiter};
+  fixtures::Gemerkt ansicht_{
+      VorschauBreite,           TRect::MausX,          TRect::MausY,  TRect::RectBreit,
+      TSeitenInfo::PDF_Sequenz, Handler::HooverErfolg, ProgressWaiter};
+  const TRect mausRect_ = *TRect::MausRect;
+  const TRect trimRect_ = *TRect::TrimRect;
 
  public:
   static ScriptedServices& services() { return DefaultScriptedServices(); }
