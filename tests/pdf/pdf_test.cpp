@@ -1,8 +1,10 @@
 #include "pdf/pdf.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -585,6 +587,68 @@ TEST_F(PdfTest, LockedTargetAsksAndNoWritesNothing) {
   EXPECT_TRUE(Aufrufe("Confirm").empty());
 }
 
+// A folder where programs may be run: under the temporary folder, unless that is mounted
+// without the right to run programs; then beside this test program, which runs after all.
+// Removed with its contents at the end.
+class AusfuehrbarerOrdner {
+ public:
+  AusfuehrbarerOrdner() {
+    std::string basis = std::filesystem::temp_directory_path().string();
+    struct statvfs fs;
+    if (::statvfs(basis.c_str(), &fs) != 0 || (fs.f_flag & ST_NOEXEC) != 0)
+      basis = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    std::string vorlage = basis + "/velmora-laeuft-XXXXXX";
+    if (::mkdtemp(vorlage.data())) pfad_ = vorlage + "/";
+  }
+  ~AusfuehrbarerOrdner() {
+    std::error_code ec;
+    if (!pfad_.empty()) std::filesystem::remove_all(pfad_, ec);
+  }
+  AusfuehrbarerOrdner(const AusfuehrbarerOrdner&) = delete;
+  AusfuehrbarerOrdner& operator=(const AusfuehrbarerOrdner&) = delete;
+  const std::string& Str() const { return pfad_; }
+
+ private:
+  std::string pfad_;
+};
+
+// A copy of a program running from a file of the given name (the system holds such a file
+// busy: not even root may write it) until this is destroyed.
+class LaufendesProgramm {
+ public:
+  explicit LaufendesProgramm(const std::string& name) : datei_(ordner_.Str() + name) {
+    if (ordner_.Str().empty()) return;
+    std::error_code ec;
+    std::filesystem::copy_file("/bin/sleep", datei_, ec);
+    std::filesystem::permissions(datei_, std::filesystem::perms::owner_all, ec);
+    // The copy is running once the end of this pipe that it got closes on starting.
+    int ende[2];
+    if (ec || ::pipe2(ende, O_CLOEXEC) != 0) return;
+    char* argv[] = {const_cast<char*>("sleep"), const_cast<char*>("600"), nullptr};
+    if (posix_spawn(&pid_, datei_.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = 0;
+    ::close(ende[1]);
+    char c;
+    while (pid_ > 0 && ::read(ende[0], &c, 1) < 0 && errno == EINTR) {
+    }
+    ::close(ende[0]);
+  }
+  ~LaufendesProgramm() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  LaufendesProgramm(const LaufendesProgramm&) = delete;
+  LaufendesProgramm& operator=(const LaufendesProgramm&) = delete;
+  // Started and not ended at once (a program that could not run ends with an error).
+  bool Laeuft() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+  const std::string& Datei() const { return datei_; }
+
+ private:
+  AusfuehrbarerOrdner ordner_;
+  const std::string datei_;
+  pid_t pid_ = 0;
+};
+
 // The question names what the system says about the target, so the user knows what to
 // change: a program running from the file (which stops even root), a file without write
 // permission (only where the permission applies), and the words for other reasons.
@@ -593,21 +657,13 @@ TEST_F(PdfTest, LockedTargetQuestionNamesTheReason) {
     return "Confirm:PDF Saven nicht möglich!\r" + grund + "\r" + abhilfe +
            "\rJetzt nochmals versuchen?";
   };
-  const std::string laeuft = ordner.Str() + "laeuft.pdf";
-  std::filesystem::copy_file("/bin/sleep", laeuft);
-  std::filesystem::permissions(laeuft, std::filesystem::perms::owner_all);
-  char* argv[] = {const_cast<char*>("sleep"), const_cast<char*>("30"), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, laeuft.c_str(), nullptr, nullptr, argv, environ), 0);
-  // Until the program has replaced the spawning process, the file is not yet in use.
-  for (int i = 0; i < 200; ++i) {
+  {
+    LaufendesProgramm laeuft("laeuft.pdf");
+    ASSERT_TRUE(laeuft.Laeuft());
     dienste.calls.clear();
     dienste.confirmAnswers = {0};
-    if (!ZielIstFrei(laeuft)) break;
-    usleep(10000);
+    EXPECT_FALSE(ZielIstFrei(laeuft.Datei()));
   }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
   EXPECT_EQ(Aufrufe("Confirm").size(), 1u);
   EXPECT_EQ(dienste.calls.back(),
             frage("Grund: Die Datei wird gerade als Programm ausgeführt oder vom System benutzt.",
