@@ -242,44 +242,61 @@ TFenster Schnitt(const TFenster& a, const TFenster& b) {
   return {x0, y0, std::max<int64_t>(x1 - x0, 0), std::max<int64_t>(y1 - y0, 0)};
 }
 
-}  // namespace
+// The window kept, in page pixels: the scan's window `roh` (clipped to the old scan) after
+// the page's turns, and the size of the old scan turned the same way.
+struct TGedreht {
+  TFenster roh, c;
+  int64_t pw = 0, ph = 0;
+};
 
-TSeitenFolge FolgeDemBeschnitt(TSeitenInfo& seite, int altBreite, int altHoehe,
-                               const std::array<int, 4>& ausschnitt) {
-  TSeitenFolge folge;
-  // The window kept, in page pixels: the scan's pixels after the page's turns.
-  int64_t pw = altBreite, ph = altHoehe;
-  const TFenster roh =
-      Schnitt({ausschnitt[0], ausschnitt[1], ausschnitt[2], ausschnitt[3]}, {0, 0, pw, ph});
-  TFenster c = roh;
-  if (seite.Muss180Grad == 1) c = {pw - c.x - c.w, ph - c.y - c.h, c.w, c.h};
+TGedreht DreheAusschnitt(const TSeitenInfo& seite, int altBreite, int altHoehe,
+                         const std::array<int, 4>& ausschnitt) {
+  TGedreht g;
+  g.pw = altBreite, g.ph = altHoehe;
+  g.roh = Schnitt({ausschnitt[0], ausschnitt[1], ausschnitt[2], ausschnitt[3]}, {0, 0, g.pw, g.ph});
+  g.c = g.roh;
+  if (seite.Muss180Grad == 1) g.c = {g.pw - g.c.x - g.c.w, g.ph - g.c.y - g.c.h, g.c.w, g.c.h};
   if (seite.Muss90Grad == 1) {
-    c = {ph - c.y - c.h, c.x, c.h, c.w};  // a quarter turn clockwise
-    std::swap(pw, ph);
+    g.c = {g.ph - g.c.y - g.c.h, g.c.x, g.c.h, g.c.w};  // a quarter turn clockwise
+    std::swap(g.pw, g.ph);
   }
+  return g;
+}
 
-  // The trimmed page as the pipeline cut it from the page before, and what is left of it.
+// The trimmed page as the pipeline cut it from the page before, and what is left of it.
+struct TZuschnitt {
+  TFenster vorher, bleibt, nachher;
+};
+
+// Clips the trim to the window kept, or resets it when too little of it is left.
+TZuschnitt FolgeZuschnitt(TSeitenInfo& seite, const TGedreht& g, TSeitenFolge& folge) {
   std::optional<TrimWindow> trim;
   if (const TRectPtr& m = seite.MainRect)
-    trim = ComputeTrim(int(pw), int(ph), m->X, m->Y, m->B, m->H);
-  const TFenster vorher =
-      trim ? TFenster{trim->x, trim->y, trim->w, trim->h} : TFenster{0, 0, pw, ph};
-  TFenster bleibt = Schnitt(vorher, c);
+    trim = ComputeTrim(int(g.pw), int(g.ph), m->X, m->Y, m->B, m->H);
+  TZuschnitt z;
+  z.vorher = trim ? TFenster{trim->x, trim->y, trim->w, trim->h} : TFenster{0, 0, g.pw, g.ph};
+  z.bleibt = Schnitt(z.vorher, g.c);
+  const TFenster& c = g.c;
   if (trim) {
-    if (bleibt.w <= 9 || bleibt.h <= 9) {  // too little for a trim: the page is shown whole
+    if (z.bleibt.w <= 9 || z.bleibt.h <= 9) {  // too little for a trim: the page is shown whole
       seite.MainRect = RectAusCSV("0,0,0,0");
       folge.ZuschnittZurueck = true;
-      bleibt = {};  // nothing of the page that lines and rectangles were placed on is left
+      z.bleibt = {};  // nothing of the page that lines and rectangles were placed on is left
     } else {
       // The window itself, so the trim cuts the same pixels from the new scan.
-      seite.MainRect->Set(int(bleibt.x - c.x), int(bleibt.y - c.y), int(bleibt.w), int(bleibt.h));
-      folge.ZuschnittGekuerzt = !(bleibt == vorher);
+      seite.MainRect->Set(int(z.bleibt.x - c.x), int(z.bleibt.y - c.y), int(z.bleibt.w),
+                          int(z.bleibt.h));
+      folge.ZuschnittGekuerzt = !(z.bleibt == z.vorher);
     }
   }
-  const TFenster nachher = folge.ZuschnittZurueck ? TFenster{0, 0, c.w, c.h} : bleibt;
+  z.nachher = folge.ZuschnittZurueck ? TFenster{0, 0, c.w, c.h} : z.bleibt;
+  return z;
+}
 
-  // Lines: their rows move with the page; a line whose staff is cut away takes the page's
-  // other lines with it, since their letters must run from A without a gap.
+// Lines: their rows move with the page; a line whose staff is cut away takes the page's
+// other lines with it, since their letters must run from A without a gap.
+void FolgeZeilen(TSeitenInfo& seite, const TFenster& bleibt, const TFenster& c,
+                 TSeitenFolge& folge) {
   const auto hier = [&seite](const TZeilePtr& z) {
     return z && SeiteAusZeilenID(z->ID) == seite.ID;
   };
@@ -304,40 +321,59 @@ TSeitenFolge FolgeDemBeschnitt(TSeitenInfo& seite, int altBreite, int altHoehe,
       z->Bottom = neu(z->Bottom);
     }
   }
+}
 
-  // Cleaning rectangles keep what they wipe of the page that is left.
-  if (seite.ClearRects) {
-    std::vector<std::string> rechtecke;
-    for (const std::string& eintrag : *seite.ClearRects) {
-      if (eintrag.empty()) continue;
-      const auto v = ParseClearRect(eintrag);
-      const TFenster r = Schnitt({v[0], v[1], v[2], v[3]}, bleibt);
-      if (r.Leer()) {
-        ++folge.RechteckeWeg;
-        continue;
-      }
-      rechtecke.push_back(IntArrayZuCSV({int(r.x - c.x), int(r.y - c.y), int(r.w), int(r.h)}));
+// Cleaning rectangles keep what they wipe of the page that is left.
+void FolgeRechtecke(TSeitenInfo& seite, const TFenster& bleibt, const TFenster& c,
+                    TSeitenFolge& folge) {
+  if (!seite.ClearRects) return;
+  std::vector<std::string> rechtecke;
+  for (const std::string& eintrag : *seite.ClearRects) {
+    if (eintrag.empty()) continue;
+    const auto v = ParseClearRect(eintrag);
+    const TFenster r = Schnitt({v[0], v[1], v[2], v[3]}, bleibt);
+    if (r.Leer()) {
+      ++folge.RechteckeWeg;
+      continue;
     }
-    *seite.ClearRects = std::move(rechtecke);
+    rechtecke.push_back(IntArrayZuCSV({int(r.x - c.x), int(r.y - c.y), int(r.w), int(r.h)}));
   }
+  *seite.ClearRects = std::move(rechtecke);
+}
 
-  // The skew is an offset across the trimmed page's width: the same slant on another width
-  // is another offset.
-  if (seite.HandWinkel != 0 && nachher.w != vorher.w && vorher.w > 0)
+// The skew is an offset across the trimmed page's width: the same slant on another width
+// is another offset.
+void SkaliereSchraege(TSeitenInfo& seite, const TZuschnitt& z) {
+  if (seite.HandWinkel != 0 && z.nachher.w != z.vorher.w && z.vorher.w > 0)
     seite.HandWinkel =
-        int(std::lround(double(seite.HandWinkel) * double(nachher.w) / double(vorher.w)));
+        int(std::lround(double(seite.HandWinkel) * double(z.nachher.w) / double(z.vorher.w)));
+}
 
-  // Weit and Hoch: the size of the scan while the page was only loaded, else the size of
-  // the trimmed page (a width rounded down to a multiple of 4 once the lines were cut).
-  if (seite.Weit > 0) {
-    if (seite.Weit == altBreite && seite.Hoch == altHoehe) {
-      seite.Weit = int(roh.w);
-      seite.Hoch = int(roh.h);
-    } else if (!(nachher.w == vorher.w && nachher.h == vorher.h)) {
-      seite.Weit = int(seite.Weit == vorher.w ? nachher.w : nachher.w & ~int64_t(3));
-      seite.Hoch = int(nachher.h);
-    }
+// Weit and Hoch: the size of the scan while the page was only loaded, else the size of
+// the trimmed page (a width rounded down to a multiple of 4 once the lines were cut).
+void FolgeGroesse(TSeitenInfo& seite, int altBreite, int altHoehe, const TFenster& roh,
+                  const TZuschnitt& z) {
+  if (seite.Weit <= 0) return;
+  if (seite.Weit == altBreite && seite.Hoch == altHoehe) {
+    seite.Weit = int(roh.w);
+    seite.Hoch = int(roh.h);
+  } else if (!(z.nachher.w == z.vorher.w && z.nachher.h == z.vorher.h)) {
+    seite.Weit = int(seite.Weit == z.vorher.w ? z.nachher.w : z.nachher.w & ~int64_t(3));
+    seite.Hoch = int(z.nachher.h);
   }
+}
+
+}  // namespace
+
+TSeitenFolge FolgeDemBeschnitt(TSeitenInfo& seite, int altBreite, int altHoehe,
+                               const std::array<int, 4>& ausschnitt) {
+  TSeitenFolge folge;
+  const TGedreht g = DreheAusschnitt(seite, altBreite, altHoehe, ausschnitt);
+  const TZuschnitt z = FolgeZuschnitt(seite, g, folge);
+  FolgeZeilen(seite, z.bleibt, g.c, folge);
+  FolgeRechtecke(seite, z.bleibt, g.c, folge);
+  SkaliereSchraege(seite, z);
+  FolgeGroesse(seite, altBreite, altHoehe, g.roh, z);
   seite.AktualisierungNoetig = 1;
   seite.AktBisZeilenNoetig = 1;
   return folge;
