@@ -153,6 +153,78 @@ std::array<int, 4> FindeRahmen(const uint32_t* pixels, int w, int h) {
   return Rahmen(pixels, w, h).r;
 }
 
+namespace {
+
+// A frame as its four edges: columns x0 .. x1 - 1 and rows y0 .. y1 - 1.
+struct TKanten {
+  int x0, y0, x1, y1;
+  bool Innen(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+  bool operator==(const TKanten&) const = default;
+};
+
+// Follows the black pixels outside the frame `k` that are 8-connected to a black pixel on
+// its edge rows and columns, and returns the frame grown to hold them. Only pixels outside
+// `k` are visited (and marked in `besucht`), so the work stays in the margins.
+TKanten FolgeNachAussen(const uint32_t* px, int w, int h, const TKanten& k,
+                        std::vector<bool>& besucht, std::vector<int64_t>& stapel) {
+  TKanten neu = k;
+  // Pushes the unvisited black pixels outside `k` around (x, y).
+  const auto nachbarn = [&](int x, int y) {
+    for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, h - 1); ++ny) {
+      const uint32_t* row = px + int64_t(ny) * w;
+      for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx) {
+        const int64_t i = int64_t(ny) * w + nx;
+        if (row[nx] != kSchwarz || k.Innen(nx, ny) || besucht[size_t(i)]) continue;
+        besucht[size_t(i)] = true;
+        stapel.push_back(i);
+      }
+    }
+  };
+  // The seeds: black pixels on the frame's edge rows and columns.
+  const uint32_t* oben = px + int64_t(k.y0) * w;
+  const uint32_t* unten = px + int64_t(k.y1 - 1) * w;
+  for (int x = k.x0; x < k.x1; ++x) {
+    if (oben[x] == kSchwarz) nachbarn(x, k.y0);
+    if (unten[x] == kSchwarz) nachbarn(x, k.y1 - 1);
+  }
+  for (int y = k.y0; y < k.y1; ++y) {
+    const uint32_t* row = px + int64_t(y) * w;
+    if (row[k.x0] == kSchwarz) nachbarn(k.x0, y);
+    if (row[k.x1 - 1] == kSchwarz) nachbarn(k.x1 - 1, y);
+  }
+  while (!stapel.empty()) {
+    const int64_t i = stapel.back();
+    stapel.pop_back();
+    const int x = int(i % w), y = int(i / w);
+    neu = {std::min(neu.x0, x), std::min(neu.y0, y), std::max(neu.x1, x + 1),
+           std::max(neu.y1, y + 1)};
+    nachbarn(x, y);
+  }
+  return neu;
+}
+
+}  // namespace
+
+std::array<int, 4> RahmenUmGanzeZeichen(const uint32_t* pixels, int w, int h,
+                                        const std::array<int, 4>& rahmen) {
+  TKanten k{std::clamp(rahmen[0], 0, std::max(w, 0)), std::clamp(rahmen[1], 0, std::max(h, 0)), 0,
+            0};
+  k.x1 = int(std::clamp<int64_t>(int64_t(rahmen[0]) + rahmen[2], k.x0, w));
+  k.y1 = int(std::clamp<int64_t>(int64_t(rahmen[1]) + rahmen[3], k.y0, h));
+  if (k.x1 <= k.x0 || k.y1 <= k.y0) return rahmen;
+  const TKanten regel = k;
+  // Growing the frame can bring other marks onto its edges: grow until none is cut.
+  std::vector<bool> besucht(size_t(w) * size_t(h), false);
+  std::vector<int64_t> stapel;
+  for (;;) {
+    const TKanten neu = FolgeNachAussen(pixels, w, h, k, besucht, stapel);
+    if (neu == k) break;
+    k = neu;
+  }
+  if (k == regel) return rahmen;
+  return {k.x0, k.y0, k.x1 - k.x0, k.y1 - k.y0};
+}
+
 bool SchreibeScanNeu(const TPixmap& picture, const std::string& path) {
   if (path.empty() || IstZipEintrag(path)) return false;
   const std::string target = PathWithoutExtension(path) + ".png";
@@ -197,8 +269,9 @@ TScanErgebnis Beschneide(const std::string& path) {
     return r;
   }
   const TRahmen rahmen = Rahmen(Zellen(*p), p->width, p->height);
-  const auto [x, y, w, h] = rahmen.r;
-  if (!rahmen.inhalt || w < 1 || h < 1) return r;  // no content: the scan stays as it is
+  if (!rahmen.inhalt || rahmen.r[2] < 1 || rahmen.r[3] < 1)
+    return r;  // no content: the scan stays as it is
+  const auto [x, y, w, h] = RahmenUmGanzeZeichen(Zellen(*p), p->width, p->height, rahmen.r);
   PixmapPtr cut = FensterKopie(*p, x, y, w, h);
   if (!cut) return r;
   const double old = double(p->width) * p->height;

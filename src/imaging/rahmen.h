@@ -39,6 +39,13 @@ int CheckeEineSpalte(const uint32_t* pixels, int x, int width, int height, int& 
 // gives a frame that means nothing (of negative height on all but small pictures). A
 // picture at most 2 pixels high or wide keeps its whole area.
 std::array<int, 4> FindeRahmen(const uint32_t* pixels, int width, int height);
+// The frame `rahmen` grown so that it cuts no mark: every 8-connected group of black pixels
+// that reaches inside it is kept whole (a fermata or a stem's end a few blank rows beyond
+// the margin). Where its edges run through white it stays as it is; black pixels outside
+// that touch nothing inside may still be cut away. Only the margins outside the frame are
+// searched. A frame without area is returned as it is.
+std::array<int, 4> RahmenUmGanzeZeichen(const uint32_t* pixels, int width, int height,
+                                        const std::array<int, 4>& rahmen);
 
 // What could not simply move with a page when its scan was cropped.
 struct TSeitenFolge {
@@ -67,10 +74,10 @@ bool SchreibeScanNeu(const TPixmap& picture, const std::string& path);
 // left as it is and reported as such.
 // Pixel-error removal of one scan: black specks become white, then white specks black.
 TScanErgebnis Bearbeite(const std::string& path);
-// Rough crop of one scan to its frame; a page without a heavy row or column stays as it is.
-// When the scan is a page of the open project, the page follows its scan
-// (FolgeDemBeschnitt) and the project's settings are written at once, so that the scan and
-// its settings on disk agree.
+// Rough crop of one scan to its frame (FindeRahmen, grown by RahmenUmGanzeZeichen); a page without
+// a heavy row or column stays as it is. When the scan is a page of the open project, the page
+// follows its scan (FolgeDemBeschnitt) and the project's settings are written at once, so that the
+// scan and its settings on disk agree.
 TScanErgebnis Beschneide(const std::string& path);
 
 // The page of the open project whose scan is the file at path (the same file, however its

@@ -118,6 +118,82 @@ TEST(Rahmen, TinyPicturesKeepTheirWholeArea) {
   }
 }
 
+namespace {
+
+// Black pixels (x0..x1, y0..y1 inclusive) onto a page.
+void Schwarz(TPixmap& p, int x0, int y0, int x1, int y1) {
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) p.Row32(y)[x] = kSchwarz;
+}
+
+int64_t SchwarzePixel(const TPixmap& p) {
+  int64_t n = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) n += p.Row32(y)[x] == kSchwarz;
+  return n;
+}
+
+// The black pixels outside the frame that touch (8-connected) a black pixel on its edges:
+// what a crop to that frame would cut off a mark that reaches inside.
+int AngeschnittenePixel(const uint32_t* px, int w, int h, const std::array<int, 4>& r) {
+  const auto [x0, y0, rw, rh] = r;
+  const int x1 = x0 + rw, y1 = y0 + rh;
+  const auto innen = [&](int x, int y) { return x >= x0 && x < x1 && y >= y0 && y < y1; };
+  const auto schwarz = [&](int x, int y) { return px[int64_t(y) * w + x] == kSchwarz; };
+  std::vector<bool> gezaehlt(size_t(w) * size_t(h), false);
+  int n = 0;
+  const auto rand = [&](int x, int y) {
+    if (!schwarz(x, y)) return;
+    for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, h - 1); ++ny)
+      for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx)
+        if (!innen(nx, ny) && schwarz(nx, ny) && !gezaehlt[size_t(ny) * size_t(w) + size_t(nx)])
+          gezaehlt[size_t(ny) * size_t(w) + size_t(nx)] = true, ++n;
+  };
+  for (int x = x0; x < x1; ++x) rand(x, y0), rand(x, y1 - 1);
+  for (int y = y0; y < y1; ++y) rand(x0, y), rand(x1 - 1, y);
+  return n;
+}
+
+}  // namespace
+
+// A staff block on a 450 x 500 page, columns 50..349 and rows 100..250: the rule's frame is
+// [9, 59, 381, 232]. Marks that the rule's margin would cut move the edge out past them;
+// where the edge runs through white, the frame stays the rule's.
+TEST(Rahmen, MarksReachingInsideAreKeptWhole) {
+  const std::array<int, 4> regel{9, 59, 381, 232};
+  const struct {
+    const char* name;
+    std::vector<std::array<int, 4>> zeichen;  // black blocks x0, y0, x1, y1 (inclusive)
+    std::array<int, 4> rahmen;
+  } faelle[] = {
+      {"nothing beyond the staff", {}, regel},
+      {"a stem below, past the margin", {{200, 255, 202, 330}}, {9, 59, 381, 272}},
+      {"a stem above, past the margin", {{200, 20, 202, 95}}, {9, 20, 381, 271}},
+      {"a tie running out to the right", {{350, 150, 430, 150}}, {9, 59, 422, 232}},
+      {"a tie running out to the left", {{0, 150, 49, 150}}, {0, 59, 390, 232}},
+      {"a speck far outside", {{420, 400, 421, 401}}, regel},
+      {"a speck one row beyond the edge", {{100, 292, 101, 293}}, regel},
+      {"a mark that only the grown frame reaches",
+       {{200, 255, 202, 330}, {100, 300, 100, 360}},
+       {9, 59, 381, 302}},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    auto p = Blatt(450, 500, 50, 100, 349, 250);
+    for (const auto& [x0, y0, x1, y1] : f.zeichen) Schwarz(*p, x0, y0, x1, y1);
+    const auto* px = reinterpret_cast<const uint32_t*>(p->pixels);
+    ASSERT_EQ(Tools::FindeRahmen(px, 450, 500), regel) << "the rule itself is unchanged";
+    const auto r = Tools::RahmenUmGanzeZeichen(px, 450, 500, regel);
+    EXPECT_EQ(r, f.rahmen);
+    EXPECT_EQ(AngeschnittenePixel(px, 450, 500, r), 0);
+  }
+  // A frame without area means no content: it is handed back untouched.
+  auto p = Blatt(60, 60, 0, 0, 59, 59);
+  const std::array<int, 4> leer{10, 50, 40, -30};
+  EXPECT_EQ(Tools::RahmenUmGanzeZeichen(reinterpret_cast<const uint32_t*>(p->pixels), 60, 60, leer),
+            leer);
+}
+
 class Umschreiben : public ::testing::Test {
  protected:
   std::string Pfad(const std::string& name) { return dir.Str() + name; }
@@ -135,6 +211,18 @@ TEST_F(Umschreiben, CropRewritesThePngInPlace) {
   EXPECT_EQ(neu->height, 282);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1)
       << "no temporary file left";
+}
+
+TEST_F(Umschreiben, CropKeepsAStemBelowTheStaffWhole) {
+  auto p = Blatt(450, 500, 50, 100, 349, 250);
+  Schwarz(*p, 200, 255, 202, 330);
+  ASSERT_EQ(SavePixmapPng(*p, Pfad("Seite1.png")), 1);
+  EXPECT_TRUE(Tools::Beschneide(Pfad("Seite1.png")).Geschrieben);
+  auto neu = LoadPixmapFromUrl(Pfad("Seite1.png"));
+  ASSERT_TRUE(neu);
+  EXPECT_EQ(neu->width, 381);
+  EXPECT_EQ(neu->height, 331 - 59);
+  EXPECT_EQ(SchwarzePixel(*neu->Convert(PF_RGBA8888)), SchwarzePixel(*p));
 }
 
 TEST_F(Umschreiben, OtherExtensionsBecomePngOfTheSameName) {
@@ -222,6 +310,27 @@ TEST(RahmenEchteSeiten, FrameHoldsEveryHeavyRowAndColumn) {
         EXPECT_LT(col, x + w) << name;
       }
   }
+}
+
+// On the 1-bit Bach page the rule's lower edge runs through the final fermata; the grown
+// frame cuts no dark pixel connected to what lies inside.
+TEST(RahmenEchteSeiten, NoMarkOfTheBachPageIsCutThrough) {
+  const std::string scan = std::string(VELMORA_SCANS_DIR) + "/bach-invention1-1853.png";
+  if (!std::filesystem::exists(scan)) GTEST_SKIP() << "no scans";
+  PixmapPtr p = LoadPixmapFromUrl(scan);
+  ASSERT_TRUE(p);
+  p = p->Convert(PF_RGBA8888);
+  ASSERT_EQ(p->pitch, 4 * p->width);
+  const auto* px = reinterpret_cast<const uint32_t*>(p->pixels);
+  const auto regel = Tools::FindeRahmen(px, p->width, p->height);
+  ASSERT_GT(AngeschnittenePixel(px, p->width, p->height, regel), 0) << "the rule cuts a mark";
+  const auto r = Tools::RahmenUmGanzeZeichen(px, p->width, p->height, regel);
+  EXPECT_EQ(AngeschnittenePixel(px, p->width, p->height, r), 0);
+  EXPECT_LE(r[0], regel[0]);
+  EXPECT_LE(r[1], regel[1]);
+  EXPECT_GE(r[0] + r[2], regel[0] + regel[2]);
+  EXPECT_GE(r[1] + r[3], regel[1] + regel[3]);
+  EXPECT_LT(int64_t(r[2]) * r[3], int64_t(p->width) * p->height) << "still a crop";
 }
 
 TEST(RahmenEchteSeiten, SaltAndPepperScanIsCleanedAndRewrittenAsPng) {
