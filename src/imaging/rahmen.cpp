@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "imaging/contrast.h"
@@ -225,24 +227,27 @@ std::array<int, 4> RahmenUmGanzeZeichen(const uint32_t* pixels, int w, int h,
   return {k.x0, k.y0, k.x1 - k.x0, k.y1 - k.y0};
 }
 
-bool SchreibeScanNeu(const TPixmap& picture, const std::string& path) {
-  if (path.empty() || IstZipEintrag(path)) return false;
+int SchreibeScanNeu(const TPixmap& picture, const std::string& path) {
+  if (path.empty() || IstZipEintrag(path)) return EROFS;
   const std::string target = PathWithoutExtension(path) + ".png";
   // PNG data under a ".tif" name could no longer be read as that scan: when the ".png" name
   // belongs to another file, the scan stays as it is.
-  if (target != path && PathExists(target)) return false;
-  const std::string temp = PathDirectory(path) + "/." + PathFileName(path) + ".neu.png";
-  if (!SavePixmapPng(picture, temp, 5)) {
-    RemoveFile(temp);
-    return false;
-  }
-  const bool ok = target == path ? ReplaceFile(temp, path) == 1 : RenamePath(temp, target) == 1;
-  if (!ok) {
-    RemoveFile(temp);
-    return false;
-  }
+  if (target != path && PathExists(target)) return EEXIST;
+  // A black-and-white scan goes back as it came, one bit a pixel.
+  const std::vector<uint8_t> png = EncodePixmapPngCompact(picture, 5);
+  if (png.empty()) return ENOMEM;
+  bool gegeben = false;
+  const auto stueck = [&](std::string_view& s) {
+    s = gegeben ? std::string_view()
+                : std::string_view(reinterpret_cast<const char*>(png.data()), png.size());
+    gegeben = true;
+    return true;
+  };
+  // Through a locked temporary file beside it, which replaces the scan only when complete;
+  // a ".png" file beside a ".tif" scan that appeared meanwhile is never replaced.
+  if (!SaveFileAtomicPieces(target, stueck, target == path)) return errno ? errno : EIO;
   if (target != path) RemoveFile(path);
-  return true;
+  return 0;
 }
 
 TScanErgebnis Bearbeite(const std::string& path) {
@@ -256,7 +261,8 @@ TScanErgebnis Bearbeite(const std::string& path) {
   uint32_t* px = Zellen(*p);
   r.Wert = EntferneAlleFehler(px, p->width, p->height, kSchwarz) +
            EntferneAlleFehler(px, p->width, p->height, kWeiss);
-  r.Geschrieben = SchreibeScanNeu(*p, path);
+  r.Fehler = SchreibeScanNeu(*p, path);
+  r.Geschrieben = r.Fehler == 0;
   return r;
 }
 
@@ -277,7 +283,14 @@ TScanErgebnis Beschneide(const std::string& path) {
   const double old = double(p->width) * p->height;
   r.Wert = int(100.0 - double(cut->width) * cut->height * 100.0 / old);
   const int seite = SeiteDesScans(path);  // before the file is replaced
-  r.Geschrieben = SchreibeScanNeu(*cut, path);
+  // The settings of a project that another instance holds are not written here: its scan
+  // stays as it is, so that scan and settings keep agreeing.
+  if (seite > 0 && ProjektBelegt()) {
+    r.Belegt = true;
+    return r;
+  }
+  r.Fehler = SchreibeScanNeu(*cut, path);
+  r.Geschrieben = r.Fehler == 0;
   if (r.Geschrieben && seite > 0) {
     r.Seite = seite;
     r.Folge = FolgeDemBeschnitt(

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "fixtures/scan_dateien.h"
+#include "fixtures/volle_platte.h"
 #include "helpers.h"
 #include "imaging/fenster.h"
 #include "imaging/pipeline.h"
 #include "model/settings.h"
+#include "platform/core/files.h"
+#include "platform/core/picture_header.h"
 #include "temp_dir.h"
 
 namespace {
@@ -225,6 +231,43 @@ TEST_F(Umschreiben, CropKeepsAStemBelowTheStaffWhole) {
   EXPECT_EQ(SchwarzePixel(*neu->Convert(PF_RGBA8888)), SchwarzePixel(*p));
 }
 
+// Black-and-white scans go back as they came, one bit a pixel (a PNG written with 8-bit RGBA
+// or a TIFF alike), and the project reads them back pixel for pixel.
+TEST_F(Umschreiben, BlackAndWhiteScansAreWrittenBackWithOneBit) {
+  auto blatt = Blatt(320, 400, 50, 100, 250, 300);
+  blatt->Row32(200)[20] = kSchwarz;  // a speck left of the content
+  const struct {
+    const char* name;
+    bool tiff, zuschnitt;
+  } faelle[] = {{"a.png", false, true}, {"b.tif", true, true}, {"c.png", false, false}};
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    if (f.tiff)
+      std::ofstream(Pfad(f.name), std::ios::binary) << fixtures::TiffBytes(*blatt);
+    else
+      ASSERT_EQ(SavePixmapPng(*blatt, Pfad(f.name)), 1);
+    const Tools::TScanErgebnis r =
+        f.zuschnitt ? Tools::Beschneide(Pfad(f.name)) : Tools::Bearbeite(Pfad(f.name));
+    ASSERT_TRUE(r.Geschrieben);
+    const std::string neu = PathWithoutExtension(Pfad(f.name)) + ".png";
+    const PictureHeader kopf = ReadPictureHeader(neu);
+    EXPECT_EQ(kopf.kind, PictureKind::Png);
+    EXPECT_EQ(kopf.bitDepth, 1);
+    EXPECT_EQ(kopf.colourType, 0);
+    PixmapPtr erwartet =
+        f.zuschnitt ? FensterKopie(*blatt, 9, 59, 282, 282) : FensterKopie(*blatt, 0, 0, 320, 400);
+    if (!f.zuschnitt) erwartet->Row32(200)[20] = kWeiss;
+    PixmapPtr gelesen = LadeScan(neu);
+    ASSERT_TRUE(gelesen);
+    gelesen = gelesen->Convert(PF_RGBA8888);
+    ASSERT_EQ(gelesen->width, erwartet->width);
+    ASSERT_EQ(gelesen->height, erwartet->height);
+    for (int y = 0; y < erwartet->height; ++y)
+      ASSERT_EQ(std::memcmp(gelesen->Row32(y), erwartet->Row32(y), 4 * size_t(erwartet->width)), 0)
+          << "row " << y;
+  }
+}
+
 TEST_F(Umschreiben, OtherExtensionsBecomePngOfTheSameName) {
   auto p = Blatt(40, 40, 10, 10, 30, 30);
   p->Row32(5)[5] = kSchwarz;  // a speck
@@ -260,11 +303,23 @@ TEST_F(Umschreiben, FailuresLeaveTheScanAsItWas) {
   ASSERT_EQ(SavePixmapPng(*p, Pfad("Seite1.png")), 1);
   const auto vorher = std::filesystem::file_size(Pfad("Seite1.png"));
 
-  // The write fails (the temporary name is taken by a folder).
-  std::filesystem::create_directory(Pfad(".Seite1.png.neu.png"));
-  EXPECT_FALSE(Tools::Bearbeite(Pfad("Seite1.png")).Geschrieben);
-  EXPECT_FALSE(Tools::Beschneide(Pfad("Seite1.png")).Geschrieben);
+  // The write fails (the disk takes no more bytes), and says why.
+  const auto inhalt = Blatt(320, 400, 50, 100, 250, 300);  // a page the crop makes smaller
+  ASSERT_EQ(SavePixmapPng(*inhalt, Pfad("Seite2.png")), 1);
+  const auto vorher2 = std::filesystem::file_size(Pfad("Seite2.png"));
+  {
+    const fixtures::VollePlatte voll;
+    EXPECT_FALSE(Tools::Beschneide(Pfad("Seite1.png")).Geschrieben);
+    for (const Tools::TScanErgebnis& r :
+         {Tools::Bearbeite(Pfad("Seite1.png")), Tools::Beschneide(Pfad("Seite2.png"))}) {
+      EXPECT_FALSE(r.Geschrieben);
+      EXPECT_EQ(r.Fehler, EFBIG);
+    }
+  }
   EXPECT_EQ(std::filesystem::file_size(Pfad("Seite1.png")), vorher);
+  EXPECT_EQ(std::filesystem::file_size(Pfad("Seite2.png")), vorher2);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2)
+      << "no temporary file left";
   auto geladen = LoadPixmapFromUrl(Pfad("Seite1.png"));
   ASSERT_TRUE(geladen);
   EXPECT_EQ(geladen->width, 60);
@@ -272,12 +327,16 @@ TEST_F(Umschreiben, FailuresLeaveTheScanAsItWas) {
   // The ".png" name belongs to another file: the other scan stays, and so does this one.
   ASSERT_EQ(SavePixmapPng(*p, Pfad("Seite1.TIFF")), 1);
   EXPECT_FALSE(Tools::Beschneide(Pfad("Seite1.TIFF")).Geschrieben);
+  { std::ofstream(Pfad("Seite1.tif"), std::ios::binary) << fixtures::TiffBytes(*inhalt); }
+  EXPECT_EQ(Tools::Beschneide(Pfad("Seite1.tif")).Fehler, EEXIST);
+  EXPECT_TRUE(std::filesystem::exists(Pfad("Seite1.tif")));
   EXPECT_TRUE(std::filesystem::exists(Pfad("Seite1.TIFF")));
   EXPECT_EQ(std::filesystem::file_size(Pfad("Seite1.png")), vorher);
 
   // A scan inside a ZIP archive, a missing scan and an empty page are not rewritten.
   EXPECT_FALSE(Tools::Bearbeite("zip::" + Pfad("scans.zip") + "//Seite1.png").Geschrieben);
   EXPECT_FALSE(Tools::Bearbeite(Pfad("fehlt.png")).Geschrieben);
+  EXPECT_EQ(Tools::SchreibeScanNeu(*p, "zip::" + Pfad("scans.zip") + "//Seite1.png"), EROFS);
   ASSERT_EQ(SavePixmapPng(*Blatt(60, 60, 0, 0, -1, -1), Pfad("leer.png")), 1);
   const auto leer = std::filesystem::last_write_time(Pfad("leer.png"));
   Tools::TScanErgebnis r = Tools::Beschneide(Pfad("leer.png"));
