@@ -365,12 +365,20 @@ bool IsAtomicSaveTempName(const std::string& name, std::string_view suffix) {
 
 int RemoveStaleSaveTemps(const std::string& folder, std::string_view suffix, std::string_view head,
                          int minAgeSeconds) {
+  return RemoveStaleFiles(
+      folder, [suffix](const std::string& name) { return IsAtomicSaveTempName(name, suffix); },
+      head, minAgeSeconds);
+}
+
+int RemoveStaleFiles(const std::string& folder,
+                     const std::function<bool(const std::string&)>& isLeftover,
+                     std::string_view head, int minAgeSeconds) {
   std::string dir = NormalizePath(folder.empty() ? std::string(".") : folder);
   if (dir.back() != '/') dir += '/';
   const time_t bis = ::time(nullptr) - minAgeSeconds;
   int removed = 0;
   for (const std::string& name : ListDirectory(dir)) {
-    if (!IsAtomicSaveTempName(name, suffix)) continue;
+    if (!isLeftover(name)) continue;
     const std::string path = dir + name;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) continue;

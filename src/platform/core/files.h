@@ -71,6 +71,10 @@ bool IsAtomicSaveTempName(const std::string& name, std::string_view suffix = {})
 // for `minAgeSeconds`, and it is empty or begins with `head`. Returns how many went.
 int RemoveStaleSaveTemps(const std::string& folder, std::string_view suffix, std::string_view head,
                          int minAgeSeconds);
+// The same for the names that `isLeftover` takes for what a killed writer left behind.
+int RemoveStaleFiles(const std::string& folder,
+                     const std::function<bool(const std::string&)>& isLeftover,
+                     std::string_view head, int minAgeSeconds);
 
 // An advisory lock on a file (flock, exclusive), made empty when missing. It is tried once,
 // without waiting; it lasts while the object does, and the system drops it when the process
