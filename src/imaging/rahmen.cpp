@@ -176,7 +176,9 @@ TKanten FolgeNachAussen(const uint32_t* px, int w, int h, const TKanten& k,
       const uint32_t* row = px + int64_t(ny) * w;
       for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx) {
         const int64_t i = int64_t(ny) * w + nx;
-        if (row[nx] != kSchwarz || k.Innen(nx, ny) || besucht[size_t(i)]) continue;
+        if (row[nx] != kSchwarz || k.Innen(nx, ny)) continue;
+        if (besucht.empty()) besucht.assign(size_t(w) * size_t(h), false);  // first mark cut
+        if (besucht[size_t(i)]) continue;
         besucht[size_t(i)] = true;
         stapel.push_back(i);
       }
@@ -216,7 +218,7 @@ std::array<int, 4> RahmenUmGanzeZeichen(const uint32_t* pixels, int w, int h,
   if (k.x1 <= k.x0 || k.y1 <= k.y0) return rahmen;
   const TKanten regel = k;
   // Growing the frame can bring other marks onto its edges: grow until none is cut.
-  std::vector<bool> besucht(size_t(w) * size_t(h), false);
+  std::vector<bool> besucht;  // made when a mark reaches out: most pages have white around
   std::vector<int64_t> stapel;
   for (;;) {
     const TKanten neu = FolgeNachAussen(pixels, w, h, k, besucht, stapel);
