@@ -3,6 +3,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "fixtures/synthetic_page.h"
 #include "imaging/contrast.h"
 #include "imaging/pipeline.h"
+#include "imaging/rahmen.h"
 #include "imaging/resize.h"
 #include "imaging/saving.h"
 #include "imaging/skew.h"
@@ -172,6 +174,32 @@ void BM_SmoothResize3_300(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(BoxReduce(*page, 3).get());
 }
 BENCHMARK(BM_SmoothResize3_300)->Unit(benchmark::kMillisecond);
+
+// The rough crop's frame on the black-and-white page: the margin rule alone (0), and grown
+// so that it cuts no mark (1), with a stem reaching 60 pixels out of the rule's lower margin
+// so that the fill through the margin runs.
+void BM_RahmenBW300(benchmark::State& state) {
+  PixmapPtr page = TestPages().bw.pixmap->Convert(PF_RGBA8888);
+  if (page->pitch != 4 * page->width) {
+    state.SkipWithError("rows not packed");
+    return;
+  }
+  auto* px = reinterpret_cast<uint32_t*>(page->pixels);
+  const auto regel = Tools::FindeRahmen(px, page->width, page->height);
+  const int unten = regel[1] + regel[3];
+  for (int y = std::max(unten - 40, 0); y < std::min(unten + 60, page->height); ++y)
+    for (int x = page->width / 2; x < page->width / 2 + 3; ++x)
+      px[int64_t(y) * page->width + x] = Tools::kSchwarz;
+  std::array<int, 4> r{};
+  for (auto _ : state) {
+    r = Tools::FindeRahmen(px, page->width, page->height);
+    if (state.range(0)) r = Tools::RahmenUmGanzeZeichen(px, page->width, page->height, r);
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetLabel(std::to_string(page->width) + "x" + std::to_string(page->height) + ", frame " +
+                 std::to_string(r[2]) + "x" + std::to_string(r[3]));
+}
+BENCHMARK(BM_RahmenBW300)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One line picture as the saving thread writes it (temporary name, then renamed).
 void BM_SavePngLine(benchmark::State& state) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "imaging/contrast.h"
@@ -153,24 +155,101 @@ std::array<int, 4> FindeRahmen(const uint32_t* pixels, int w, int h) {
   return Rahmen(pixels, w, h).r;
 }
 
-bool SchreibeScanNeu(const TPixmap& picture, const std::string& path) {
-  if (path.empty() || IstZipEintrag(path)) return false;
+namespace {
+
+// A frame as its four edges: columns x0 .. x1 - 1 and rows y0 .. y1 - 1.
+struct TKanten {
+  int x0, y0, x1, y1;
+  bool Innen(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+  bool operator==(const TKanten&) const = default;
+};
+
+// Follows the black pixels outside the frame `k` that are 8-connected to a black pixel on
+// its edge rows and columns, and returns the frame grown to hold them. Only pixels outside
+// `k` are visited (and marked in `besucht`), so the work stays in the margins.
+TKanten FolgeNachAussen(const uint32_t* px, int w, int h, const TKanten& k,
+                        std::vector<bool>& besucht, std::vector<int64_t>& stapel) {
+  TKanten neu = k;
+  // Pushes the unvisited black pixels outside `k` around (x, y).
+  const auto nachbarn = [&](int x, int y) {
+    for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, h - 1); ++ny) {
+      const uint32_t* row = px + int64_t(ny) * w;
+      for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx) {
+        const int64_t i = int64_t(ny) * w + nx;
+        if (row[nx] != kSchwarz || k.Innen(nx, ny)) continue;
+        if (besucht.empty()) besucht.assign(size_t(w) * size_t(h), false);  // first mark cut
+        if (besucht[size_t(i)]) continue;
+        besucht[size_t(i)] = true;
+        stapel.push_back(i);
+      }
+    }
+  };
+  // The seeds: black pixels on the frame's edge rows and columns.
+  const uint32_t* oben = px + int64_t(k.y0) * w;
+  const uint32_t* unten = px + int64_t(k.y1 - 1) * w;
+  for (int x = k.x0; x < k.x1; ++x) {
+    if (oben[x] == kSchwarz) nachbarn(x, k.y0);
+    if (unten[x] == kSchwarz) nachbarn(x, k.y1 - 1);
+  }
+  for (int y = k.y0; y < k.y1; ++y) {
+    const uint32_t* row = px + int64_t(y) * w;
+    if (row[k.x0] == kSchwarz) nachbarn(k.x0, y);
+    if (row[k.x1 - 1] == kSchwarz) nachbarn(k.x1 - 1, y);
+  }
+  while (!stapel.empty()) {
+    const int64_t i = stapel.back();
+    stapel.pop_back();
+    const int x = int(i % w), y = int(i / w);
+    neu = {std::min(neu.x0, x), std::min(neu.y0, y), std::max(neu.x1, x + 1),
+           std::max(neu.y1, y + 1)};
+    nachbarn(x, y);
+  }
+  return neu;
+}
+
+}  // namespace
+
+std::array<int, 4> RahmenUmGanzeZeichen(const uint32_t* pixels, int w, int h,
+                                        const std::array<int, 4>& rahmen) {
+  TKanten k{std::clamp(rahmen[0], 0, std::max(w, 0)), std::clamp(rahmen[1], 0, std::max(h, 0)), 0,
+            0};
+  k.x1 = int(std::clamp<int64_t>(int64_t(rahmen[0]) + rahmen[2], k.x0, w));
+  k.y1 = int(std::clamp<int64_t>(int64_t(rahmen[1]) + rahmen[3], k.y0, h));
+  if (k.x1 <= k.x0 || k.y1 <= k.y0) return rahmen;
+  const TKanten regel = k;
+  // Growing the frame can bring other marks onto its edges: grow until none is cut.
+  std::vector<bool> besucht;  // made when a mark reaches out: most pages have white around
+  std::vector<int64_t> stapel;
+  for (;;) {
+    const TKanten neu = FolgeNachAussen(pixels, w, h, k, besucht, stapel);
+    if (neu == k) break;
+    k = neu;
+  }
+  if (k == regel) return rahmen;
+  return {k.x0, k.y0, k.x1 - k.x0, k.y1 - k.y0};
+}
+
+int SchreibeScanNeu(const TPixmap& picture, const std::string& path) {
+  if (path.empty() || IstZipEintrag(path)) return EROFS;
   const std::string target = PathWithoutExtension(path) + ".png";
   // PNG data under a ".tif" name could no longer be read as that scan: when the ".png" name
   // belongs to another file, the scan stays as it is.
-  if (target != path && PathExists(target)) return false;
-  const std::string temp = PathDirectory(path) + "/." + PathFileName(path) + ".neu.png";
-  if (!SavePixmapPng(picture, temp, 5)) {
-    RemoveFile(temp);
-    return false;
-  }
-  const bool ok = target == path ? ReplaceFile(temp, path) == 1 : RenamePath(temp, target) == 1;
-  if (!ok) {
-    RemoveFile(temp);
-    return false;
-  }
+  if (target != path && PathExists(target)) return EEXIST;
+  // A black-and-white scan goes back as it came, one bit a pixel.
+  const std::vector<uint8_t> png = EncodePixmapPngCompact(picture, 5);
+  if (png.empty()) return ENOMEM;
+  bool gegeben = false;
+  const auto stueck = [&](std::string_view& s) {
+    s = gegeben ? std::string_view()
+                : std::string_view(reinterpret_cast<const char*>(png.data()), png.size());
+    gegeben = true;
+    return true;
+  };
+  // Through a locked temporary file beside it, which replaces the scan only when complete;
+  // a ".png" file beside a ".tif" scan that appeared meanwhile is never replaced.
+  if (!SaveFileAtomicPieces(target, stueck, target == path)) return errno ? errno : EIO;
   if (target != path) RemoveFile(path);
-  return true;
+  return 0;
 }
 
 TScanErgebnis Bearbeite(const std::string& path) {
@@ -184,7 +263,8 @@ TScanErgebnis Bearbeite(const std::string& path) {
   uint32_t* px = Zellen(*p);
   r.Wert = EntferneAlleFehler(px, p->width, p->height, kSchwarz) +
            EntferneAlleFehler(px, p->width, p->height, kWeiss);
-  r.Geschrieben = SchreibeScanNeu(*p, path);
+  r.Fehler = SchreibeScanNeu(*p, path);
+  r.Geschrieben = r.Fehler == 0;
   return r;
 }
 
@@ -197,14 +277,22 @@ TScanErgebnis Beschneide(const std::string& path) {
     return r;
   }
   const TRahmen rahmen = Rahmen(Zellen(*p), p->width, p->height);
-  const auto [x, y, w, h] = rahmen.r;
-  if (!rahmen.inhalt || w < 1 || h < 1) return r;  // no content: the scan stays as it is
+  if (!rahmen.inhalt || rahmen.r[2] < 1 || rahmen.r[3] < 1)
+    return r;  // no content: the scan stays as it is
+  const auto [x, y, w, h] = RahmenUmGanzeZeichen(Zellen(*p), p->width, p->height, rahmen.r);
   PixmapPtr cut = FensterKopie(*p, x, y, w, h);
   if (!cut) return r;
   const double old = double(p->width) * p->height;
   r.Wert = int(100.0 - double(cut->width) * cut->height * 100.0 / old);
   const int seite = SeiteDesScans(path);  // before the file is replaced
-  r.Geschrieben = SchreibeScanNeu(*cut, path);
+  // The settings of a project that another instance holds are not written here: its scan
+  // stays as it is, so that scan and settings keep agreeing.
+  if (seite > 0 && ProjektBelegt()) {
+    r.Belegt = true;
+    return r;
+  }
+  r.Fehler = SchreibeScanNeu(*cut, path);
+  r.Geschrieben = r.Fehler == 0;
   if (r.Geschrieben && seite > 0) {
     r.Seite = seite;
     r.Folge = FolgeDemBeschnitt(
@@ -242,44 +330,61 @@ TFenster Schnitt(const TFenster& a, const TFenster& b) {
   return {x0, y0, std::max<int64_t>(x1 - x0, 0), std::max<int64_t>(y1 - y0, 0)};
 }
 
-}  // namespace
+// The window kept, in page pixels: the scan's window `roh` (clipped to the old scan) after
+// the page's turns, and the size of the old scan turned the same way.
+struct TGedreht {
+  TFenster roh, c;
+  int64_t pw = 0, ph = 0;
+};
 
-TSeitenFolge FolgeDemBeschnitt(TSeitenInfo& seite, int altBreite, int altHoehe,
-                               const std::array<int, 4>& ausschnitt) {
-  TSeitenFolge folge;
-  // The window kept, in page pixels: the scan's pixels after the page's turns.
-  int64_t pw = altBreite, ph = altHoehe;
-  const TFenster roh =
-      Schnitt({ausschnitt[0], ausschnitt[1], ausschnitt[2], ausschnitt[3]}, {0, 0, pw, ph});
-  TFenster c = roh;
-  if (seite.Muss180Grad == 1) c = {pw - c.x - c.w, ph - c.y - c.h, c.w, c.h};
+TGedreht DreheAusschnitt(const TSeitenInfo& seite, int altBreite, int altHoehe,
+                         const std::array<int, 4>& ausschnitt) {
+  TGedreht g;
+  g.pw = altBreite, g.ph = altHoehe;
+  g.roh = Schnitt({ausschnitt[0], ausschnitt[1], ausschnitt[2], ausschnitt[3]}, {0, 0, g.pw, g.ph});
+  g.c = g.roh;
+  if (seite.Muss180Grad == 1) g.c = {g.pw - g.c.x - g.c.w, g.ph - g.c.y - g.c.h, g.c.w, g.c.h};
   if (seite.Muss90Grad == 1) {
-    c = {ph - c.y - c.h, c.x, c.h, c.w};  // a quarter turn clockwise
-    std::swap(pw, ph);
+    g.c = {g.ph - g.c.y - g.c.h, g.c.x, g.c.h, g.c.w};  // a quarter turn clockwise
+    std::swap(g.pw, g.ph);
   }
+  return g;
+}
 
-  // The trimmed page as the pipeline cut it from the page before, and what is left of it.
+// The trimmed page as the pipeline cut it from the page before, and what is left of it.
+struct TZuschnitt {
+  TFenster vorher, bleibt, nachher;
+};
+
+// Clips the trim to the window kept, or resets it when too little of it is left.
+TZuschnitt FolgeZuschnitt(TSeitenInfo& seite, const TGedreht& g, TSeitenFolge& folge) {
   std::optional<TrimWindow> trim;
   if (const TRectPtr& m = seite.MainRect)
-    trim = ComputeTrim(int(pw), int(ph), m->X, m->Y, m->B, m->H);
-  const TFenster vorher =
-      trim ? TFenster{trim->x, trim->y, trim->w, trim->h} : TFenster{0, 0, pw, ph};
-  TFenster bleibt = Schnitt(vorher, c);
+    trim = ComputeTrim(int(g.pw), int(g.ph), m->X, m->Y, m->B, m->H);
+  TZuschnitt z;
+  z.vorher = trim ? TFenster{trim->x, trim->y, trim->w, trim->h} : TFenster{0, 0, g.pw, g.ph};
+  z.bleibt = Schnitt(z.vorher, g.c);
+  const TFenster& c = g.c;
   if (trim) {
-    if (bleibt.w <= 9 || bleibt.h <= 9) {  // too little for a trim: the page is shown whole
+    if (z.bleibt.w <= 9 || z.bleibt.h <= 9) {  // too little for a trim: the page is shown whole
       seite.MainRect = RectAusCSV("0,0,0,0");
       folge.ZuschnittZurueck = true;
-      bleibt = {};  // nothing of the page that lines and rectangles were placed on is left
+      z.bleibt = {};  // nothing of the page that lines and rectangles were placed on is left
     } else {
       // The window itself, so the trim cuts the same pixels from the new scan.
-      seite.MainRect->Set(int(bleibt.x - c.x), int(bleibt.y - c.y), int(bleibt.w), int(bleibt.h));
-      folge.ZuschnittGekuerzt = !(bleibt == vorher);
+      seite.MainRect->Set(int(z.bleibt.x - c.x), int(z.bleibt.y - c.y), int(z.bleibt.w),
+                          int(z.bleibt.h));
+      folge.ZuschnittGekuerzt = !(z.bleibt == z.vorher);
     }
   }
-  const TFenster nachher = folge.ZuschnittZurueck ? TFenster{0, 0, c.w, c.h} : bleibt;
+  z.nachher = folge.ZuschnittZurueck ? TFenster{0, 0, c.w, c.h} : z.bleibt;
+  return z;
+}
 
-  // Lines: their rows move with the page; a line whose staff is cut away takes the page's
-  // other lines with it, since their letters must run from A without a gap.
+// Lines: their rows move with the page; a line whose staff is cut away takes the page's
+// other lines with it, since their letters must run from A without a gap.
+void FolgeZeilen(TSeitenInfo& seite, const TFenster& bleibt, const TFenster& c,
+                 TSeitenFolge& folge) {
   const auto hier = [&seite](const TZeilePtr& z) {
     return z && SeiteAusZeilenID(z->ID) == seite.ID;
   };
@@ -304,40 +409,59 @@ TSeitenFolge FolgeDemBeschnitt(TSeitenInfo& seite, int altBreite, int altHoehe,
       z->Bottom = neu(z->Bottom);
     }
   }
+}
 
-  // Cleaning rectangles keep what they wipe of the page that is left.
-  if (seite.ClearRects) {
-    std::vector<std::string> rechtecke;
-    for (const std::string& eintrag : *seite.ClearRects) {
-      if (eintrag.empty()) continue;
-      const auto v = ParseClearRect(eintrag);
-      const TFenster r = Schnitt({v[0], v[1], v[2], v[3]}, bleibt);
-      if (r.Leer()) {
-        ++folge.RechteckeWeg;
-        continue;
-      }
-      rechtecke.push_back(IntArrayZuCSV({int(r.x - c.x), int(r.y - c.y), int(r.w), int(r.h)}));
+// Cleaning rectangles keep what they wipe of the page that is left.
+void FolgeRechtecke(TSeitenInfo& seite, const TFenster& bleibt, const TFenster& c,
+                    TSeitenFolge& folge) {
+  if (!seite.ClearRects) return;
+  std::vector<std::string> rechtecke;
+  for (const std::string& eintrag : *seite.ClearRects) {
+    if (eintrag.empty()) continue;
+    const auto v = ParseClearRect(eintrag);
+    const TFenster r = Schnitt({v[0], v[1], v[2], v[3]}, bleibt);
+    if (r.Leer()) {
+      ++folge.RechteckeWeg;
+      continue;
     }
-    *seite.ClearRects = std::move(rechtecke);
+    rechtecke.push_back(IntArrayZuCSV({int(r.x - c.x), int(r.y - c.y), int(r.w), int(r.h)}));
   }
+  *seite.ClearRects = std::move(rechtecke);
+}
 
-  // The skew is an offset across the trimmed page's width: the same slant on another width
-  // is another offset.
-  if (seite.HandWinkel != 0 && nachher.w != vorher.w && vorher.w > 0)
+// The skew is an offset across the trimmed page's width: the same slant on another width
+// is another offset.
+void SkaliereSchraege(TSeitenInfo& seite, const TZuschnitt& z) {
+  if (seite.HandWinkel != 0 && z.nachher.w != z.vorher.w && z.vorher.w > 0)
     seite.HandWinkel =
-        int(std::lround(double(seite.HandWinkel) * double(nachher.w) / double(vorher.w)));
+        int(std::lround(double(seite.HandWinkel) * double(z.nachher.w) / double(z.vorher.w)));
+}
 
-  // Weit and Hoch: the size of the scan while the page was only loaded, else the size of
-  // the trimmed page (a width rounded down to a multiple of 4 once the lines were cut).
-  if (seite.Weit > 0) {
-    if (seite.Weit == altBreite && seite.Hoch == altHoehe) {
-      seite.Weit = int(roh.w);
-      seite.Hoch = int(roh.h);
-    } else if (!(nachher.w == vorher.w && nachher.h == vorher.h)) {
-      seite.Weit = int(seite.Weit == vorher.w ? nachher.w : nachher.w & ~int64_t(3));
-      seite.Hoch = int(nachher.h);
-    }
+// Weit and Hoch: the size of the scan while the page was only loaded, else the size of
+// the trimmed page (a width rounded down to a multiple of 4 once the lines were cut).
+void FolgeGroesse(TSeitenInfo& seite, int altBreite, int altHoehe, const TFenster& roh,
+                  const TZuschnitt& z) {
+  if (seite.Weit <= 0) return;
+  if (seite.Weit == altBreite && seite.Hoch == altHoehe) {
+    seite.Weit = int(roh.w);
+    seite.Hoch = int(roh.h);
+  } else if (!(z.nachher.w == z.vorher.w && z.nachher.h == z.vorher.h)) {
+    seite.Weit = int(seite.Weit == z.vorher.w ? z.nachher.w : z.nachher.w & ~int64_t(3));
+    seite.Hoch = int(z.nachher.h);
   }
+}
+
+}  // namespace
+
+TSeitenFolge FolgeDemBeschnitt(TSeitenInfo& seite, int altBreite, int altHoehe,
+                               const std::array<int, 4>& ausschnitt) {
+  TSeitenFolge folge;
+  const TGedreht g = DreheAusschnitt(seite, altBreite, altHoehe, ausschnitt);
+  const TZuschnitt z = FolgeZuschnitt(seite, g, folge);
+  FolgeZeilen(seite, z.bleibt, g.c, folge);
+  FolgeRechtecke(seite, z.bleibt, g.c, folge);
+  SkaliereSchraege(seite, z);
+  FolgeGroesse(seite, altBreite, altHoehe, g.roh, z);
   seite.AktualisierungNoetig = 1;
   seite.AktBisZeilenNoetig = 1;
   return folge;

@@ -39,6 +39,13 @@ int CheckeEineSpalte(const uint32_t* pixels, int x, int width, int height, int& 
 // gives a frame that means nothing (of negative height on all but small pictures). A
 // picture at most 2 pixels high or wide keeps its whole area.
 std::array<int, 4> FindeRahmen(const uint32_t* pixels, int width, int height);
+// The frame `rahmen` grown so that it cuts no mark: every 8-connected group of black pixels
+// that reaches inside it is kept whole (a fermata or a stem's end a few blank rows beyond
+// the margin). Where its edges run through white it stays as it is; black pixels outside
+// that touch nothing inside may still be cut away. Only the margins outside the frame are
+// searched. A frame without area is returned as it is.
+std::array<int, 4> RahmenUmGanzeZeichen(const uint32_t* pixels, int width, int height,
+                                        const std::array<int, 4>& rahmen);
 
 // What could not simply move with a page when its scan was cropped.
 struct TSeitenFolge {
@@ -53,24 +60,30 @@ struct TScanErgebnis {
   int Wert = 0;              // pixels changed, or the share removed in whole percent
   bool Geschrieben = false;  // the scan was rewritten as PNG
   bool Graustufen = false;   // a grey-scale scan: left as it is
+  int Fehler = 0;            // why the scan could not be written (an errno value), else 0
+  bool Belegt = false;       // a scan of the open project, which another instance holds: kept
   int Seite = 0;             // the rough crop rewrote the scan of this page of the open project
   TSeitenFolge Folge;        // and this is what the page could not simply keep
 };
 
-// Writes the picture as PNG (compression 5) in place of the scan, under the scan's base name
-// with ".png": first into a temporary file beside it, which then replaces the scan only when
-// the write succeeded. A scan inside a ZIP archive, or one whose ".png" name is taken by
-// another file, is not rewritten. True when the scan was replaced.
-bool SchreibeScanNeu(const TPixmap& picture, const std::string& path);
+// Writes the picture as PNG (compression 5; 1 bit a pixel when it is black and white) in
+// place of the scan, under the scan's base name with ".png": through a locked temporary file
+// beside it (SaveFileAtomicPieces), which replaces the scan only when the write succeeded.
+// 0 when the scan was replaced, else why not as an errno value: EROFS for a scan inside a
+// ZIP archive, EEXIST when its ".png" name is taken by another file, ENOMEM when the picture
+// could not be encoded, or the file system's reason.
+int SchreibeScanNeu(const TPixmap& picture, const std::string& path);
 
 // Both tools work on black-and-white scans only: a grey-scale scan (IstGraustufenBild) is
 // left as it is and reported as such.
 // Pixel-error removal of one scan: black specks become white, then white specks black.
 TScanErgebnis Bearbeite(const std::string& path);
-// Rough crop of one scan to its frame; a page without a heavy row or column stays as it is.
-// When the scan is a page of the open project, the page follows its scan
-// (FolgeDemBeschnitt) and the project's settings are written at once, so that the scan and
-// its settings on disk agree.
+// Rough crop of one scan to its frame (FindeRahmen, grown by RahmenUmGanzeZeichen); a
+// page without a heavy row or column stays as it is. When the scan is a page of the open
+// project, the page follows its scan (FolgeDemBeschnitt) and the project's settings are
+// written at once, so that the scan and its settings on disk agree; when another running
+// instance holds that project, whose settings this one does not write, the scan is left as
+// it is (Belegt).
 TScanErgebnis Beschneide(const std::string& path);
 
 // The page of the open project whose scan is the file at path (the same file, however its

@@ -120,8 +120,34 @@ void GibProjektSperreFrei() {
   projektBelegt = false;
 }
 
+namespace {
+
+// "." + a scan's name + ".neu.png": the file that the batch tools of earlier versions wrote
+// beside a scan before it replaced the scan, left behind when they were killed meanwhile.
+// Only for a scan name of the project's kind ("Seite" + number + ".png", ".tif" or ".tiff")
+// whose file is there.
+bool IstBeschnittRest(const std::string& ordner, const std::string& name) {
+  static const std::string kVorn = ".Seite", kHinten = ".neu.png";
+  if (name.size() <= kVorn.size() + kHinten.size() || name.compare(0, kVorn.size(), kVorn) != 0 ||
+      name.compare(name.size() - kHinten.size(), kHinten.size(), kHinten) != 0)
+    return false;
+  const std::string scan = name.substr(1, name.size() - 1 - kHinten.size());
+  const size_t punkt = scan.find('.');
+  const std::string nummer = scan.substr(5, punkt == std::string::npos ? 0 : punkt - 5);
+  const std::string endung = punkt == std::string::npos ? "" : scan.substr(punkt);
+  return !nummer.empty() && nummer[0] != '0' &&
+         std::all_of(nummer.begin(), nummer.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+         (endung == ".png" || endung == ".tif" || endung == ".tiff") &&
+         FileKind(ordner + scan) == 1;
+}
+
+}  // namespace
+
 int RaeumeTempDateienAuf(const std::string& ordner) {
-  int entfernt = 0;
+  // A rewritten scan that was never finished: empty, or the beginning of a PNG.
+  int entfernt = RemoveStaleFiles(
+      ordner, [&ordner](const std::string& name) { return IstBeschnittRest(ordner, name); },
+      "\x89PNG", 0);
   for (const std::string& unter : {std::string(), std::string("part/")}) {
     const std::string dir = ordner + unter;
     for (const std::string& name : ListDirectory(dir)) {

@@ -34,7 +34,10 @@ std::string BelegtText(const std::string& name);
 void GibProjektSperreFrei();
 // Removes what an ended saving thread or settings write left behind in a project folder:
 // "part/*.png.tmp" and the temporary files of atomic saves ("<name>.tmpXXXXXX") there and
-// in "part". Returns how many files were removed.
+// in "part", and the rewritten scans a killed batch tool of earlier versions left beside
+// their scans (".SeiteN.png.neu.png" for a scan "SeiteN.png", ".tif" or ".tiff" that is there;
+// an unlocked plain file of this user, empty or the start of a PNG). Returns how many files
+// were removed.
 int RaeumeTempDateienAuf(const std::string& ordner);
 
 // The program's folders as the platform names them (the start-up computes the same).

@@ -1,6 +1,7 @@
 #include "ui/tools.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "model/scans.h"
 #include "model/settings.h"
 #include "model/texte.h"
+#include "pdf/pdf_datei.h"
 #include "platform/core/files.h"
 #include "platform/core/services.h"
 #include "ui/bilder.h"
@@ -133,10 +135,46 @@ void LoescheProjekt() {
   ModelHooks::UpdateLetzteProjekte(name);
 }
 
+// Why a scan could not be written, as the PDF save says it: "Grund: ...".
+std::string SpeicherGrund(const std::string& ort, int fehler) {
+  if (fehler == EEXIST)
+    return "Grund: Daneben liegt schon eine Datei " + PathBaseName(ort) + ".png.";
+  if (fehler == ENOMEM) return "Grund: Zu wenig Speicher.";
+  return SchreibGrund(fehler);
+}
+
 // The text of a batch tool's result line for a scan that was not rewritten.
-std::string NichtGeaendert(const std::string& ort) {
-  return IstZip(ort) ? "   (nicht geändert: Seite liegt in einem ZIP-Archiv)"
-                     : "   (nicht geändert)";
+std::string NichtGeaendert(const std::string& ort, const TScanErgebnis& r) {
+  if (IstZip(ort)) return "   (nicht geändert: Seite liegt in einem ZIP-Archiv)";
+  if (r.Graustufen) return "   (nicht geändert: Graustufen-Bild)";
+  if (r.Belegt) return "   (nicht geändert: Projekt ist in einem anderen Velmora geöffnet)";
+  if (r.Fehler) return "   (nicht gespeichert. " + SpeicherGrund(ort, r.Fehler) + ")";
+  return "   (nicht geändert)";
+}
+
+// Names the scans that could not be written, each with its reason, once the run is over.
+void MeldeNichtGespeichert(const std::vector<std::string>& scans) {
+  if (scans.empty()) return;
+  constexpr size_t kHoechstens = 10;
+  std::string text = "Diese Bilder konnten nicht gespeichert werden und sind unverändert:";
+  for (size_t i = 0; i < scans.size() && i < kHoechstens; ++i) text += "\n\n" + scans[i];
+  if (scans.size() > kHoechstens)
+    text += "\n\nund " + std::to_string(scans.size() - kHoechstens) + " weitere";
+  NotifyUser(text);
+}
+
+// True when a scan of the list is a page of the open project while another running instance
+// holds that project: this one does not write its settings, so its scans must stay as they
+// are. The user is told, in the words used for deleting such a project.
+bool ProjektAndersWoOffen(const std::string& wasNichtGeht) {
+  if (!ProjektBelegt()) return false;
+  bool seiteDesProjekts = false;
+  for (int i = 0; i < CountGadgetItems(ComboFolder) && !seiteDesProjekts; ++i)
+    seiteDesProjekts = SeiteDesScans(GadgetItemExtra(ComboFolder, i)) > 0;
+  if (!seiteDesProjekts) return false;
+  SetGadgetText(ButtonOK, "Abbruch");
+  NotifyUser(BelegtText(ProjektName) + "\n\n" + wasNichtGeht);
+  return true;
 }
 
 // What a cropped page could not simply keep, for its result line; "" when it kept it all.
@@ -154,23 +192,29 @@ std::string FolgeText(int seite, const TSeitenFolge& f) {
   return text;
 }
 
+// Runs a batch tool over the left list, last scan first. False when it was refused since
+// another instance holds the open project.
 template <typename Werkzeug, typename Zeile>
-void AlleScans(Werkzeug werkzeug, Zeile ergebnisZeile) {
-  if (!GrauStufenTest()) return;
+bool AlleScans(const std::string& wasNichtGeht, Werkzeug werkzeug, Zeile ergebnisZeile) {
+  if (ProjektAndersWoOffen(wasNichtGeht)) return false;
+  if (!GrauStufenTest()) return true;
+  std::vector<std::string> nichtGespeichert;
   for (int i = CountGadgetItems(ComboFolder) - 1; i >= 0; --i) {
     SelectGadgetItem(ComboFolder, i);
     const std::string text = GadgetItemText(ComboFolder, i);
     const std::string ort = GadgetItemExtra(ComboFolder, i);
     const TScanErgebnis r = werkzeug(ort);
-    const std::string zeile = r.Geschrieben  ? ergebnisZeile(r)
-                              : r.Graustufen ? "   (nicht geändert: Graustufen-Bild)"
-                                             : NichtGeaendert(ort);
-    AddGadgetItem(ComboTarget, text + zeile, ort);
+    AddGadgetItem(ComboTarget, text + (r.Geschrieben ? ergebnisZeile(r) : NichtGeaendert(ort, r)),
+                  ort);
+    if (!r.Geschrieben && r.Fehler && !IstZip(ort))
+      nichtGespeichert.push_back(text + "\n" + SpeicherGrund(ort, r.Fehler));
     ModifyGadgetItem(ComboFolder, i, "");
     SetGadgetItemExtra(ComboFolder, i, "");
     WaitSystemEvent();
   }
   SetGadgetText(ButtonOK, "Ende");
+  MeldeNichtGespeichert(nichtGespeichert);
+  return true;
 }
 
 }  // namespace
@@ -286,13 +330,12 @@ void Event(TEventSource* source) {
       case 1:
         ProjektErstellen();
         break;
+      // A refused run changed nothing: the project is not opened (and announced) again.
       case 2:
-        AllePixelEntfernen();
-        OeffneProjekt(ProjektName);
+        if (AllePixelEntfernen()) OeffneProjekt(ProjektName);
         break;
       case 3:
-        AlleBilderBeschneiden();
-        OeffneProjekt(ProjektName);
+        if (AlleBilderBeschneiden()) OeffneProjekt(ProjektName);
         break;
       case 4:
         OeffneGewaehltes();
@@ -431,16 +474,19 @@ int GrauStufenTest() {
   return 0;
 }
 
-void AllePixelEntfernen() {
-  AlleScans(Bearbeite, [](const TScanErgebnis& r) {
-    return "   (ca " + std::to_string(r.Wert / 1000) + ".000 Fehler entfernt)";
-  });
+bool AllePixelEntfernen() {
+  return AlleScans("Die Pixelfehler können erst entfernt werden, wenn es dort geschlossen ist.",
+                   Bearbeite, [](const TScanErgebnis& r) {
+                     return "   (ca " + std::to_string(r.Wert / 1000) + ".000 Fehler entfernt)";
+                   });
 }
 
-void AlleBilderBeschneiden() {
-  AlleScans(Beschneide, [](const TScanErgebnis& r) {
-    return "   (ca " + std::to_string(r.Wert) + "% verkleinert)" + FolgeText(r.Seite, r.Folge);
-  });
+bool AlleBilderBeschneiden() {
+  return AlleScans("Die Bilder können erst beschnitten werden, wenn es dort geschlossen ist.",
+                   Beschneide, [](const TScanErgebnis& r) {
+                     return "   (ca " + std::to_string(r.Wert) + "% verkleinert)" +
+                            FolgeText(r.Seite, r.Folge);
+                   });
 }
 
 }  // namespace Tools

@@ -55,8 +55,12 @@ void LostFocus(TEventSource* source);
 int ProjektErstellen();
 // 1 when the first scan of the left list is black and white; else refuses and returns 0.
 int GrauStufenTest();
-// The two batch tools over every scan of the left list, last scan first.
-void AllePixelEntfernen();
-void AlleBilderBeschneiden();
+// The two batch tools over every scan of the left list, last scan first. Both rewrite
+// scans in place: while another running instance holds the open project, a list with a
+// scan of that project is refused with a message (the OK button reads "Abbruch") and false
+// is returned; otherwise true. Scans that could not be written are named afterwards, each
+// with its reason, in one message.
+bool AllePixelEntfernen();
+bool AlleBilderBeschneiden();
 
 }  // namespace Tools

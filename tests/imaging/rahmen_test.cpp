@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "fixtures/scan_dateien.h"
+#include "fixtures/volle_platte.h"
 #include "helpers.h"
 #include "imaging/fenster.h"
 #include "imaging/pipeline.h"
 #include "model/settings.h"
+#include "platform/core/files.h"
+#include "platform/core/picture_header.h"
 #include "temp_dir.h"
 
 namespace {
@@ -118,6 +124,82 @@ TEST(Rahmen, TinyPicturesKeepTheirWholeArea) {
   }
 }
 
+namespace {
+
+// Black pixels (x0..x1, y0..y1 inclusive) onto a page.
+void Schwarz(TPixmap& p, int x0, int y0, int x1, int y1) {
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) p.Row32(y)[x] = kSchwarz;
+}
+
+int64_t SchwarzePixel(const TPixmap& p) {
+  int64_t n = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) n += p.Row32(y)[x] == kSchwarz;
+  return n;
+}
+
+// The black pixels outside the frame that touch (8-connected) a black pixel on its edges:
+// what a crop to that frame would cut off a mark that reaches inside.
+int AngeschnittenePixel(const uint32_t* px, int w, int h, const std::array<int, 4>& r) {
+  const auto [x0, y0, rw, rh] = r;
+  const int x1 = x0 + rw, y1 = y0 + rh;
+  const auto innen = [&](int x, int y) { return x >= x0 && x < x1 && y >= y0 && y < y1; };
+  const auto schwarz = [&](int x, int y) { return px[int64_t(y) * w + x] == kSchwarz; };
+  std::vector<bool> gezaehlt(size_t(w) * size_t(h), false);
+  int n = 0;
+  const auto rand = [&](int x, int y) {
+    if (!schwarz(x, y)) return;
+    for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, h - 1); ++ny)
+      for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx)
+        if (!innen(nx, ny) && schwarz(nx, ny) && !gezaehlt[size_t(ny) * size_t(w) + size_t(nx)])
+          gezaehlt[size_t(ny) * size_t(w) + size_t(nx)] = true, ++n;
+  };
+  for (int x = x0; x < x1; ++x) rand(x, y0), rand(x, y1 - 1);
+  for (int y = y0; y < y1; ++y) rand(x0, y), rand(x1 - 1, y);
+  return n;
+}
+
+}  // namespace
+
+// A staff block on a 450 x 500 page, columns 50..349 and rows 100..250: the rule's frame is
+// [9, 59, 381, 232]. Marks that the rule's margin would cut move the edge out past them;
+// where the edge runs through white, the frame stays the rule's.
+TEST(Rahmen, MarksReachingInsideAreKeptWhole) {
+  const std::array<int, 4> regel{9, 59, 381, 232};
+  const struct {
+    const char* name;
+    std::vector<std::array<int, 4>> zeichen;  // black blocks x0, y0, x1, y1 (inclusive)
+    std::array<int, 4> rahmen;
+  } faelle[] = {
+      {"nothing beyond the staff", {}, regel},
+      {"a stem below, past the margin", {{200, 255, 202, 330}}, {9, 59, 381, 272}},
+      {"a stem above, past the margin", {{200, 20, 202, 95}}, {9, 20, 381, 271}},
+      {"a tie running out to the right", {{350, 150, 430, 150}}, {9, 59, 422, 232}},
+      {"a tie running out to the left", {{0, 150, 49, 150}}, {0, 59, 390, 232}},
+      {"a speck far outside", {{420, 400, 421, 401}}, regel},
+      {"a speck one row beyond the edge", {{100, 292, 101, 293}}, regel},
+      {"a mark that only the grown frame reaches",
+       {{200, 255, 202, 330}, {100, 300, 100, 360}},
+       {9, 59, 381, 302}},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    auto p = Blatt(450, 500, 50, 100, 349, 250);
+    for (const auto& [x0, y0, x1, y1] : f.zeichen) Schwarz(*p, x0, y0, x1, y1);
+    const auto* px = reinterpret_cast<const uint32_t*>(p->pixels);
+    ASSERT_EQ(Tools::FindeRahmen(px, 450, 500), regel) << "the rule itself is unchanged";
+    const auto r = Tools::RahmenUmGanzeZeichen(px, 450, 500, regel);
+    EXPECT_EQ(r, f.rahmen);
+    EXPECT_EQ(AngeschnittenePixel(px, 450, 500, r), 0);
+  }
+  // A frame without area means no content: it is handed back untouched.
+  auto p = Blatt(60, 60, 0, 0, 59, 59);
+  const std::array<int, 4> leer{10, 50, 40, -30};
+  EXPECT_EQ(Tools::RahmenUmGanzeZeichen(reinterpret_cast<const uint32_t*>(p->pixels), 60, 60, leer),
+            leer);
+}
+
 class Umschreiben : public ::testing::Test {
  protected:
   std::string Pfad(const std::string& name) { return dir.Str() + name; }
@@ -135,6 +217,55 @@ TEST_F(Umschreiben, CropRewritesThePngInPlace) {
   EXPECT_EQ(neu->height, 282);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1)
       << "no temporary file left";
+}
+
+TEST_F(Umschreiben, CropKeepsAStemBelowTheStaffWhole) {
+  auto p = Blatt(450, 500, 50, 100, 349, 250);
+  Schwarz(*p, 200, 255, 202, 330);
+  ASSERT_EQ(SavePixmapPng(*p, Pfad("Seite1.png")), 1);
+  EXPECT_TRUE(Tools::Beschneide(Pfad("Seite1.png")).Geschrieben);
+  auto neu = LoadPixmapFromUrl(Pfad("Seite1.png"));
+  ASSERT_TRUE(neu);
+  EXPECT_EQ(neu->width, 381);
+  EXPECT_EQ(neu->height, 331 - 59);
+  EXPECT_EQ(SchwarzePixel(*neu->Convert(PF_RGBA8888)), SchwarzePixel(*p));
+}
+
+// Black-and-white scans go back as they came, one bit a pixel (a PNG written with 8-bit RGBA
+// or a TIFF alike), and the project reads them back pixel for pixel.
+TEST_F(Umschreiben, BlackAndWhiteScansAreWrittenBackWithOneBit) {
+  auto blatt = Blatt(320, 400, 50, 100, 250, 300);
+  blatt->Row32(200)[20] = kSchwarz;  // a speck left of the content
+  const struct {
+    const char* name;
+    bool tiff, zuschnitt;
+  } faelle[] = {{"a.png", false, true}, {"b.tif", true, true}, {"c.png", false, false}};
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    if (f.tiff)
+      std::ofstream(Pfad(f.name), std::ios::binary) << fixtures::TiffBytes(*blatt);
+    else
+      ASSERT_EQ(SavePixmapPng(*blatt, Pfad(f.name)), 1);
+    const Tools::TScanErgebnis r =
+        f.zuschnitt ? Tools::Beschneide(Pfad(f.name)) : Tools::Bearbeite(Pfad(f.name));
+    ASSERT_TRUE(r.Geschrieben);
+    const std::string neu = PathWithoutExtension(Pfad(f.name)) + ".png";
+    const PictureHeader kopf = ReadPictureHeader(neu);
+    EXPECT_EQ(kopf.kind, PictureKind::Png);
+    EXPECT_EQ(kopf.bitDepth, 1);
+    EXPECT_EQ(kopf.colourType, 0);
+    PixmapPtr erwartet =
+        f.zuschnitt ? FensterKopie(*blatt, 9, 59, 282, 282) : FensterKopie(*blatt, 0, 0, 320, 400);
+    if (!f.zuschnitt) erwartet->Row32(200)[20] = kWeiss;
+    PixmapPtr gelesen = LadeScan(neu);
+    ASSERT_TRUE(gelesen);
+    gelesen = gelesen->Convert(PF_RGBA8888);
+    ASSERT_EQ(gelesen->width, erwartet->width);
+    ASSERT_EQ(gelesen->height, erwartet->height);
+    for (int y = 0; y < erwartet->height; ++y)
+      ASSERT_EQ(std::memcmp(gelesen->Row32(y), erwartet->Row32(y), 4 * size_t(erwartet->width)), 0)
+          << "row " << y;
+  }
 }
 
 TEST_F(Umschreiben, OtherExtensionsBecomePngOfTheSameName) {
@@ -172,11 +303,23 @@ TEST_F(Umschreiben, FailuresLeaveTheScanAsItWas) {
   ASSERT_EQ(SavePixmapPng(*p, Pfad("Seite1.png")), 1);
   const auto vorher = std::filesystem::file_size(Pfad("Seite1.png"));
 
-  // The write fails (the temporary name is taken by a folder).
-  std::filesystem::create_directory(Pfad(".Seite1.png.neu.png"));
-  EXPECT_FALSE(Tools::Bearbeite(Pfad("Seite1.png")).Geschrieben);
-  EXPECT_FALSE(Tools::Beschneide(Pfad("Seite1.png")).Geschrieben);
+  // The write fails (the disk takes no more bytes), and says why.
+  const auto inhalt = Blatt(320, 400, 50, 100, 250, 300);  // a page the crop makes smaller
+  ASSERT_EQ(SavePixmapPng(*inhalt, Pfad("Seite2.png")), 1);
+  const auto vorher2 = std::filesystem::file_size(Pfad("Seite2.png"));
+  {
+    const fixtures::VollePlatte voll;
+    EXPECT_FALSE(Tools::Beschneide(Pfad("Seite1.png")).Geschrieben);
+    for (const Tools::TScanErgebnis& r :
+         {Tools::Bearbeite(Pfad("Seite1.png")), Tools::Beschneide(Pfad("Seite2.png"))}) {
+      EXPECT_FALSE(r.Geschrieben);
+      EXPECT_EQ(r.Fehler, EFBIG);
+    }
+  }
   EXPECT_EQ(std::filesystem::file_size(Pfad("Seite1.png")), vorher);
+  EXPECT_EQ(std::filesystem::file_size(Pfad("Seite2.png")), vorher2);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2)
+      << "no temporary file left";
   auto geladen = LoadPixmapFromUrl(Pfad("Seite1.png"));
   ASSERT_TRUE(geladen);
   EXPECT_EQ(geladen->width, 60);
@@ -184,12 +327,16 @@ TEST_F(Umschreiben, FailuresLeaveTheScanAsItWas) {
   // The ".png" name belongs to another file: the other scan stays, and so does this one.
   ASSERT_EQ(SavePixmapPng(*p, Pfad("Seite1.TIFF")), 1);
   EXPECT_FALSE(Tools::Beschneide(Pfad("Seite1.TIFF")).Geschrieben);
+  { std::ofstream(Pfad("Seite1.tif"), std::ios::binary) << fixtures::TiffBytes(*inhalt); }
+  EXPECT_EQ(Tools::Beschneide(Pfad("Seite1.tif")).Fehler, EEXIST);
+  EXPECT_TRUE(std::filesystem::exists(Pfad("Seite1.tif")));
   EXPECT_TRUE(std::filesystem::exists(Pfad("Seite1.TIFF")));
   EXPECT_EQ(std::filesystem::file_size(Pfad("Seite1.png")), vorher);
 
   // A scan inside a ZIP archive, a missing scan and an empty page are not rewritten.
   EXPECT_FALSE(Tools::Bearbeite("zip::" + Pfad("scans.zip") + "//Seite1.png").Geschrieben);
   EXPECT_FALSE(Tools::Bearbeite(Pfad("fehlt.png")).Geschrieben);
+  EXPECT_EQ(Tools::SchreibeScanNeu(*p, "zip::" + Pfad("scans.zip") + "//Seite1.png"), EROFS);
   ASSERT_EQ(SavePixmapPng(*Blatt(60, 60, 0, 0, -1, -1), Pfad("leer.png")), 1);
   const auto leer = std::filesystem::last_write_time(Pfad("leer.png"));
   Tools::TScanErgebnis r = Tools::Beschneide(Pfad("leer.png"));
@@ -222,6 +369,27 @@ TEST(RahmenEchteSeiten, FrameHoldsEveryHeavyRowAndColumn) {
         EXPECT_LT(col, x + w) << name;
       }
   }
+}
+
+// On the 1-bit Bach page the rule's lower edge runs through the final fermata; the grown
+// frame cuts no dark pixel connected to what lies inside.
+TEST(RahmenEchteSeiten, NoMarkOfTheBachPageIsCutThrough) {
+  const std::string scan = std::string(VELMORA_SCANS_DIR) + "/bach-invention1-1853.png";
+  if (!std::filesystem::exists(scan)) GTEST_SKIP() << "no scans";
+  PixmapPtr p = LoadPixmapFromUrl(scan);
+  ASSERT_TRUE(p);
+  p = p->Convert(PF_RGBA8888);
+  ASSERT_EQ(p->pitch, 4 * p->width);
+  const auto* px = reinterpret_cast<const uint32_t*>(p->pixels);
+  const auto regel = Tools::FindeRahmen(px, p->width, p->height);
+  ASSERT_GT(AngeschnittenePixel(px, p->width, p->height, regel), 0) << "the rule cuts a mark";
+  const auto r = Tools::RahmenUmGanzeZeichen(px, p->width, p->height, regel);
+  EXPECT_EQ(AngeschnittenePixel(px, p->width, p->height, r), 0);
+  EXPECT_LE(r[0], regel[0]);
+  EXPECT_LE(r[1], regel[1]);
+  EXPECT_GE(r[0] + r[2], regel[0] + regel[2]);
+  EXPECT_GE(r[1] + r[3], regel[1] + regel[3]);
+  EXPECT_LT(int64_t(r[2]) * r[3], int64_t(p->width) * p->height) << "still a crop";
 }
 
 TEST(RahmenEchteSeiten, SaltAndPepperScanIsCleanedAndRewrittenAsPng) {

@@ -1,5 +1,7 @@
 #include "model/projekt.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "fixtures/zweite_instanz.h"
@@ -228,6 +230,61 @@ TEST_F(ProjektTest, StaleTemporaryFilesAreRemovedWhenTheProjectOpens) {
   ASSERT_EQ(OeffneProjekt("Rest"), 1);
   for (const std::string& f : weg) EXPECT_FALSE(std::filesystem::exists(dir + f)) << f;
   for (const std::string& f : bleibt) EXPECT_TRUE(std::filesystem::exists(dir + f)) << f;
+}
+
+// A batch tool killed while it rewrote a scan left the new scan, unfinished, beside the old
+// one as "." + scan name + ".neu.png": opening removes exactly those, and nothing that only
+// looks like them.
+TEST_F(ProjektTest, UnfinishedRewrittenScansAreRemovedWhenTheProjectOpens) {
+  const std::string dir = MakeProject("Schnitt", 2);
+  for (const char* scan : {"Seite3.tif", "Seite4.tiff", "Seite5.png", "Seite6.png", "Seite7.png",
+                           "Notiz.png", "Seite07.png"})
+    WriteBytes(dir + scan, "scan");
+  const std::string png = "\x89PNG\r\n\x1a\n";
+  const std::vector<std::pair<std::string, std::string>> weg = {
+      {".Seite1.png.neu.png", ""},  // killed before its first byte
+      {".Seite2.png.neu.png", png + std::string(500, 'x')},
+      {".Seite3.tif.neu.png", png},
+      {".Seite4.tiff.neu.png", "\x89P"}};
+  const std::vector<std::pair<std::string, std::string>> bleibt = {
+      {".Seite9.png.neu.png", png},              // no such scan
+      {".seite1.png.neu.png", png},              // not a scan's name
+      {"Seite1.png.neu.png", png},               // not hidden
+      {".Seite1.png.neu.png.alt", png},          // longer
+      {".Seite1.png.neu.PNG", png},              // another ending
+      {".Notiz.png.neu.png", png},               // beside a file that is no scan
+      {".Seite07.png.neu.png", png},             // not a page number
+      {".Seite1.jpg.neu.png", png},              // not a page file type
+      {".Seite5.png.neu.png", "Meine Notizen"},  // not a PNG
+      {"part/.Seite1.png.neu.png", png}};        // not beside its scan
+  for (const auto& [name, inhalt] : weg) WriteBytes(dir + name, inhalt);
+  for (const auto& [name, inhalt] : bleibt) WriteBytes(dir + name, inhalt);
+  // A folder and a link of that pattern, a file that another process holds locked, and
+  // (where the test can give it away) a file of another user stay as well.
+  std::filesystem::create_directory(dir + ".Seite6.png.neu.png");
+  std::filesystem::create_symlink(dir + "Notiz.png", dir + ".Seite7.png.neu.png");
+  WriteBytes(dir + ".Seite5.tif.neu.png", png);
+  WriteBytes(dir + "Seite5.tif", "scan");
+  const pid_t haelt = ZweiteInstanz(dir + ".Seite5.tif.neu.png");
+  ASSERT_GT(haelt, 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    WriteBytes(dir + "Seite8.png", "scan");
+    WriteBytes(dir + ".Seite8.png.neu.png", png);
+    ASSERT_EQ(::chown((dir + ".Seite8.png.neu.png").c_str(), 65534, 65534), 0);
+  }
+
+  ASSERT_EQ(OeffneProjekt("Schnitt"), 1);
+  BeendeZweiteInstanz(haelt);
+  for (const auto& [name, inhalt] : weg) EXPECT_FALSE(std::filesystem::exists(dir + name)) << name;
+  for (const auto& [name, inhalt] : bleibt) EXPECT_EQ(ReadBytes(dir + name), inhalt) << name;
+  EXPECT_TRUE(std::filesystem::is_directory(dir + ".Seite6.png.neu.png"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + ".Seite7.png.neu.png"));
+  EXPECT_EQ(ReadBytes(dir + "Notiz.png"), "scan");
+  EXPECT_EQ(ReadBytes(dir + ".Seite5.tif.neu.png"), png);
+  if (root) {
+    EXPECT_TRUE(std::filesystem::exists(dir + ".Seite8.png.neu.png"));
+  }
 }
 
 TEST_F(ProjektTest, ResetEmptiesTheProjectButKeepsLinePictures) {

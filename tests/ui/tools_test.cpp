@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,7 @@
 
 #include "../fixtures/scan_dateien.h"
 #include "../fixtures/synthetic_page.h"
+#include "../fixtures/volle_platte.h"
 #include "../fixtures/zweite_instanz.h"
 #include "../imaging/helpers.h"
 #include "imaging/pipeline.h"
@@ -26,7 +28,9 @@
 #include "model/projekt.h"
 #include "model/records.h"
 #include "model/texte.h"
+#include "pdf/pdf_datei.h"
 #include "platform/core/files.h"
+#include "platform/core/picture_header.h"
 #include "platform/core/pixmap.h"
 #include "platform/core/services.h"
 #include "platform/gui/gui.h"
@@ -708,6 +712,128 @@ TEST_F(Assistent, BatchToolsRewriteTheProjectsScansButNotAnEntryOfAZip) {
     zeile |= t.rfind("Seite2.png   (ca ", 0) == 0 && t.find("% verkleinert)") != std::string::npos;
   EXPECT_TRUE(zeile);
   EXPECT_EQ(ProjektName, "SW");
+}
+
+// Another running instance holds the project, which this one opened all the same and
+// whose settings it does not write: the batch tools leave its scans alone and say why, in
+// the words used for deleting such a project. The settings on disk and the scans agree.
+TEST_F(Assistent, BatchToolsRefuseTheScansOfAProjectAnotherInstanceHolds) {
+  const std::string bytes = fixtures::PngBytes(*GepolsterteSeite(70));
+  OffenesProjekt("Gehalten", {bytes});
+  const std::string ordner = AppDataDir + "Gehalten/";
+  GibProjektSperreFrei();
+  const pid_t andere = fixtures::ZweiteInstanz(ordner + kSperrDatei);
+  ASSERT_GT(andere, 0);
+  ASSERT_EQ(OeffneProjekt("Gehalten"), 1);
+  ASSERT_TRUE(ProjektBelegt());
+  TSeitenInfo::Seite[1]->MainRect->Set(150, 100, 600, 700);  // trimmed here, not saved
+  const std::string ini = Lies(ordner + "config.ini");
+  const struct {
+    int modus;
+    bool (*werkzeug)();
+    const char* satz;
+  } faelle[] = {
+      {3, Tools::AlleBilderBeschneiden,
+       "Die Bilder können erst beschnitten werden, wenn es dort geschlossen ist."},
+      {2, Tools::AllePixelEntfernen,
+       "Die Pixelfehler können erst entfernt werden, wenn es dort geschlossen ist."},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.satz);
+    Tools::Show(f.modus);
+    ASSERT_EQ(CountGadgetItems(Tools::ComboFolder), 1);
+    dienste().calls.clear();
+    EXPECT_FALSE(f.werkzeug());
+    EXPECT_EQ(Meldungen(), std::vector<std::string>{BelegtText("Gehalten") + "\n\n" + f.satz});
+    EXPECT_EQ(GadgetText(Tools::ButtonOK), "Abbruch");
+    EXPECT_EQ(CountGadgetItems(Tools::ComboTarget), 0);
+    EXPECT_TRUE(Lies(ordner + "Seite1.png") == bytes);
+    EXPECT_TRUE(Lies(ordner + "config.ini") == ini);
+  }
+  // The button refuses the same way and does not open the project again.
+  Tools::Show(3);
+  dienste().calls.clear();
+  Klick(Tools::ButtonOK);
+  EXPECT_EQ(Meldungen().size(), 1u);
+  EXPECT_TRUE(Lies(ordner + "Seite1.png") == bytes);
+  // Nor does a crop of the page's scan alone.
+  const Tools::TScanErgebnis r = Tools::Beschneide(ordner + "Seite1.png");
+  EXPECT_TRUE(r.Belegt);
+  EXPECT_FALSE(r.Geschrieben);
+  EXPECT_TRUE(Lies(ordner + "Seite1.png") == bytes);
+  EXPECT_TRUE(Lies(ordner + "config.ini") == ini);
+
+  // Once the other has ended and this one holds the project, the crop runs.
+  fixtures::BeendeZweiteInstanz(andere);
+  ASSERT_EQ(OeffneProjekt("Gehalten"), 1);
+  ASSERT_FALSE(ProjektBelegt());
+  Tools::Show(3);
+  EXPECT_TRUE(Tools::AlleBilderBeschneiden());
+  EXPECT_FALSE(Lies(ordner + "Seite1.png") == bytes);
+}
+
+// A scan that cannot be written is named with the reason, in its result line and in one
+// message after the run; it stays as it was. Written scans are 1-bit PNGs again.
+TEST_F(Assistent, ScansThatCannotBeWrittenAreNamedWithTheReason) {
+  const std::string a = fixtures::PngBytes(*GepolsterteSeite(71)), b = Scan(72);
+  OffenesProjekt("Voll", {a, b});
+  const std::string ordner = AppDataDir + "Voll/";
+  const std::string grund = SchreibGrund(EFBIG);
+  for (const int modus : {3, 2}) {
+    SCOPED_TRACE(modus);
+    Tools::Show(modus);
+    ASSERT_EQ(CountGadgetItems(Tools::ComboFolder), 2);
+    dienste().calls.clear();
+    {
+      const fixtures::VollePlatte voll;
+      EXPECT_TRUE(modus == 3 ? Tools::AlleBilderBeschneiden() : Tools::AllePixelEntfernen());
+    }
+    std::vector<std::string> zeilen = Eintraege(Tools::ComboTarget);
+    std::sort(zeilen.begin(), zeilen.end());
+    EXPECT_EQ(zeilen,
+              (std::vector<std::string>{"Seite1.png   (nicht gespeichert. " + grund + ")",
+                                        "Seite2.png   (nicht gespeichert. " + grund + ")"}));
+    ASSERT_EQ(Meldungen().size(), 1u);
+    EXPECT_EQ(Meldungen()[0].rfind(
+                  "Diese Bilder konnten nicht gespeichert werden und sind unverändert:", 0),
+              0u);
+    EXPECT_NE(Meldungen()[0].find("Seite1.png\n" + grund), std::string::npos) << Meldungen()[0];
+    EXPECT_NE(Meldungen()[0].find("Seite2.png\n" + grund), std::string::npos) << Meldungen()[0];
+    EXPECT_TRUE(Lies(ordner + "Seite1.png") == a);
+    EXPECT_TRUE(Lies(ordner + "Seite2.png") == b);
+    EXPECT_EQ(GadgetText(Tools::ButtonOK), "Ende");
+  }
+
+  // A TIFF scan whose ".png" name is taken: named with that reason.
+  fs::create_directories(scans());
+  const PixmapPtr seite = GepolsterteSeite(73);
+  Schreibe(scans() + "x.tif", fixtures::TiffBytes(*seite));
+  Schreibe(scans() + "x.png", "kein Bild");
+  Tools::Show(3);
+  ClearGadgetItems(Tools::ComboFolder);
+  AddGadgetItem(Tools::ComboFolder, "x.tif", scans() + "x.tif");
+  dienste().calls.clear();
+  EXPECT_TRUE(Tools::AlleBilderBeschneiden());
+  const std::string daneben = "Grund: Daneben liegt schon eine Datei x.png.";
+  EXPECT_EQ(Eintraege(Tools::ComboTarget),
+            std::vector<std::string>{"x.tif   (nicht gespeichert. " + daneben + ")"});
+  EXPECT_EQ(Meldungen(), std::vector<std::string>{"Diese Bilder konnten nicht gespeichert "
+                                                  "werden und sind unverändert:\n\nx.tif\n" +
+                                                  daneben});
+  EXPECT_EQ(Lies(scans() + "x.png"), "kein Bild");
+
+  // With room on the disk both tools write, one bit a pixel; nothing to name.
+  for (const int modus : {3, 2}) {
+    Tools::Show(modus);
+    dienste().calls.clear();
+    EXPECT_TRUE(modus == 3 ? Tools::AlleBilderBeschneiden() : Tools::AllePixelEntfernen());
+    EXPECT_TRUE(Meldungen().empty());
+    for (const char* name : {"Seite1.png", "Seite2.png"}) {
+      const PictureHeader kopf = ReadPictureHeader(ordner + name);
+      EXPECT_EQ(kopf.bitDepth, 1) << name;
+      EXPECT_EQ(kopf.colourType, 0) << name;
+    }
+  }
 }
 
 TEST_F(Assistent, GreyScansAreRefusedByTheGuard) {

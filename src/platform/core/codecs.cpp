@@ -330,6 +330,7 @@ struct PngWriteContext {
   int compression;
   std::vector<uint8_t>* memory = nullptr;
   bool memoryFull = false;  // the buffer could not grow: the bytes are incomplete
+  bool bilevel = false;     // 1-bit grey: every pixel is opaque black or opaque white
 };
 
 // No exception may cross libpng's C frames: a buffer that cannot grow is only noted.
@@ -344,6 +345,22 @@ void PngWriteToMemory(png_structp png, png_bytep data, png_size_t n) {
 }
 
 void PngFlushMemory(png_structp) {}
+
+// Rows of a black-and-white PF_RGBA8888 picture packed 8 pixels a byte, the first pixel in
+// the high bit, 1 for white. The row buffer lives in libpng's memory, so a longjmp out of
+// png_write_row leaves nothing behind.
+void WriteBilevelRows(png_structp png, const TPixmap& pm) {
+  const size_t bytes = (size_t(pm.width) + 7) / 8;
+  auto* row = static_cast<png_bytep>(png_malloc(png, bytes));
+  for (int y = 0; y < pm.height; ++y) {
+    const uint32_t* in = pm.Row32(y);
+    std::memset(row, 0, bytes);
+    for (int x = 0; x < pm.width; ++x)
+      if (in[x] == 0xFFFFFFFFu) row[x >> 3] = png_byte(row[x >> 3] | (0x80u >> (x & 7)));
+    png_write_row(png, row);
+  }
+  png_free(png, row);
+}
 
 bool EncodePng(PngWriteContext* c) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, c, PngError, PngWarning);
@@ -366,11 +383,18 @@ bool EncodePng(PngWriteContext* c) {
   // The program saves grey pictures (red = green = blue): unfiltered rows let deflate see
   // the repeated bytes, which both compresses them best and is the fastest choice.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_IHDR(png, info, png_uint_32(pm.width), png_uint_32(pm.height), 8,
-               pm.format == PF_RGB888 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < pm.height; ++y) png_write_row(png, pm.Row(y));
+  if (c->bilevel) {
+    png_set_IHDR(png, info, png_uint_32(pm.width), png_uint_32(pm.height), 1, PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    WriteBilevelRows(png, pm);
+  } else {
+    png_set_IHDR(png, info, png_uint_32(pm.width), png_uint_32(pm.height), 8,
+                 pm.format == PF_RGB888 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < pm.height; ++y) png_write_row(png, pm.Row(y));
+  }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -658,6 +682,31 @@ std::vector<uint8_t> EncodePixmapPng(const TPixmap& pixmap, int compression) {
   std::vector<uint8_t> bytes;
   if (!src) return bytes;
   PngWriteContext c{src, nullptr, std::clamp(compression, 0, 9), &bytes};
+  if (!EncodePng(&c) || c.memoryFull) bytes = {};
+  return bytes;
+}
+
+namespace {
+
+// True when every pixel of the PF_RGBA8888 picture is opaque black or opaque white.
+bool IsBilevel(const TPixmap& pixmap) {
+  if (pixmap.format != PF_RGBA8888 || pixmap.width <= 0 || pixmap.height <= 0 || !pixmap.pixels)
+    return false;
+  for (int y = 0; y < pixmap.height; ++y) {
+    const uint32_t* row = pixmap.Row32(y);
+    for (int x = 0; x < pixmap.width; ++x)
+      if (row[x] != 0xFF000000u && row[x] != 0xFFFFFFFFu) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodePixmapPngCompact(const TPixmap& pixmap, int compression) {
+  if (!IsBilevel(pixmap)) return EncodePixmapPng(pixmap, compression);
+  std::vector<uint8_t> bytes;
+  PngWriteContext c{&pixmap, nullptr, std::clamp(compression, 0, 9), &bytes};
+  c.bilevel = true;
   if (!EncodePng(&c) || c.memoryFull) bytes = {};
   return bytes;
 }

@@ -287,10 +287,15 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 // is renamed into place only when every write succeeded; otherwise it is removed. The
 // temporary file stays locked until then (through a second descriptor, as the first is closed
 // before the rename to learn of late write errors), so it is never taken for a leftover.
+// Without `replace` the rename never replaces a file that is there. On failure errno tells
+// the first step's reason.
 template <typename Fill>
-int WriteAtomic(const std::string& path, Fill fill) {
+int WriteAtomic(const std::string& path, Fill fill, bool replace = true) {
   const std::string target = NormalizePath(path);
-  if (target.empty() || FileKind(target) == 2) return 0;
+  if (target.empty() || FileKind(target) == 2) {
+    errno = EISDIR;
+    return 0;
+  }
   std::string tmpl = target + ".tmpXXXXXX";
   const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);  // no program started meanwhile keeps it
   if (fd < 0) return 0;
@@ -299,12 +304,25 @@ int WriteAtomic(const std::string& path, Fill fill) {
   // Keep the permissions of the file replaced; a new file gets the usual ones.
   struct stat st;
   ::fchmod(fd, StatPath(target, st) ? (st.st_mode & 07777) : 0644);
+  errno = 0;
   bool ok = fill(fd);
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(tmpl.c_str(), target.c_str()) != 0) ok = false;
+  int fehler = ok ? 0 : (errno ? errno : EIO);
+  const auto schritt = [&](bool gelungen) {
+    if (!gelungen && ok) ok = false, fehler = errno;
+  };
+  if (ok) schritt(::fsync(fd) == 0);
+  schritt(::close(fd) == 0);
+  const auto benenne = [&] {
+    if (replace) return ::rename(tmpl.c_str(), target.c_str()) == 0;
+    if (RenamePath(tmpl, target) == 1) return true;
+    const int grund = errno;
+    errno = FileKind(target) != 0 ? EEXIST : grund;
+    return false;
+  };
+  if (ok) schritt(benenne());
   if (!ok) ::unlink(tmpl.c_str());
   if (sperre >= 0) ::close(sperre);
+  if (!ok) errno = fehler;
   return ok ? 1 : 0;
 }
 
@@ -317,14 +335,18 @@ int SaveFileAtomic(const std::string& path, const std::string& bytes) {
 }
 
 int SaveFileAtomicPieces(const std::string& path,
-                         const std::function<bool(std::string_view&)>& nextPiece) {
-  return WriteAtomic(path, [&](int fd) {
-    for (std::string_view piece;;) {
-      if (!nextPiece(piece)) return false;
-      if (piece.empty()) return true;
-      if (!WriteAll(fd, reinterpret_cast<const uint8_t*>(piece.data()), piece.size())) return false;
-    }
-  });
+                         const std::function<bool(std::string_view&)>& nextPiece, bool replace) {
+  return WriteAtomic(
+      path,
+      [&](int fd) {
+        for (std::string_view piece;;) {
+          if (!nextPiece(piece)) return false;
+          if (piece.empty()) return true;
+          if (!WriteAll(fd, reinterpret_cast<const uint8_t*>(piece.data()), piece.size()))
+            return false;
+        }
+      },
+      replace);
 }
 
 bool IsAtomicSaveTempName(const std::string& name, std::string_view suffix) {
@@ -343,12 +365,20 @@ bool IsAtomicSaveTempName(const std::string& name, std::string_view suffix) {
 
 int RemoveStaleSaveTemps(const std::string& folder, std::string_view suffix, std::string_view head,
                          int minAgeSeconds) {
+  return RemoveStaleFiles(
+      folder, [suffix](const std::string& name) { return IsAtomicSaveTempName(name, suffix); },
+      head, minAgeSeconds);
+}
+
+int RemoveStaleFiles(const std::string& folder,
+                     const std::function<bool(const std::string&)>& isLeftover,
+                     std::string_view head, int minAgeSeconds) {
   std::string dir = NormalizePath(folder.empty() ? std::string(".") : folder);
   if (dir.back() != '/') dir += '/';
   const time_t bis = ::time(nullptr) - minAgeSeconds;
   int removed = 0;
   for (const std::string& name : ListDirectory(dir)) {
-    if (!IsAtomicSaveTempName(name, suffix)) continue;
+    if (!isLeftover(name)) continue;
     const std::string path = dir + name;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) continue;

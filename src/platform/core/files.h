@@ -51,13 +51,16 @@ std::vector<std::string> ListDirectory(const std::string& dir, int skipDots = 1)
 // (when checkUtf8) and anything else as Latin-1. nullopt when the URL cannot be opened.
 std::optional<std::string> LoadTextFile(const std::string& url, int checkUtf8 = 1);
 // Writes bytes to a file through a temporary file in the same folder renamed into place.
-// 1 on success; on failure the old file is untouched.
+// 1 on success; on failure the old file is untouched and errno tells why (EISDIR for a
+// folder at path).
 int SaveFileAtomic(const std::string& path, const std::string& bytes);
 // The same with the bytes handed over piece by piece: `nextPiece` sets its argument to the
 // next piece (an empty one ends the file) and returns false when the bytes cannot be had,
-// which leaves the old file untouched and gives 0.
+// which leaves the old file untouched and gives 0. Without `replace` a file that is at path
+// when the rename comes stays, and the save fails with EEXIST.
 int SaveFileAtomicPieces(const std::string& path,
-                         const std::function<bool(std::string_view&)>& nextPiece);
+                         const std::function<bool(std::string_view&)>& nextPiece,
+                         bool replace = true);
 // The temporary file of such a save is named path + ".tmp" + 6 letters or digits, and the
 // save holds an advisory lock on it until it is renamed or removed. True for such a name of a
 // file whose own name ends in `suffix` (and has something before it).
@@ -68,6 +71,10 @@ bool IsAtomicSaveTempName(const std::string& name, std::string_view suffix = {})
 // for `minAgeSeconds`, and it is empty or begins with `head`. Returns how many went.
 int RemoveStaleSaveTemps(const std::string& folder, std::string_view suffix, std::string_view head,
                          int minAgeSeconds);
+// The same for the names that `isLeftover` takes for what a killed writer left behind.
+int RemoveStaleFiles(const std::string& folder,
+                     const std::function<bool(const std::string&)>& isLeftover,
+                     std::string_view head, int minAgeSeconds);
 
 // An advisory lock on a file (flock, exclusive), made empty when missing. It is tried once,
 // without waiting; it lasts while the object does, and the system drops it when the process

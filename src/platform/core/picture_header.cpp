@@ -90,6 +90,8 @@ PictureHeader Png(Forward& in, PictureHeader h) {
   h.kind = PictureKind::Png;
   h.width = w;
   h.height = ht;
+  h.bitDepth = depth;
+  h.colourType = colour;
   return h;
 }
 

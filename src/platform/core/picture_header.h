@@ -15,6 +15,8 @@ struct PictureHeader {
   int64_t width = 0, height = 0;
   bool opened = false;  // the URL could be opened at all
   uint64_t bytes = 0;   // bytes of the file, or that the archive entry claims to hold
+  int bitDepth = 0;     // PNG only: bits per sample (1 for a black-and-white picture)
+  int colourType = -1;  // PNG only: 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA
 };
 
 // Reads the header behind a URL (a path or an archive entry) piece by piece: a TIFF whose

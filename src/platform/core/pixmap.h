@@ -107,6 +107,10 @@ int SavePixmapPng(const TPixmap& pixmap, const std::string& path, int compressio
 // The bytes of the PNG file that SavePixmapPng writes, made in memory (safe on any thread
 // for a picture nobody changes meanwhile); empty when the picture cannot be encoded.
 std::vector<uint8_t> EncodePixmapPng(const TPixmap& pixmap, int compression = 5);
+// The same, but a PF_RGBA8888 picture whose every pixel is opaque black (0xFF000000) or opaque
+// white (0xFFFFFFFF) becomes a 1-bit grey PNG, which the loaders read back as those two
+// values. Scans of that kind are written back as they came (a black-and-white scan).
+std::vector<uint8_t> EncodePixmapPngCompact(const TPixmap& pixmap, int compression = 5);
 
 struct TTiffImage {
   // The first image of a TIFF file as PF_RGBA8888 with the origin at the top left.

@@ -11,6 +11,7 @@
 
 #include "fixtures/scan_dateien.h"
 #include "platform/core/files.h"
+#include "platform/core/picture_header.h"
 #include "platform/core/pixmap.h"
 #include "test_util.h"
 
@@ -229,6 +230,46 @@ TEST(Codecs, PngRoundTripFormats4And6) {
   auto bgr = Pattern(4, 4, PF_BGR888, false);
   ASSERT_EQ(SavePixmapPng(*bgr, dir / "b.png"), 1);
   EXPECT_EQ(MaxDifference(*LoadPixmapFromUrl(dir / "b.png"), *bgr), 0);
+}
+
+// Black-and-white pictures become 1-bit grey PNGs that load back as the same two values;
+// anything else is encoded as EncodePixmapPng encodes it.
+TEST(Codecs, BlackAndWhitePicturesAreWrittenWithOneBit) {
+  TempDir dir;
+  for (const auto& [w, h] : {std::pair{1, 1}, {7, 3}, {8, 2}, {9, 5}, {37, 23}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    auto pm = MakePixmap(w, h, PF_RGBA8888);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        pm->Row32(y)[x] = (x * 7 + y * 3) % 5 < 2 ? 0xFF000000u : 0xFFFFFFFFu;
+    const Bytes bytes = EncodePixmapPngCompact(*pm, 5);
+    ASSERT_FALSE(bytes.empty());
+    const std::string path = dir / "bw.png";
+    WriteFile(path, std::string(bytes.begin(), bytes.end()));
+    const PictureHeader kopf = ReadPictureHeader(path);
+    EXPECT_EQ(kopf.kind, PictureKind::Png);
+    EXPECT_EQ(kopf.bitDepth, 1);
+    EXPECT_EQ(kopf.colourType, 0);
+    auto back = LoadPixmapFromUrl(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->format, PF_RGBA8888);
+    ASSERT_EQ(back->width, w);
+    ASSERT_EQ(back->height, h);
+    EXPECT_EQ(MaxDifference(*back, *pm), 0);
+    auto kompakt = LoadPixmapCompact(path);
+    ASSERT_TRUE(kompakt);
+    EXPECT_EQ(kompakt->format, PF_I8);
+    EXPECT_EQ(kompakt->Row(0)[0], pm->Row32(0)[0] == 0xFF000000u ? 0 : 255);
+  }
+  // One pixel of another value (grey, transparent white) keeps the 8-bit RGBA file.
+  for (const uint32_t anders : {0xFF808080u, 0x00FFFFFFu}) {
+    auto pm = MakePixmap(9, 4, PF_RGBA8888);
+    pm->ClearPixels(0xFFFFFFFFu);
+    pm->Row32(2)[8] = anders;
+    EXPECT_EQ(EncodePixmapPngCompact(*pm, 5), EncodePixmapPng(*pm, 5));
+  }
+  auto rgb = Pattern(5, 5, PF_RGB888, false);
+  EXPECT_EQ(EncodePixmapPngCompact(*rgb, 5), EncodePixmapPng(*rgb, 5));
 }
 
 TEST(Codecs, PngSaveFailures) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "fixtures/volle_platte.h"
 #include "fixtures/zweite_instanz.h"
 #include "platform/core/stream.h"
 #include "test_util.h"
@@ -150,6 +151,52 @@ TEST(Files, SaveAtomicPieceByPiece) {
             0);
   EXPECT_EQ(ReadFile(dir / "p.pdf"), pieces[0] + pieces[1] + pieces[2]);
   EXPECT_EQ(ListDirectory(dir.path()).size(), 1u);
+}
+
+// A failed save tells why through errno, and leaves the old file and no temporary file.
+TEST(Files, SaveAtomicTellsWhyAndMayKeepAFileThatIsThere) {
+  TempDir dir;
+  const auto speichere = [](const std::string& pfad, const std::string& inhalt, bool ersetze) {
+    bool gegeben = false;
+    return SaveFileAtomicPieces(
+        pfad,
+        [&](std::string_view& stueck) {
+          stueck = gegeben ? "" : inhalt;
+          gegeben = true;
+          return true;
+        },
+        ersetze);
+  };
+  ASSERT_EQ(SaveFileAtomic(dir / "a.png", "alt"), 1);
+  std::filesystem::create_directory(dir / "ordner.png");
+  const struct {
+    const char* name;
+    std::string pfad;
+    bool ersetze;
+    int fehler;
+  } faelle[] = {
+      {"a folder there", dir / "ordner.png", true, EISDIR},
+      {"no such folder", dir / "fehlt/a.png", true, ENOENT},
+      {"a file there, not to be replaced", dir / "a.png", false, EEXIST},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    errno = 0;
+    EXPECT_EQ(speichere(f.pfad, "neu", f.ersetze), 0);
+    EXPECT_EQ(errno, f.fehler);
+  }
+  {
+    const fixtures::VollePlatte voll;
+    errno = 0;
+    EXPECT_EQ(speichere(dir / "a.png", "neu", true), 0);
+    EXPECT_EQ(errno, EFBIG);
+  }
+  EXPECT_EQ(ReadFile(dir / "a.png"), "alt");
+  std::vector<std::string> da = ListDirectory(dir.path());
+  std::sort(da.begin(), da.end());
+  EXPECT_EQ(da, (std::vector<std::string>{"a.png", "ordner.png"})) << "no temporary file left";
+  EXPECT_EQ(speichere(dir / "b.png", "neu", false), 1);
+  EXPECT_EQ(ReadFile(dir / "b.png"), "neu");
 }
 
 TEST(Files, LockHeldByOneAndDroppedWithItsProcess) {
