@@ -82,8 +82,9 @@ PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
       ++blatt;
       plaetze = Document::AnzahlZeilenInPDFSeite(blatt);
       seite = pdf.NeuesBlatt(m.W, m.H);
-      // Paper of a line that reaches into its neighbour's slot must not hide its ink.
-      pdf.Multipliziere(seite);
+      // Paper of a line that reaches into its neighbour's slot must neither hide its ink
+      // nor darken the neighbour's paper.
+      pdf.Abdunkeln(seite);
       platz = 0;
       bezugDa = false;
     }

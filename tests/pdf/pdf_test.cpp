@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -304,8 +305,10 @@ TEST_F(PdfTest, NoLinesPaperHidesTheInkOfAnother) {
           for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) innen = innen && tinte(x + dx, y + dy);
           if (innen && g > 40) ++verdeckt;
-          // White paper (keyed out) leaves the sheet white where no line has ink.
-          if (x >= 320 && papier.pixel != 0xFFC8C8C8u && g != 255) ++ungleich;
+          // Where no line has ink the sheet shows the paper: white paper is keyed out, and
+          // grey paper over grey paper stays that grey (not the darker product of both).
+          const int papierGrau = papier.pixel == 0xFFC8C8C8u ? 0xC8 : 255;
+          if (x >= 320 && std::abs(g - papierGrau) > 2) ++ungleich;
         }
       EXPECT_EQ(verdeckt, 0) << papier.name << ", line " << i;
       EXPECT_EQ(ungleich, 0) << papier.name << ", line " << i;
