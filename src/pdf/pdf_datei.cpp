@@ -16,8 +16,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "imaging/pipeline.h"
 #include "model/progress.h"
 #include "pdf/bildstrom.h"
+#include "pdf/document.h"
 #include "platform/core/files.h"
 #include "platform/core/services.h"
 #include "platform/core/stream.h"
@@ -329,7 +331,38 @@ void MeldeAusgelassen(const std::string& einleitung, const std::vector<std::stri
   NotifyUser(einleitung + "\n" + liste);
 }
 
-PdfErgebnis SchliessePdfAb(TPdfDatei& pdf, const std::string& datei) {
+std::optional<PdfErgebnis> BeginnePdf() {
+  // Margins that leave no room would draw every picture mirrored and off the sheet.
+  if (const std::string fehler = Document::DruckbereichFehler(); !fehler.empty()) {
+    NotifyUser(fehler + "\nEs wurde kein PDF erstellt.");
+    return PdfErgebnis::Fehler;
+  }
+  SetzeFortschritt(1.0, "PDF wird erstellt...");
+  return std::nullopt;
+}
+
+std::string LeseFehlerText(const std::string& pfad, const std::string& speicher) {
+  return ScanLesbar(pfad) ? speicher : ScanFehlerText(pfad);
+}
+
+void TFehlende::Fehlt(const std::string& name, const std::string& grund) {
+  if (std::none_of(namen_.begin(), namen_.end(), [&](const auto& n) { return n.first == name; }))
+    namen_.emplace_back(name, grund);
+}
+
+PdfErgebnis TFehlende::LehneAb(const std::string& was) const {
+  std::string text = "Es wurde kein PDF erstellt, denn diese " + was + " würden darin fehlen:";
+  for (const auto& [name, grund] : namen_) text += "\n" + name + ": " + grund;
+  NotifyUser(text);
+  Fortschritt = 0;
+  FortschrittText.clear();
+  return PdfErgebnis::Fehler;
+}
+
+PdfErgebnis SchliessePdfAb(TPdfDatei& pdf, const std::string& datei,
+                           const TPdfAbschluss& abschluss) {
+  if (!abschluss.ausgelassen.empty())
+    MeldeAusgelassen(abschluss.ausgelassenText, abschluss.ausgelassen);
   SetzeFortschritt(90.0, "");
   PdfErgebnis ergebnis = PdfErgebnis::Geschrieben;
   if (!pdf.Ok()) {

@@ -6,7 +6,9 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/pixmap.h"
@@ -106,6 +108,45 @@ std::string SchreibGrund(int fehler);
 // `einleitung`, then the names (the first few dozen, and how many more).
 void MeldeAusgelassen(const std::string& einleitung, const std::vector<std::string>& namen);
 
+// A place on a sheet in points: the lower left corner and the size.
+struct TPdfRechteck {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+
+// The start both writers share: margins that leave no room are refused (the user is told,
+// Fehler); otherwise the progress shows "PDF wird erstellt..." and nothing is returned.
+std::optional<PdfErgebnis> BeginnePdf();
+
+// Why the picture at `pfad` could not be read, in a sentence for the user: it is missing,
+// too large or damaged, or else, when it can be read after all, `speicher` (the memory ran
+// out).
+std::string LeseFehlerText(const std::string& pfad, const std::string& speicher);
+// The reason given for a picture that could be read but not made an image of the PDF.
+inline const std::string kKeinPdfBildText =
+    "Ihr Bild kann nicht ins PDF übernommen werden (zu wenig Speicher).";
+
+// What a PDF would lack, each entry named once ("Seite 3") with the first reason found.
+class TFehlende {
+ public:
+  void Fehlt(const std::string& name, const std::string& grund);
+  bool Leer() const { return namen_.empty(); }
+  // Tells the user that no PDF was made, naming every entry with its reason (`was`: what
+  // the entries are, "Seiten"), and clears the progress. Always Fehler.
+  PdfErgebnis LehneAb(const std::string& was) const;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> namen_;
+};
+
+// What a writer hands to its end besides the document.
+struct TPdfAbschluss {
+  // Entries that found no room on the nine sheets, told with `ausgelassenText` before them
+  // (MeldeAusgelassen); none: nothing to tell.
+  std::string ausgelassenText;
+  std::vector<std::string> ausgelassen;
+};
+
 // The end of both writers once the pages are drawn: nothing drawn -> Leer (the user is
 // told); the locked-file question; saving; the viewer. Clears the progress.
-PdfErgebnis SchliessePdfAb(TPdfDatei& pdf, const std::string& datei);
+PdfErgebnis SchliessePdfAb(TPdfDatei& pdf, const std::string& datei,
+                           const TPdfAbschluss& abschluss = {});

@@ -480,14 +480,30 @@ TEST_F(PdfTest, EntriesPastTheNinthSheetAreNamed) {
 }
 
 TEST_F(PdfTest, MissingPicturesAndEmptySequences) {
-  pdftest::ZeilenProjekt(ordner.Str(), {2}, 400, 400, 60, 30);
-  std::filesystem::remove(ordner.Str() + "part/kurz1A.png");
+  // A line picture gone or damaged after the project was computed: no PDF that lacks it,
+  // every such line named once with its reason, and the earlier PDF left as it was.
+  pdftest::ZeilenProjekt(ordner.Str(), {4}, 400, 400, 60, 30);
   Document::ZeigeFenster = Document::FUER_ZEILEN;
   Document::FillSeitenBalken("1");
   const std::string datei = ordner.Str() + "z.pdf";
   ASSERT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
-  EXPECT_EQ(Aufrufe("Notify"), std::vector<std::string>{"pixmap fehlt "});
-  EXPECT_EQ(Pruefe(datei).bilder.size(), 1u);
+  const auto frueher = std::filesystem::last_write_time(datei);
+  std::filesystem::remove(ordner.Str() + "part/kurz1D.png");
+  std::ofstream(ordner.Str() + "part/kurz1B.png", std::ios::binary | std::ios::trunc)
+      << "\x89PNG kaputt";
+  TSeitenInfo::PDF_Sequenz = {"1A", "1D", "1B", "1C", "1D"};
+  dienste.calls.clear();
+  EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Fehler);
+  EXPECT_EQ(Aufrufe("Notify"),
+            std::vector<std::string>{
+                "Es wurde kein PDF erstellt, denn diese Zeilen würden darin fehlen:\n"
+                "Zeile 1D: Die Bilddatei kurz1D.png fehlt.\n"
+                "Zeile 1B: Die Bilddatei kurz1B.png ist beschädigt oder kein Bild, das gelesen "
+                "werden kann."});
+  EXPECT_TRUE(Aufrufe("Open").empty());
+  EXPECT_TRUE(Aufrufe("Confirm").empty());
+  EXPECT_EQ(std::filesystem::last_write_time(datei), frueher);
+  EXPECT_EQ(Fortschritt, 0);
 
   // Nothing to draw: no file, and the user is told.
   dienste.calls.clear();
