@@ -11,6 +11,7 @@
 #include "model/settings.h"
 #include "pdf/document.h"
 #include "pdf/pdf.h"
+#include "pdf/ueberdeckung.h"
 #include "pdf/vorschau.h"
 #include "platform/core/services.h"
 
@@ -174,6 +175,13 @@ std::optional<TPlatzierteZeile> ZeichneEintrag(TPdfDatei& pdf, TZeilenMasse& z, 
   return platziert;
 }
 
+// The end of a run the user declined before anything was written: the progress goes.
+PdfErgebnis BrichPdfAb() {
+  Fortschritt = 0;
+  FortschrittText.clear();
+  return PdfErgebnis::Abgelehnt;
+}
+
 // The lines named from entry `ab` on, which found no room on the nine sheets.
 std::vector<std::string> AusgelasseneZeilen(const std::vector<std::string>& sequenz, size_t ab) {
   std::vector<std::string> namen;
@@ -195,6 +203,8 @@ PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
   TPdfAbschluss abschluss;
   // The lines the PDF would lack, each with its reason: no PDF is made then.
   TFehlende fehlend;
+  // Where the ink of every line drawn lands, sheet by sheet.
+  TUeberdeckungen ueberdeckungen;
   TBlatt blatt;
   for (size_t i = 0; i < sequenz.size(); ++i) {
     if (blatt.nummer < 0 || blatt.platz >= blatt.plaetze) {
@@ -204,10 +214,18 @@ PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
       }
       blatt = NeuesBlatt(pdf, masse.m, blatt.nummer + 1);
     }
-    if (ZeichneEintrag(pdf, masse, blatt, sequenz[i], fehlend))
+    if (const std::optional<TPlatzierteZeile> p =
+            ZeichneEintrag(pdf, masse, blatt, sequenz[i], fehlend)) {
+      ueberdeckungen.Zeile(p->blatt,
+                           TintenSpur(p->zeile->ID, *p->bild, p->breite, p->bild->height, p->auf.x,
+                                      p->auf.y, p->auf.w, p->auf.h, masse.m.W, masse.m.H));
       SetzeFortschritt(Fortschritt + schritt, "");
+    }
   }
   if (!fehlend.Leer()) return fehlend.LehneAb("Zeilen");
+  // Lines too tall for their slots: the user decides whether such a PDF is of use.
+  if (const std::string frage = ueberdeckungen.Frage(); !frage.empty() && ConfirmUser(frage) != 1)
+    return BrichPdfAb();
   abschluss.ausgelassenText =
       "Ein PDF hat höchstens 9 Blätter. Diese Zeilen passen nicht mehr darauf und fehlen im PDF:";
   return SchliessePdfAb(pdf, datei, abschluss);

@@ -92,7 +92,7 @@ int GanzePunkte(double v);
 // How a PDF writer ended.
 enum class PdfErgebnis {
   Geschrieben,  // the PDF was written and handed to the viewer
-  Abgelehnt,    // the target was locked and the user declined to try again
+  Abgelehnt,    // the user declined: the target was locked, or lines land on each other
   Leer,         // nothing could be drawn: no file written
   Fehler,       // the file could not be written
 };
