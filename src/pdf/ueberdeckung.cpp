@@ -18,25 +18,35 @@ constexpr double kGroessteZahl = 32767;
 
 int Zelle(double v, double groesse) { return int(std::floor(v / groesse)); }
 
-// Luminance of R, G, B as the eye weighs them, 0..255.
-inline int Helligkeit(unsigned r, unsigned g, unsigned b) {
-  return int((77 * r + 150 * g + 29 * b) >> 8);
-}
+// A pixel is ink when 77 R + 150 G + 29 B (its luminance times 256) is below this.
+constexpr uint32_t kGrenze256 = uint32_t(kTintenGrenze) << 8;
 
-// Marks the ink pixels of row y (the first `breite` pixels) in `tinte` (0 or 1 each).
-void TintenZeile(const TPixmap& bild, int y, int breite, std::vector<uint8_t>& tinte) {
+// 1 when the weighted sum v (at most 65280) is below kGrenze256, else 0, as arithmetic.
+inline uint32_t Unter(uint32_t v) { return (v - kGrenze256) >> 31; }
+
+// The ink pixels among the pixels [a, b) of row y, which holds RGBA cells or RGB bytes. The
+// loops are plain sums, which the compiler turns into vector code.
+uint32_t Tinte(const TPixmap& bild, int y, int a, int b) {
+  uint32_t n = 0;
   if (bild.format == PF_RGB888) {
     const uint8_t* s = bild.Row(y);
-    for (int x = 0; x < breite; ++x, s += 3)
-      tinte[size_t(x)] = Helligkeit(s[0], s[1], s[2]) < kTintenGrenze;
-    return;
+    for (int x = a; x < b; ++x)
+      n += Unter(77u * s[3 * x] + 150u * s[3 * x + 1] + 29u * s[3 * x + 2]);
+    return n;
   }
   // A cell holds R, G, B, A from its low byte up; the alpha does not reach the PDF.
   const uint32_t* s = bild.Row32(y);
-  for (int x = 0; x < breite; ++x) {
-    const uint32_t p = s[x];
-    tinte[size_t(x)] = Helligkeit(p & 0xFF, (p >> 8) & 0xFF, (p >> 16) & 0xFF) < kTintenGrenze;
+  const auto tinte = [](uint32_t p) {
+    return Unter(77u * (p & 0xFF) + 150u * ((p >> 8) & 0xFF) + 29u * ((p >> 16) & 0xFF));
+  };
+  int x = a;
+  for (; x + 16 <= b; x += 16) {  // blocks of a fixed size become vector code
+    uint32_t block = 0;
+    for (int k = 0; k < 16; ++k) block += tinte(s[x + k]);
+    n += block;
   }
+  for (; x < b; ++x) n += tinte(s[x]);
+  return n;
 }
 
 // The cell rows and columns that hold a line's ink, its outermost share on each side left
@@ -136,25 +146,28 @@ TTintenSpur TintenSpur(std::string id, const TPixmap& bild, int breite, int hoeh
   s.spalten = std::max(spalteEnde - s.spalte0 + 1, 0);
   s.zellen.assign(size_t(s.zeilen) * size_t(s.spalten), 0);
 
-  // The cell column of every pixel column (its centre), -1 beside the sheet.
-  std::vector<int> spalte(static_cast<size_t>(breite));
-  for (int k = 0; k < breite; ++k) {
+  // The pixel columns of each cell column, [anfang[c], anfang[c + 1]), by their centres;
+  // columns beside the sheet belong to none.
+  std::vector<int> anfang(size_t(s.spalten) + 1, breite);
+  for (int k = breite - 1; k >= 0; --k) {
     const double mitte = x + (k + 0.5) * w / breite;
     const int c = Zelle(mitte, kZellenBreite) - s.spalte0;
-    spalte[size_t(k)] = mitte >= 0 && mitte < blattBreite && c >= 0 && c < s.spalten ? c : -1;
+    if (mitte >= 0 && mitte < blattBreite && c >= 0 && c < s.spalten) anfang[size_t(c)] = k;
   }
-  std::vector<uint8_t> tinte(static_cast<size_t>(breite));
+  for (int c = s.spalten - 1; c >= 0; --c)  // an empty cell ends where the next begins
+    anfang[size_t(c)] = std::min(anfang[size_t(c)], anfang[size_t(c) + 1]);
+
   for (int r = 0; r < hoehe; ++r) {
-    TintenZeile(*quelle, r, breite, tinte);
     const double mitte = oben + (r + 0.5) * h / hoehe;
     const int z = Zelle(mitte, kZellenHoehe) - s.zeile0;
     const bool aufBlatt = mitte >= 0 && mitte < blattHoehe && z >= 0 && z < s.zeilen;
     uint32_t* zeile = aufBlatt ? s.zellen.data() + size_t(z) * size_t(s.spalten) : nullptr;
-    uint64_t n = 0;
-    for (int k = 0; k < breite; ++k) {
-      if (!tinte[size_t(k)]) continue;
-      ++n;
-      if (zeile && spalte[size_t(k)] >= 0) ++zeile[spalte[size_t(k)]];
+    // Beside the sheet, then cell by cell, then beside it on the right.
+    uint32_t n = Tinte(*quelle, r, 0, anfang[0]) + Tinte(*quelle, r, anfang.back(), breite);
+    for (int c = 0; c < s.spalten; ++c) {
+      const uint32_t t = Tinte(*quelle, r, anfang[size_t(c)], anfang[size_t(c) + 1]);
+      if (zeile) zeile[c] += t;
+      n += t;
     }
     s.gesamt += n;
     if (mitte < 0) s.oben += n;
