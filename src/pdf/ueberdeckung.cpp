@@ -9,6 +9,8 @@ constexpr double kZellenHoehe = 1.0;   // points
 constexpr double kZellenBreite = 8.0;  // points
 // The share of a line's ink on each side left out of the rows and columns it covers.
 constexpr double kRand = 0.02;
+// The share of a picture's rows a cell column must hold ink in to count as an edge or frame.
+constexpr double kStreifen = 0.9;
 // How many cell rows inside those edges another line's ink must lie to count.
 constexpr int kSaum = 1;
 // How many findings the question names one by one.
@@ -157,6 +159,10 @@ TTintenSpur TintenSpur(std::string id, const TPixmap& bild, int breite, int hoeh
   for (int c = s.spalten - 1; c >= 0; --c)  // an empty cell ends where the next begins
     anfang[size_t(c)] = std::min(anfang[size_t(c)], anfang[size_t(c) + 1]);
 
+  // Per cell column: its ink in all, above and below the sheet, and the rows that have any.
+  std::vector<uint64_t> spaltenTinte(size_t(s.spalten)), spaltenOben(size_t(s.spalten)),
+      spaltenUnten(size_t(s.spalten));
+  std::vector<int> zeilenMitTinte(size_t(s.spalten));
   for (int r = 0; r < hoehe; ++r) {
     const double mitte = oben + (r + 0.5) * h / hoehe;
     const int z = Zelle(mitte, kZellenHoehe) - s.zeile0;
@@ -166,12 +172,27 @@ TTintenSpur TintenSpur(std::string id, const TPixmap& bild, int breite, int hoeh
     uint32_t n = Tinte(*quelle, r, 0, anfang[0]) + Tinte(*quelle, r, anfang.back(), breite);
     for (int c = 0; c < s.spalten; ++c) {
       const uint32_t t = Tinte(*quelle, r, anfang[size_t(c)], anfang[size_t(c) + 1]);
+      if (t == 0) continue;
       if (zeile) zeile[c] += t;
+      spaltenTinte[size_t(c)] += t;
+      if (mitte < 0) spaltenOben[size_t(c)] += t;
+      if (mitte >= blattHoehe) spaltenUnten[size_t(c)] += t;
+      ++zeilenMitTinte[size_t(c)];
       n += t;
     }
     s.gesamt += n;
     if (mitte < 0) s.oben += n;
     if (mitte >= blattHoehe) s.unten += n;
+  }
+
+  // A column with ink in nearly every row of the picture holds a scanner's dark edge or a
+  // frame, not music: it is left out.
+  for (int c = 0; c < s.spalten; ++c) {
+    if (double(zeilenMitTinte[size_t(c)]) < kStreifen * hoehe) continue;
+    s.gesamt -= spaltenTinte[size_t(c)];
+    s.oben -= spaltenOben[size_t(c)];
+    s.unten -= spaltenUnten[size_t(c)];
+    for (int z = 0; z < s.zeilen; ++z) s.zellen[size_t(z) * size_t(s.spalten) + size_t(c)] = 0;
   }
   return s;
 }

@@ -23,6 +23,8 @@ constexpr double kMerklicherAnteil = 0.04;
 
 // Where the ink of one drawn line lies on its sheet, counted in cells of 1 point high and
 // 8 points wide (sheet coordinates from the top left corner); nothing of the picture is kept.
+// A cell column with ink in nearly every row of the picture (a scanner's dark edge, a frame)
+// is not music and is left out of every count.
 struct TTintenSpur {
   std::string id;
   int zeile0 = 0;   // cell row of the first row of `zellen` (negative above the sheet)

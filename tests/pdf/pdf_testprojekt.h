@@ -34,9 +34,10 @@ inline PixmapPtr Zeilenbild(int w, int h, int mitte) {
 // A line of printed music, `w` x `h`: staves of five black lines (2 pixels thick, 6 apart)
 // whose top rows are `staves`, with a few note heads and stems, on `papier` (mottled by a few
 // grey levels when it is not white). A page number, when `seitenzahl` > 0, stands near the
-// bottom right corner, its top at that row.
+// bottom right corner, its top at that row; a scanner's dark edge, when `rand` > 0, runs down
+// the first `rand` columns.
 inline PixmapPtr Systemzeile(int w, int h, const std::vector<int>& staves,
-                             uint32_t papier = 0x00FFFFFFu, int seitenzahl = 0) {
+                             uint32_t papier = 0x00FFFFFFu, int seitenzahl = 0, int rand = 0) {
   PixmapPtr p = TPixmap::Make(w, h, PF_RGBA8888);
   const bool weiss = (papier & 0xFFFFFFu) == 0xFFFFFFu;
   uint32_t zufall = 12345;
@@ -61,6 +62,7 @@ inline PixmapPtr Systemzeile(int w, int h, const std::vector<int>& staves,
     }
   }
   if (seitenzahl > 0) schwarz(w - 40, seitenzahl, 8, 10);
+  schwarz(0, 0, rand, h);
   return p;
 }
 

@@ -61,6 +61,11 @@ TEST(Ueberdeckung, NamesLinesWhoseInkLandsAmongAnothersOrOffTheSheet) {
   // Tall pictures on grey paper whose staves keep to rows 80 to 150: the papers overlap by
   // 98 points, the ink not at all, and the last picture's paper reaches past the sheet.
   const PixmapPtr grau = pdftest::Systemzeile(w, 230, {90, 124}, 0xFFE1E1E1u);
+  // The same two kinds with a scanner's dark edge down their left side, as an untrimmed scan
+  // gives them: the edges of all lines overlap, which is not music.
+  const PixmapPtr fuenfRand =
+      pdftest::Systemzeile(w, 230, {20, 60, 100, 140, 180}, 0x00FFFFFFu, 0, 12);
+  const PixmapPtr grauRand = pdftest::Systemzeile(w, 230, {90, 124}, 0xFFE1E1E1u, 0, 12);
   // An ordinary piano system with a page number below it.
   const PixmapPtr klavier = pdftest::Systemzeile(w, 130, {30, 74});
   const PixmapPtr mitNummer = pdftest::Systemzeile(w, 240, {30, 74}, 0x00FFFFFFu, 225);
@@ -80,6 +85,16 @@ TEST(Ueberdeckung, NamesLinesWhoseInkLandsAmongAnothersOrOffTheSheet) {
        {"1F"}},
       {"grey papers that alone overlap",
        {{"1A", grau, 14}, {"1B", grau, 146}, {"1C", grau, 660}},
+       {},
+       {},
+       {}},
+      {"five-stave systems with a dark edge",
+       Sechs(fuenfRand, 20),
+       {{"1A", "1B"}, {"1B", "1C"}, {"1C", "1D"}, {"1D", "1E"}, {"1E", "1F"}},
+       {},
+       {"1F"}},
+      {"grey papers with a dark edge that alone overlap",
+       {{"1A", grauRand, 14}, {"1B", grauRand, 146}, {"1C", grauRand, 660}},
        {},
        {},
        {}},
@@ -118,15 +133,20 @@ TEST(Ueberdeckung, NamesLinesWhoseInkLandsAmongAnothersOrOffTheSheet) {
 }
 
 TEST(Ueberdeckung, CountsDarkPixelsWhereTheyLandOnTheSheet) {
-  // Grey paper (200) and light grey marks (180) are not ink; 100 and black are. Rows 0 to 9
-  // hold ink in 30 columns each, rows 10 to 19 in 10.
-  PixmapPtr bild = TPixmap::Make(40, 20, PF_RGBA8888);
-  for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 40; ++x) {
-      uint32_t g = x % 2 ? 200 : 180;
-      if (x < (y < 10 ? 30 : 10)) g = x % 2 ? 100 : 0;
-      bild->Row32(y)[x] = 0xFF000000u | g * 0x010101u;
-    }
+  // Grey paper (200) and light grey marks (180) are not ink; 100 and black are. The even rows
+  // 0 to 8 hold ink in 30 columns each, the even rows 10 to 18 in 10. A dark edge in the
+  // last four columns, in every row, is not counted.
+  auto bild = [](bool rand) {
+    PixmapPtr p = TPixmap::Make(40, 20, PF_RGBA8888);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 40; ++x) {
+        uint32_t g = x % 2 ? 200 : 180;
+        if (y % 2 == 0 && x < (y < 10 ? 30 : 10)) g = x % 2 ? 100 : 0;
+        if (rand && x >= 36) g = 20;
+        p->Row32(y)[x] = 0xFF000000u | g * 0x010101u;
+      }
+    return p;
+  };
   struct Fall {
     const char* name;
     PixmapPtr bild;
@@ -135,11 +155,13 @@ TEST(Ueberdeckung, CountsDarkPixelsWhereTheyLandOnTheSheet) {
     uint64_t gesamt, ueberOben, ueberUnten;
   };
   const Fall faelle[] = {
-      {"on the sheet", bild, 40, 100, 20, 400, 0, 0},
-      {"upper half above the sheet", bild, 40, -10, 20, 400, 300, 0},
-      {"stretched, lower half below the sheet", bild, 40, kBlattH - 20, 40, 400, 0, 100},
-      {"only the left columns drawn", bild, 20, 100, 20, 300, 0, 0},
-      {"reduced to RGB", SmoothResize(bild, 1)->Convert(PF_RGB888), 40, 100, 20, 400, 0, 0},
+      {"on the sheet", bild(false), 40, 100, 20, 200, 0, 0},
+      {"upper half above the sheet", bild(false), 40, -10, 20, 200, 150, 0},
+      {"stretched, lower half below the sheet", bild(false), 40, kBlattH - 20, 40, 200, 0, 50},
+      {"only the left columns drawn", bild(false), 20, 100, 20, 150, 0, 0},
+      {"reduced to RGB", SmoothResize(bild(false), 1)->Convert(PF_RGB888), 40, 100, 20, 200, 0, 0},
+      {"a dark edge", bild(true), 40, 100, 20, 200, 0, 0},
+      {"a dark edge, lower half below the sheet", bild(true), 40, kBlattH - 10, 20, 200, 0, 50},
   };
   for (const Fall& f : faelle) {
     const TTintenSpur s = TintenSpur("1A", *f.bild, f.breite, 20, 14, kBlattH - f.oben - f.h,
@@ -152,8 +174,8 @@ TEST(Ueberdeckung, CountsDarkPixelsWhereTheyLandOnTheSheet) {
     EXPECT_EQ(imRaster, f.gesamt - f.ueberOben - f.ueberUnten) << f.name;
   }
   // A rectangle that cannot be drawn leaves nothing to judge.
-  EXPECT_EQ(TintenSpur("1A", *bild, 40, 20, 14, 0, 0, 20, kBlattW, kBlattH).gesamt, 0u);
-  EXPECT_EQ(TintenSpur("1A", *bild, 40, 20, 14, 1e300, 40, 20, kBlattW, kBlattH).gesamt, 0u);
+  EXPECT_EQ(TintenSpur("1A", *bild(false), 40, 20, 14, 0, 0, 20, kBlattW, kBlattH).gesamt, 0u);
+  EXPECT_EQ(TintenSpur("1A", *bild(false), 40, 20, 14, 1e300, 40, 20, kBlattW, kBlattH).gesamt, 0u);
 }
 
 TEST(Ueberdeckung, TheQuestionNamesEveryLineSheetBySheet) {
