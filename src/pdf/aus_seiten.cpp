@@ -104,13 +104,14 @@ bool IstSeite(int nummer) {
          TSeitenInfo::Seite[size_t(nummer)];
 }
 
-// The pages named from the tenth entry on, which have no sheet.
+// The entries from the tenth on that name a page, which have no sheet: "Eintrag 10: Seite 2".
+// A page may stand in the PDF all the same, named by an earlier entry.
 std::vector<std::string> AusgelasseneSeiten(const std::vector<std::string>& sequenz) {
-  std::vector<std::string> namen;
+  std::vector<std::string> eintraege;
   for (size_t j = size_t(Document::kBlaetter); j < sequenz.size(); ++j)
     if (const int nummer = Document::ZahlWert(sequenz[j]); IstSeite(nummer))
-      namen.push_back(std::to_string(nummer));
-  return namen;
+      eintraege.push_back(EintragsName(j, "Seite " + std::to_string(nummer)));
+  return eintraege;
 }
 
 }  // namespace
@@ -145,7 +146,8 @@ PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
   if (!fehlend.Leer()) return fehlend.LehneAb("Seiten");
   return SchliessePdfAb(
       pdf, datei,
-      {"Ein PDF aus Seiten hat höchstens 9 Blätter, eines für jeden der ersten 9 Einträge der "
-       "Reihenfolge. Diese Seiten fehlen im PDF:",
+      {nullptr,
+       "Ein PDF aus Seiten hat höchstens 9 Blätter, eines für jeden der ersten 9 Einträge der "
+       "Reihenfolge. Diese Einträge wurden ausgelassen:",
        AusgelasseneSeiten(sequenz)});
 }

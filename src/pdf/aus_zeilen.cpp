@@ -182,12 +182,13 @@ PdfErgebnis BrichPdfAb() {
   return PdfErgebnis::Abgelehnt;
 }
 
-// The lines named from entry `ab` on, which found no room on the nine sheets.
+// The entries from `ab` on that name a line, which found no room on the nine sheets:
+// "Eintrag 19: Zeile 1J".
 std::vector<std::string> AusgelasseneZeilen(const std::vector<std::string>& sequenz, size_t ab) {
-  std::vector<std::string> namen;
+  std::vector<std::string> eintraege;
   for (size_t k = ab; k < sequenz.size(); ++k)
-    if (ZeileDesEintrags(sequenz[k])) namen.push_back(sequenz[k]);
-  return namen;
+    if (ZeileDesEintrags(sequenz[k])) eintraege.push_back(EintragsName(k, "Zeile " + sequenz[k]));
+  return eintraege;
 }
 
 }  // namespace
@@ -227,6 +228,7 @@ PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
   if (const std::string frage = ueberdeckungen.Frage(); !frage.empty() && ConfirmUser(frage) != 1)
     return BrichPdfAb();
   abschluss.ausgelassenText =
-      "Ein PDF hat höchstens 9 Blätter. Diese Zeilen passen nicht mehr darauf und fehlen im PDF:";
+      "Ein PDF hat höchstens 9 Blätter. Diese Einträge der Reihenfolge passen nicht mehr "
+      "darauf und wurden ausgelassen:";
   return SchliessePdfAb(pdf, datei, abschluss);
 }

@@ -304,6 +304,37 @@ std::string SchreibGrund(int fehler) {
   }
 }
 
+std::string SchreibAbhilfe(int fehler) {
+  switch (fehler) {
+    case 0:
+      return "";
+    case EACCES:
+    case EPERM:
+      return "Bitte Schreibrechte geben, oder abbrechen und einen anderen Ordner wählen.";
+    case EISDIR:
+      return "Bitte abbrechen und einen anderen Dateinamen wählen.";
+    case ETXTBSY:
+    case EBUSY:
+      return "Bitte das Programm beenden, das die Datei benutzt.";
+    case ENOSPC:
+    case EDQUOT:
+      return "Bitte Platz auf dem Datenträger schaffen.";
+    case EMFILE:
+    case ENFILE:
+      return "Bitte andere Programme schließen.";
+    default:
+      return "Bitte abbrechen und einen anderen Speicherort wählen.";
+  }
+}
+
+std::string ZielGesperrtFrage(int fehler) {
+  // Without a reason from the system, the likeliest one is a reader holding the file.
+  const std::string warum = fehler == 0 ? "Der PDF-Reader verhindert den Zugriff\r"
+                                          "Bitte zuerst PDF-Reader schließen!"
+                                        : SchreibGrund(fehler) + "\r" + SchreibAbhilfe(fehler);
+  return "PDF Saven nicht möglich!\r" + warum + "\rJetzt nochmals versuchen?";
+}
+
 bool ZielIstFrei(const std::string& datei) {
   while (PathExists(datei)) {
     errno = 0;
@@ -313,13 +344,13 @@ bool ZielIstFrei(const std::string& datei) {
       CloseStream(s);
       return true;
     }
-    if (ConfirmUser("PDF Saven nicht möglich!\rDer PDF-Reader verhindert den Zugriff\r"
-                    "Bitte zuerst PDF-Reader schließen!\r" +
-                    SchreibGrund(FileKind(datei) == 2 ? EISDIR : fehler) +
-                    "\rJetzt nochmals versuchen?") != 1)
-      return false;
+    if (ConfirmUser(ZielGesperrtFrage(FileKind(datei) == 2 ? EISDIR : fehler)) != 1) return false;
   }
   return true;
+}
+
+std::string EintragsName(size_t index, const std::string& was) {
+  return "Eintrag " + std::to_string(index + 1) + ": " + was;
 }
 
 void MeldeAusgelassen(const std::string& einleitung, const std::vector<std::string>& namen) {
@@ -361,8 +392,6 @@ PdfErgebnis TFehlende::LehneAb(const std::string& was) const {
 
 PdfErgebnis SchliessePdfAb(TPdfDatei& pdf, const std::string& datei,
                            const TPdfAbschluss& abschluss) {
-  if (!abschluss.ausgelassen.empty())
-    MeldeAusgelassen(abschluss.ausgelassenText, abschluss.ausgelassen);
   SetzeFortschritt(90.0, "");
   PdfErgebnis ergebnis = PdfErgebnis::Geschrieben;
   if (!pdf.Ok()) {
@@ -373,17 +402,23 @@ PdfErgebnis SchliessePdfAb(TPdfDatei& pdf, const std::string& datei,
         "Es wurde kein PDF erstellt: In der Reihenfolge steht nichts, was gezeichnet "
         "werden kann.");
     ergebnis = PdfErgebnis::Leer;
+  } else if (abschluss.frage && !abschluss.frage()) {
+    ergebnis = PdfErgebnis::Abgelehnt;
   } else if (!ZielIstFrei(datei)) {
     ergebnis = PdfErgebnis::Abgelehnt;
   } else if (!pdf.Speichere(datei)) {
     NotifyUser("Das PDF konnte nicht gespeichert werden:\n" + datei +
                "\n\nBitte prüfen, ob der Ordner beschreibbar ist und der Datenträger Platz hat.");
     ergebnis = PdfErgebnis::Fehler;
-  } else {
-    OpenUrlOrFile(datei);
   }
   Fortschritt = 0;
   FortschrittText.clear();
-  if (ergebnis == PdfErgebnis::Geschrieben) RuheBis = MillisecondTicks() + 1000;
+  if (ergebnis == PdfErgebnis::Geschrieben) {
+    // What the PDF lacks is told only with a PDF that exists, before the viewer shows it.
+    if (!abschluss.ausgelassen.empty())
+      MeldeAusgelassen(abschluss.ausgelassenText, abschluss.ausgelassen);
+    OpenUrlOrFile(datei);
+    RuheBis = MillisecondTicks() + 1000;
+  }
   return ergebnis;
 }

@@ -507,25 +507,29 @@ TEST_F(PdfTest, EntriesPastTheNinthSheetAreNamed) {
   EXPECT_EQ(b.cm.size(), 9u);
   EXPECT_EQ(Aufrufe("Open"), std::vector<std::string>{datei});
   EXPECT_EQ(Aufrufe("Notify"),
-            std::vector<std::string>{"Ein PDF hat höchstens 9 Blätter. Diese Zeilen passen nicht "
-                                     "mehr darauf und fehlen im PDF:\n"
-                                     "1J, 1K, 1L, 2A, 2B, 2C, 2D, 2E, 2F, 2G, 2H"});
+            std::vector<std::string>{
+                "Ein PDF hat höchstens 9 Blätter. Diese Einträge der Reihenfolge passen nicht "
+                "mehr darauf und wurden ausgelassen:\n"
+                "Eintrag 10: Zeile 1J, Eintrag 11: Zeile 1K, Eintrag 12: Zeile 1L, Eintrag 14: "
+                "Zeile 2A, Eintrag 15: Zeile 2B, Eintrag 16: Zeile 2C, Eintrag 17: Zeile 2D, "
+                "Eintrag 18: Zeile 2E, Eintrag 19: Zeile 2F, Eintrag 20: Zeile 2G, Eintrag 21: "
+                "Zeile 2H"});
   // Nothing past the ninth sheet but a marker and a name of no line: nothing to tell.
   dienste.calls.clear();
   TSeitenInfo::PDF_Sequenz = {"1A", "1B", "1C", "1D", "1E", "1F", "1G", "1H", "1I", "===", "9Z"};
   ASSERT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
   EXPECT_TRUE(Aufrufe("Notify").empty());
 
-  // From pages a sheet per position: pages named from the tenth entry on are named by
-  // number, markers and numbers of no page are not; a long list names forty and counts the
-  // rest.
+  // From pages a sheet per position: the entries from the tenth on that name a page are
+  // named by their place, also where an earlier entry put the same page into the PDF;
+  // markers and numbers of no page are not; a long list names forty and counts the rest.
   pdftest::SeitenProjekt(ordner.Str(), 2, 12);
   const std::string einleitung =
       "Ein PDF aus Seiten hat höchstens 9 Blätter, eines für jeden der ersten 9 Einträge der "
-      "Reihenfolge. Diese Seiten fehlen im PDF:\n";
+      "Reihenfolge. Diese Einträge wurden ausgelassen:\n";
   std::vector<std::string> viele(60, " 2");
-  std::string vierzig = "2";
-  for (int k = 1; k < 40; ++k) vierzig += ", 2";
+  std::string vierzig = "Eintrag 10: Seite 2";
+  for (int k = 11; k < 50; ++k) vierzig += ", Eintrag " + std::to_string(k) + ": Seite 2";
   struct Fall {
     std::vector<std::string> sequenz;
     int blaetter;
@@ -534,7 +538,10 @@ TEST_F(PdfTest, EntriesPastTheNinthSheetAreNamed) {
   const Fall faelle[] = {
       {{" 1", " 1", " 1", " 1", " 1", " 1", " 1", " 1", " 1", " 2", "===", " 7", "1B", " 1"},
        9,
-       einleitung + "2, 1, 1"},
+       einleitung + "Eintrag 10: Seite 2, Eintrag 13: Seite 1, Eintrag 14: Seite 1"},
+      {{" 2", " 1", " 2", " 1", " 2", " 1", " 2", " 1", " 1", " 2", " 1"},
+       9,
+       einleitung + "Eintrag 10: Seite 2, Eintrag 11: Seite 1"},
       {{" 1", " 2", "===", " 1", " 2"}, 4, ""},
       {{" 1", " 1", " 1", " 1", " 1", " 1", " 1", " 1", " 1", "===", " 0", "99"}, 9, ""},
       {viele, 9, einleitung + vierzig + " und 11 weitere"},
@@ -551,8 +558,19 @@ TEST_F(PdfTest, EntriesPastTheNinthSheetAreNamed) {
 }
 
 TEST_F(PdfTest, MissingPicturesAndEmptySequences) {
+  // A refused PDF: the one message, no question, no viewer, and the earlier PDF as it was.
+  const auto abgelehnt = [&](PdfErgebnis ergebnis, const std::string& meldung, const auto& vorher,
+                             const std::string& datei) {
+    EXPECT_EQ(ergebnis, PdfErgebnis::Fehler);
+    EXPECT_EQ(Aufrufe("Notify"), std::vector<std::string>{meldung});
+    EXPECT_TRUE(Aufrufe("Open").empty());
+    EXPECT_TRUE(Aufrufe("Confirm").empty());
+    EXPECT_EQ(std::filesystem::last_write_time(datei), vorher);
+    EXPECT_EQ(Fortschritt, 0);
+  };
+
   // A line picture gone or damaged after the project was computed: no PDF that lacks it,
-  // every such line named once with its reason, and the earlier PDF left as it was.
+  // every such line named once with its reason.
   pdftest::ZeilenProjekt(ordner.Str(), {4}, 400, 400, 60, 30);
   Document::ZeigeFenster = Document::FUER_ZEILEN;
   Document::FillSeitenBalken("1");
@@ -564,17 +582,12 @@ TEST_F(PdfTest, MissingPicturesAndEmptySequences) {
       << "\x89PNG kaputt";
   TSeitenInfo::PDF_Sequenz = {"1A", "1D", "1B", "1C", "1D"};
   dienste.calls.clear();
-  EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Fehler);
-  EXPECT_EQ(Aufrufe("Notify"),
-            std::vector<std::string>{
-                "Es wurde kein PDF erstellt, denn diese Zeilen würden darin fehlen:\n"
-                "Zeile 1D: Die Bilddatei kurz1D.png fehlt.\n"
-                "Zeile 1B: Die Bilddatei kurz1B.png ist beschädigt oder kein Bild, das gelesen "
-                "werden kann."});
-  EXPECT_TRUE(Aufrufe("Open").empty());
-  EXPECT_TRUE(Aufrufe("Confirm").empty());
-  EXPECT_EQ(std::filesystem::last_write_time(datei), frueher);
-  EXPECT_EQ(Fortschritt, 0);
+  abgelehnt(ErstellePDFausZeilen(datei),
+            "Es wurde kein PDF erstellt, denn diese Zeilen würden darin fehlen:\n"
+            "Zeile 1D: Die Bilddatei kurz1D.png fehlt.\n"
+            "Zeile 1B: Die Bilddatei kurz1B.png ist beschädigt oder kein Bild, das gelesen "
+            "werden kann.",
+            frueher, datei);
 
   // Nothing to draw: no file, and the user is told.
   dienste.calls.clear();
@@ -584,24 +597,18 @@ TEST_F(PdfTest, MissingPicturesAndEmptySequences) {
   EXPECT_EQ(Aufrufe("Notify").size(), 1u);
   EXPECT_TRUE(Aufrufe("Open").empty());
 
-  // A page whose scan is gone or damaged: no PDF that lacks it, every such page named with
-  // its reason, and the earlier PDF left as it was.
+  // A page whose scan is gone or damaged: the same, every such page named with its reason.
   pdftest::SeitenProjekt(ordner.Str(), 3, 12);
   std::filesystem::remove(ordner.Str() + "Seite1.png");
   std::ofstream(ordner.Str() + "Seite3.png", std::ios::binary | std::ios::trunc) << "kein Bild";
-  const auto vorher = std::filesystem::last_write_time(datei);
   TSeitenInfo::PDF_Sequenz = {" 1", " 2", " 1", " 3"};
   dienste.calls.clear();
-  EXPECT_EQ(ErstellePDFausSeiten(datei), PdfErgebnis::Fehler);
-  EXPECT_EQ(Aufrufe("Notify"),
-            std::vector<std::string>{
-                "Es wurde kein PDF erstellt, denn diese Seiten würden darin fehlen:\n"
-                "Seite 1: Die Bilddatei Seite1.png fehlt.\n"
-                "Seite 3: Die Bilddatei Seite3.png ist beschädigt oder kein Bild, das gelesen "
-                "werden kann."});
-  EXPECT_TRUE(Aufrufe("Open").empty());
-  EXPECT_EQ(std::filesystem::last_write_time(datei), vorher);
-  EXPECT_EQ(Fortschritt, 0);
+  abgelehnt(ErstellePDFausSeiten(datei),
+            "Es wurde kein PDF erstellt, denn diese Seiten würden darin fehlen:\n"
+            "Seite 1: Die Bilddatei Seite1.png fehlt.\n"
+            "Seite 3: Die Bilddatei Seite3.png ist beschädigt oder kein Bild, das gelesen "
+            "werden kann.",
+            frueher, datei);
 }
 
 // Answers the locked-file question: the first answer after unlocking the target.
@@ -625,9 +632,9 @@ TEST_F(PdfTest, LockedTargetAsksAndNoWritesNothing) {
   dienste.confirmAnswers = {1, 0};
   EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Abgelehnt);
   const std::string frage =
-      "PDF Saven nicht möglich!\rDer PDF-Reader verhindert den Zugriff\r"
-      "Bitte zuerst PDF-Reader schließen!\r"
-      "Grund: Unter diesem Namen steht ein Ordner, keine Datei.\rJetzt nochmals versuchen?";
+      "PDF Saven nicht möglich!\r"
+      "Grund: Unter diesem Namen steht ein Ordner, keine Datei.\r"
+      "Bitte abbrechen und einen anderen Dateinamen wählen.\rJetzt nochmals versuchen?";
   EXPECT_EQ(Aufrufe("Confirm"), std::vector<std::string>(2, frage));
   EXPECT_TRUE(std::filesystem::is_directory(datei));
   EXPECT_TRUE(Aufrufe("Open").empty());
@@ -656,10 +663,9 @@ TEST_F(PdfTest, LockedTargetAsksAndNoWritesNothing) {
 // change: a program running from the file (which stops even root), a file without write
 // permission (only where the permission applies), and the words for other reasons.
 TEST_F(PdfTest, LockedTargetQuestionNamesTheReason) {
-  const auto frage = [](const std::string& grund) {
-    return "Confirm:PDF Saven nicht möglich!\rDer PDF-Reader verhindert den Zugriff\r"
-           "Bitte zuerst PDF-Reader schließen!\r" +
-           grund + "\rJetzt nochmals versuchen?";
+  const auto frage = [](const std::string& grund, const std::string& abhilfe) {
+    return "Confirm:PDF Saven nicht möglich!\r" + grund + "\r" + abhilfe +
+           "\rJetzt nochmals versuchen?";
   };
   const std::string laeuft = ordner.Str() + "laeuft.pdf";
   std::filesystem::copy_file("/bin/sleep", laeuft);
@@ -678,7 +684,8 @@ TEST_F(PdfTest, LockedTargetQuestionNamesTheReason) {
   waitpid(pid, nullptr, 0);
   EXPECT_EQ(Aufrufe("Confirm").size(), 1u);
   EXPECT_EQ(dienste.calls.back(),
-            frage("Grund: Die Datei wird gerade als Programm ausgeführt oder vom System benutzt."));
+            frage("Grund: Die Datei wird gerade als Programm ausgeführt oder vom System benutzt.",
+                  "Bitte das Programm beenden, das die Datei benutzt."));
 
   if (geteuid() != 0) {
     const std::string nurLesbar = ordner.Str() + "nur_lesbar.pdf";
@@ -688,7 +695,8 @@ TEST_F(PdfTest, LockedTargetQuestionNamesTheReason) {
     dienste.confirmAnswers = {0};
     EXPECT_FALSE(ZielIstFrei(nurLesbar));
     EXPECT_EQ(dienste.calls.back(),
-              frage("Grund: Keine Schreibrechte für die Datei oder ihren Ordner."));
+              frage("Grund: Keine Schreibrechte für die Datei oder ihren Ordner.",
+                    "Bitte Schreibrechte geben, oder abbrechen und einen anderen Ordner wählen."));
   }
 
   EXPECT_EQ(SchreibGrund(EROFS), "Grund: Der Datenträger ist schreibgeschützt.");
@@ -696,6 +704,74 @@ TEST_F(PdfTest, LockedTargetQuestionNamesTheReason) {
   EXPECT_EQ(SchreibGrund(0), "Grund: Die Datei lässt sich nicht zum Schreiben öffnen.");
   EXPECT_EQ(SchreibGrund(EIO).rfind("Grund: Die Datei lässt sich nicht zum Schreiben öffnen (", 0),
             0u);
+}
+
+// The writer's messages come in a sensible order: a refusal alone; the question before the
+// save; the entries left out only once the PDF is written, before the viewer opens it.
+TEST_F(PdfTest, EntriesLeftOutAreToldOnlyWithAWrittenPdf) {
+  pdftest::ZeilenProjekt(ordner.Str(), {12}, 400, 400, 60, 30);
+  Document::TrenneAlleZeilenProSeite("1,1,1,1,1,1,1,1,1");
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1");
+  const std::string ausgelassen =
+      "Notify:Ein PDF hat höchstens 9 Blätter. Diese Einträge der Reihenfolge passen nicht mehr "
+      "darauf und wurden ausgelassen:\nEintrag 10: Zeile 1J, Eintrag 11: Zeile 1K, Eintrag 12: "
+      "Zeile 1L";
+  const auto meldungen = [](const ScriptedServices& d) {
+    std::vector<std::string> v;
+    for (const std::string& c : d.calls)
+      if (c.rfind("Pointer:", 0) != 0) v.push_back(c.substr(0, c.find(':')));
+    return v;
+  };
+  using Liste = std::vector<std::string>;
+
+  // The target cannot be written and the user gives up: nothing is said of the entries.
+  const std::string datei = ordner.Str() + "z.pdf";
+  std::filesystem::create_directory(datei);
+  dienste.confirmAnswers = {0};
+  EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Abgelehnt);
+  EXPECT_EQ(meldungen(dienste), (Liste{"Confirm"}));
+
+  // The user frees the target and answers OK: the question, then the entries, then the viewer.
+  EntsperrendeDienste entsperrt;
+  entsperrt.gesperrt = datei;
+  SetServicesBackend(&entsperrt);
+  EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
+  EXPECT_EQ(meldungen(entsperrt), (Liste{"Confirm", "Notify", "Open"}));
+  EXPECT_EQ(entsperrt.calls[entsperrt.calls.size() - 2], ausgelassen);
+  SetServicesBackend(&dienste);
+  const auto geschrieben = std::filesystem::last_write_time(datei);
+
+  // A save that fails says so, and only that.
+  dienste.calls.clear();
+  EXPECT_EQ(ErstellePDFausZeilen(ordner.Str() + "fehlt/z.pdf"), PdfErgebnis::Fehler);
+  ASSERT_EQ(Aufrufe("Notify").size(), 1u);
+  EXPECT_EQ(Aufrufe("Notify")[0].rfind("Das PDF konnte nicht gespeichert werden:", 0), 0u);
+
+  // A line that would be missing: the refusal alone, and no question.
+  std::filesystem::remove(ordner.Str() + "part/kurz1C.png");
+  dienste.calls.clear();
+  EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Fehler);
+  EXPECT_EQ(meldungen(dienste), (Liste{"Notify"}));
+  EXPECT_EQ(Aufrufe("Notify")[0].rfind("Es wurde kein PDF erstellt, denn diese Zeilen", 0), 0u);
+
+  // A writer's own question comes after the drawing and before the locked-target question;
+  // declined, it leaves nothing written and says nothing of the entries.
+  TPdfDatei pdf;
+  pdf.Zeichne(pdf.NeuesBlatt(100, 100), pdf.Bild(pdftest::Zeilenbild(40, 20, 10), 40, 20), 0, 0, 40,
+              20);
+  TPdfAbschluss abschluss;
+  abschluss.ausgelassenText = "Ausgelassen:";
+  abschluss.ausgelassen = {"Eintrag 10: Zeile 1J"};
+  abschluss.frage = [&] { return ConfirmUser("Trotzdem speichern?") == 1; };
+  dienste.calls.clear();
+  dienste.confirmAnswers = {0};
+  Fortschritt = 50;
+  EXPECT_EQ(SchliessePdfAb(pdf, datei, abschluss), PdfErgebnis::Abgelehnt);
+  EXPECT_EQ(Aufrufe("Confirm"), Liste{"Trotzdem speichern?"});
+  EXPECT_TRUE(Aufrufe("Notify").empty());
+  EXPECT_EQ(std::filesystem::last_write_time(datei), geschrieben);
+  EXPECT_EQ(Fortschritt, 0);
 }
 
 // A save killed halfway left its temporary file in the PDF folder: the next PDF written there
@@ -802,6 +878,31 @@ TEST_F(PdfTest, CommandInTwoCalls) {
   EXPECT_EQ(PDFName, "Stueck.pdf");
   EXPECT_FALSE(std::filesystem::exists(ordner.Str() + "Leer.pdf"));
   NotenDir.clear();
+}
+
+// The locked-target question names the reader only where the system gives no reason; a
+// reason comes with what the user can do about it.
+TEST(PdfZiel, TheLockedTargetQuestionNamesTheReaderOnlyWithoutAReason) {
+  EXPECT_EQ(ZielGesperrtFrage(0),
+            "PDF Saven nicht möglich!\rDer PDF-Reader verhindert den Zugriff\r"
+            "Bitte zuerst PDF-Reader schließen!\rJetzt nochmals versuchen?");
+  struct Fall {
+    int fehler;
+    std::string abhilfe;
+  };
+  const Fall faelle[] = {
+      {EACCES, "Bitte Schreibrechte geben, oder abbrechen und einen anderen Ordner wählen."},
+      {EROFS, "Bitte abbrechen und einen anderen Speicherort wählen."},
+      {EISDIR, "Bitte abbrechen und einen anderen Dateinamen wählen."},
+      {ETXTBSY, "Bitte das Programm beenden, das die Datei benutzt."},
+      {ENOSPC, "Bitte Platz auf dem Datenträger schaffen."},
+      {EMFILE, "Bitte andere Programme schließen."},
+      {EIO, "Bitte abbrechen und einen anderen Speicherort wählen."},
+  };
+  for (const Fall& f : faelle)
+    EXPECT_EQ(ZielGesperrtFrage(f.fehler), "PDF Saven nicht möglich!\r" + SchreibGrund(f.fehler) +
+                                               "\r" + f.abhilfe + "\rJetzt nochmals versuchen?")
+        << f.fehler;
 }
 
 TEST(PdfGroesse, MegabytesWithOneDecimal) {
