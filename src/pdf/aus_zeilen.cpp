@@ -175,13 +175,6 @@ std::optional<TPlatzierteZeile> ZeichneEintrag(TPdfDatei& pdf, TZeilenMasse& z, 
   return platziert;
 }
 
-// The end of a run the user declined before anything was written: the progress goes.
-PdfErgebnis BrichPdfAb() {
-  Fortschritt = 0;
-  FortschrittText.clear();
-  return PdfErgebnis::Abgelehnt;
-}
-
 // The entries from `ab` on that name a line, which found no room on the nine sheets:
 // "Eintrag 19: Zeile 1J".
 std::vector<std::string> AusgelasseneZeilen(const std::vector<std::string>& sequenz, size_t ab) {
@@ -225,8 +218,8 @@ PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
   }
   if (!fehlend.Leer()) return fehlend.LehneAb("Zeilen");
   // Lines too tall for their slots: the user decides whether such a PDF is of use.
-  if (const std::string frage = ueberdeckungen.Frage(); !frage.empty() && ConfirmUser(frage) != 1)
-    return BrichPdfAb();
+  if (std::string frage = ueberdeckungen.Frage(); !frage.empty())
+    abschluss.frage = [frage = std::move(frage)] { return ConfirmUser(frage) == 1; };
   abschluss.ausgelassenText =
       "Ein PDF hat höchstens 9 Blätter. Diese Einträge der Reihenfolge passen nicht mehr "
       "darauf und wurden ausgelassen:";
