@@ -92,7 +92,7 @@ int GanzePunkte(double v);
 // How a PDF writer ended.
 enum class PdfErgebnis {
   Geschrieben,  // the PDF was written and handed to the viewer
-  Abgelehnt,    // the user declined: the target was locked, or lines land on each other
+  Abgelehnt,    // the user declined the writer's question, or to retry a locked target
   Leer,         // nothing could be drawn: no file written
   Fehler,       // the file could not be written
 };
