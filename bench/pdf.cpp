@@ -17,6 +17,7 @@
 #include "pdf/document.h"
 #include "pdf/pdf_testprojekt.h"
 #include "pdf/sequenz.h"
+#include "pdf/ueberdeckung.h"
 #include "platform/core/files.h"
 #include "platform/core/services.h"
 
@@ -123,6 +124,32 @@ BENCHMARK(BM_PdfFromLines60)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PdfFromPages10(benchmark::State& state) { PdfFromPages(state, 10); }
 BENCHMARK(BM_PdfFromPages10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Where the ink of the six lines of a 300-dpi page lands on an A4 sheet at six per sheet, and
+// the judgement of that sheet: what the PDF from lines adds to each sheet it draws.
+void BM_TintenSpurSechsZeilen(benchmark::State& state) {
+  testimg::TempDir ordner;
+  pdftest::LeeresProjekt(ordner.Str(), 1);
+  std::filesystem::create_directories(ordner.Str() + "part");
+  const fixtures::SyntheticPage seite = fixtures::MakeSyntheticPage({});
+  SchneideZeilen(seite, 1, ordner.Str());
+  std::vector<PixmapPtr> bilder;
+  for (const TZeilePtr& z : TZeile::GesamtListe)
+    bilder.push_back(LoadPixmapFromUrl(ordner.Str() + "part/kurz" + z->ID + ".png"));
+  const double skala = 567.0 / seite.pixmap->width;
+  for (auto _ : state) {
+    std::vector<TTintenSpur> spuren;
+    for (size_t k = 0; k < bilder.size(); ++k) {
+      const double h = bilder[k]->height * skala;
+      spuren.push_back(TintenSpur("1A", *bilder[k], bilder[k]->width, bilder[k]->height, 14,
+                                  827 - 132.0 * double(k) - h, bilder[k]->width * skala, h, 595,
+                                  841));
+    }
+    benchmark::DoNotOptimize(PruefeBlatt(spuren));
+  }
+  state.counters["lines"] = double(bilder.size());
+}
+BENCHMARK(BM_TintenSpurSechsZeilen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "model/settings.h"
 #include "pdf/document.h"
 #include "pdf/pdf.h"
+#include "pdf/ueberdeckung.h"
 #include "pdf/vorschau.h"
 #include "platform/core/services.h"
 
@@ -70,8 +71,9 @@ TBlatt NeuesBlatt(TPdfDatei& pdf, const Document::TBlattMasse& m, int nummer) {
   blatt.nummer = nummer;
   blatt.plaetze = Document::AnzahlZeilenInPDFSeite(nummer);
   blatt.seite = pdf.NeuesBlatt(m.W, m.H);
-  // Paper of a line that reaches into its neighbour's slot must not hide its ink.
-  pdf.Multipliziere(blatt.seite);
+  // Paper of a line that reaches into its neighbour's slot must neither hide its ink nor
+  // darken the neighbour's paper.
+  pdf.Abdunkeln(blatt.seite);
   return blatt;
 }
 
@@ -195,6 +197,8 @@ PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
   TPdfAbschluss abschluss;
   // The lines the PDF would lack, each with its reason: no PDF is made then.
   TFehlende fehlend;
+  // Where the ink of every line drawn lands, sheet by sheet.
+  TUeberdeckungen ueberdeckungen;
   TBlatt blatt;
   for (size_t i = 0; i < sequenz.size(); ++i) {
     if (blatt.nummer < 0 || blatt.platz >= blatt.plaetze) {
@@ -204,10 +208,18 @@ PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
       }
       blatt = NeuesBlatt(pdf, masse.m, blatt.nummer + 1);
     }
-    if (ZeichneEintrag(pdf, masse, blatt, sequenz[i], fehlend))
+    if (const std::optional<TPlatzierteZeile> p =
+            ZeichneEintrag(pdf, masse, blatt, sequenz[i], fehlend)) {
+      ueberdeckungen.Zeile(p->blatt,
+                           TintenSpur(p->zeile->ID, *p->bild, p->breite, p->bild->height, p->auf.x,
+                                      p->auf.y, p->auf.w, p->auf.h, masse.m.W, masse.m.H));
       SetzeFortschritt(Fortschritt + schritt, "");
+    }
   }
   if (!fehlend.Leer()) return fehlend.LehneAb("Zeilen");
+  // Lines too tall for their slots: the user decides whether such a PDF is of use.
+  if (std::string frage = ueberdeckungen.Frage(); !frage.empty())
+    abschluss.frage = [frage = std::move(frage)] { return ConfirmUser(frage) == 1; };
   abschluss.ausgelassenText =
       "Ein PDF hat höchstens 9 Blätter. Diese Einträge der Reihenfolge passen nicht mehr "
       "darauf und wurden ausgelassen:";

@@ -105,18 +105,17 @@ HPDF_Page TPdfDatei::NeuesBlatt(int w, int h) {
   return blatt;
 }
 
-bool TPdfDatei::Multipliziere(HPDF_Page blatt) {
+bool TPdfDatei::Abdunkeln(HPDF_Page blatt) {
   if (!doc_ || !blatt) return false;
-  if (!multiplizieren_) {
-    multiplizieren_ = HPDF_CreateExtGState(doc_);
-    if (!multiplizieren_ ||
-        HPDF_ExtGState_SetBlendMode(multiplizieren_, HPDF_BM_MULTIPLY) != HPDF_OK) {
-      multiplizieren_ = nullptr;  // the document frees it
+  if (!abdunkeln_) {
+    abdunkeln_ = HPDF_CreateExtGState(doc_);
+    if (!abdunkeln_ || HPDF_ExtGState_SetBlendMode(abdunkeln_, HPDF_BM_DARKEN) != HPDF_OK) {
+      abdunkeln_ = nullptr;  // the document frees it
       HPDF_ResetError(doc_);
       return false;
     }
   }
-  if (HPDF_Page_SetExtGState(blatt, multiplizieren_) == HPDF_OK) return true;
+  if (HPDF_Page_SetExtGState(blatt, abdunkeln_) == HPDF_OK) return true;
   HPDF_ResetError(doc_);
   return false;
 }

@@ -34,11 +34,12 @@ class TPdfDatei {
 
   // A new sheet of w x h points (clamped to 3..14400); nullptr when libharu refuses.
   HPDF_Page NeuesBlatt(int w, int h);
-  // Images drawn on the sheet from now on multiply with what is already there: where two
-  // overlap, the ink of both shows, and paper (grey or not) never hides the ink below it.
-  // Over an empty sheet an image looks as before. false when libharu refuses (the images
-  // are then drawn over one another as usual).
-  bool Multipliziere(HPDF_Page blatt);
+  // Images drawn on the sheet from now on keep, pixel by pixel, the darker of themselves and
+  // what is already there: where two overlap, the ink of both shows, paper (grey or not)
+  // never hides the ink below it, and paper over paper stays that paper's own grey. Over an
+  // empty sheet an image looks as before. false when libharu refuses (the images are then
+  // drawn over one another as usual).
+  bool Abdunkeln(HPDF_Page blatt);
   // The top left `breite` x `hoehe` pixels of a picture (any format) as an RGB image with
   // the colour key; nullptr when libharu cannot make it, the memory for its rows cannot be
   // had or nothing is left. A large picture (a page) is read before this returns; a small
@@ -72,7 +73,7 @@ class TPdfDatei {
     std::future<TGepackt> daten;
   };
   HPDF_Doc doc_ = nullptr;
-  HPDF_ExtGState multiplizieren_ = nullptr;  // made for the first sheet that asks for it
+  HPDF_ExtGState abdunkeln_ = nullptr;  // made for the first sheet that asks for it
   int bilder_ = 0;
   std::deque<TAuftrag> auftraege_;
   size_t offen_ = 0;        // auftraege_[0, offen_) are known to have ended
@@ -91,7 +92,7 @@ int GanzePunkte(double v);
 // How a PDF writer ended.
 enum class PdfErgebnis {
   Geschrieben,  // the PDF was written and handed to the viewer
-  Abgelehnt,    // the target was locked and the user declined to try again
+  Abgelehnt,    // the user declined the writer's question, or to retry a locked target
   Leer,         // nothing could be drawn: no file written
   Fehler,       // the file could not be written
 };

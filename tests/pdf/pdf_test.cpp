@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -216,6 +217,7 @@ TEST_F(PdfTest, ALineExactlyAsWideAsTheSpaceKeepsItsPositions) {
   Document::ZeigeFenster = Document::FUER_ZEILEN;
   Document::FillSeitenBalken("1A 1B 1C");
   const std::string datei = ordner.Str() + "genau.pdf";
+  dienste.confirmAnswers = {1};  // the marks running down the lines land on each other
   ASSERT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
   const PdfBefund b = Pruefe(datei);
   ASSERT_EQ(b.cm.size(), 3u);
@@ -285,7 +287,13 @@ TEST_F(PdfTest, NoLinesPaperHidesTheInkOfAnother) {
     Document::ZeigeFenster = Document::FUER_ZEILEN;
     Document::FillSeitenBalken("1A 1B 1C");
     const std::string datei = ordner.Str() + "papier.pdf";
+    // Each line's lower staff system stands between the staff systems of the next: the user
+    // is asked, and writes the PDF all the same.
+    dienste.calls.clear();
+    dienste.confirmAnswers = {1};
     ASSERT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
+    ASSERT_EQ(Aufrufe("Confirm").size(), 1u) << papier.name;
+    EXPECT_NE(Aufrufe("Confirm")[0].find("Zeilen 1A und 1B übereinander"), std::string::npos);
     const PdfBefund b = Pruefe(datei);
     ASSERT_EQ(b.cm.size(), 3u);
     ASSERT_GT(b.cm[1][5] + b.cm[1][3], b.cm[0][5] + 100);  // the pictures overlap
@@ -306,11 +314,77 @@ TEST_F(PdfTest, NoLinesPaperHidesTheInkOfAnother) {
           for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) innen = innen && tinte(x + dx, y + dy);
           if (innen && g > 40) ++verdeckt;
-          // White paper (keyed out) leaves the sheet white where no line has ink.
-          if (x >= 320 && papier.pixel != 0xFFC8C8C8u && g != 255) ++ungleich;
+          // Where no line has ink the sheet shows the paper: white paper is keyed out, and
+          // grey paper over grey paper stays that grey (not the darker product of both).
+          const int papierGrau = papier.pixel == 0xFFC8C8C8u ? 0xC8 : 255;
+          if (x >= 320 && std::abs(g - papierGrau) > 2) ++ungleich;
         }
       EXPECT_EQ(verdeckt, 0) << papier.name << ", line " << i;
       EXPECT_EQ(ungleich, 0) << papier.name << ", line " << i;
+    }
+  }
+}
+
+TEST_F(PdfTest, LinesTooTallForTheirSlotsAreNamedBeforeAnythingIsWritten) {
+  // Pages 567 pixels wide fill the 567 points between the margins: one point per pixel. At
+  // six per sheet the slots are about 132 points apart.
+  struct Fall {
+    const char* name;
+    PixmapPtr bild;
+    int versatz;  // the staff system's top in the picture
+    int zeilen;
+    const char* frage;  // what the question names; nullptr: no question
+  };
+  const Fall faelle[] = {
+      {"five-stave systems", pdftest::Systemzeile(567, 230, {20, 60, 100, 140, 180}), 20, 6,
+       "Auf Blatt 1 liegen Noten der Zeilen 1A und 1B übereinander.\n"
+       "Auf Blatt 1 liegen Noten der Zeilen 1B und 1C übereinander.\n"
+       "Auf Blatt 1 liegen Noten der Zeilen 1C und 1D übereinander.\n"
+       "Auf Blatt 1 liegen Noten der Zeilen 1D und 1E übereinander.\n"
+       "Auf Blatt 1 liegen Noten der Zeilen 1E und 1F übereinander.\n"
+       "Auf Blatt 1 reichen Noten der Zeile 1F über den unteren Blattrand hinaus.\n"},
+      {"tall pictures whose grey papers alone overlap",
+       pdftest::Systemzeile(567, 230, {90, 124}, 0xFFE1E1E1u), 90, 3, nullptr},
+      {"ordinary piano systems", pdftest::Systemzeile(567, 130, {30, 74}), 30, 6, nullptr},
+  };
+  for (const Fall& f : faelle) {
+    for (const int antwort : {0, 1}) {
+      pdftest::ZeilenProjekt(ordner.Str(), {f.zeilen}, 567, 567, 130, f.versatz);
+      for (int k = 0; k < f.zeilen; ++k)
+        SavePixmapPng(*f.bild, ordner.Str() + "part/kurz1" + char('A' + k) + ".png", 1);
+      Document::ZeigeFenster = Document::FUER_ZEILEN;
+      Document::FillSeitenBalken("1");
+      // An older PDF of that name stays as it is when the user declines.
+      const std::string datei = ordner.Str() + "hoch.pdf";
+      std::ofstream(datei) << "alt";
+      dienste = ScriptedServices{};
+      dienste.confirmAnswers = {antwort};
+      const PdfErgebnis ergebnis = ErstellePDFausZeilen(datei);
+
+      const std::vector<std::string> fragen = Aufrufe("Confirm");
+      std::ifstream gelesen(datei);
+      const std::string anfang((std::istreambuf_iterator<char>(gelesen)), {});
+      if (!f.frage) {
+        EXPECT_TRUE(fragen.empty()) << f.name;
+        EXPECT_EQ(ergebnis, PdfErgebnis::Geschrieben) << f.name;
+        continue;
+      }
+      ASSERT_EQ(fragen.size(), 1u) << f.name;
+      EXPECT_EQ(fragen[0],
+                std::string("Manche Zeilen sind zu hoch für ihren Platz im PDF:\n") + f.frage +
+                    "\nBitte in den PDF-Einstellungen bei \"Anzahl Zeilen pro Blatt\" für Blatt "
+                    "1 weniger Zeilen eintragen.\n\nPDF trotzdem erstellen?")
+          << f.name;
+      if (antwort == 1) {
+        EXPECT_EQ(ergebnis, PdfErgebnis::Geschrieben) << f.name;
+        EXPECT_EQ(anfang.substr(0, 5), "%PDF-") << f.name;
+        EXPECT_EQ(Aufrufe("Open"), std::vector<std::string>{datei}) << f.name;
+      } else {
+        EXPECT_EQ(ergebnis, PdfErgebnis::Abgelehnt) << f.name;
+        EXPECT_EQ(anfang, "alt") << f.name;
+        EXPECT_TRUE(Aufrufe("Open").empty()) << f.name;
+        EXPECT_EQ(Fortschritt, 0) << f.name;
+      }
     }
   }
 }

@@ -3,6 +3,7 @@
 // A generated project on disk for the PDF writers: line pictures ("part/kurz" + ID + ".png")
 // or page scans ("Seite" + n + ".png"), with the records that a computed project holds.
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -27,6 +28,41 @@ inline PixmapPtr Zeilenbild(int w, int h, int mitte) {
     const bool linie = (y - mitte) % 4 == 0 && y >= mitte - 8 && y <= mitte + 8;
     for (int x = 0; x < w; ++x) row[x] = linie || x % 97 == 0 ? 0xFF000000u : 0x00FFFFFFu;
   }
+  return p;
+}
+
+// A line of printed music, `w` x `h`: staves of five black lines (2 pixels thick, 6 apart)
+// whose top rows are `staves`, with a few note heads and stems, on `papier` (mottled by a few
+// grey levels when it is not white). A page number, when `seitenzahl` > 0, stands near the
+// bottom right corner, its top at that row; a scanner's dark edge, when `rand` > 0, runs down
+// the first `rand` columns.
+inline PixmapPtr Systemzeile(int w, int h, const std::vector<int>& staves,
+                             uint32_t papier = 0x00FFFFFFu, int seitenzahl = 0, int rand = 0) {
+  PixmapPtr p = TPixmap::Make(w, h, PF_RGBA8888);
+  const bool weiss = (papier & 0xFFFFFFu) == 0xFFFFFFu;
+  uint32_t zufall = 12345;
+  for (int y = 0; y < h; ++y) {
+    uint32_t* row = p->Row32(y);
+    for (int x = 0; x < w; ++x) {
+      zufall = zufall * 1103515245u + 12345u;
+      const uint32_t g = (papier & 0xFF) - (weiss ? 0 : (zufall >> 16) % 5);
+      row[x] = weiss ? papier : 0xFF000000u | g * 0x010101u;
+    }
+  }
+  auto schwarz = [&](int x0, int y0, int bw, int bh) {
+    for (int y = std::max(y0, 0); y < std::min(y0 + bh, h); ++y)
+      for (int x = std::max(x0, 0); x < std::min(x0 + bw, w); ++x) p->Row32(y)[x] = 0xFF000000u;
+  };
+  for (const int top : staves) {
+    for (int k = 0; k < 5; ++k) schwarz(10, top + 6 * k, w - 20, 2);
+    for (int x = 40, n = 0; x + 8 < w - 10; x += 37, ++n) {
+      const int kopf = top + (n * 7) % 24;  // heads on lines and spaces
+      schwarz(x, kopf, 7, 5);
+      schwarz(x + 6, kopf - 18, 1, 20);  // a stem up
+    }
+  }
+  if (seitenzahl > 0) schwarz(w - 40, seitenzahl, 8, 10);
+  schwarz(0, 0, rand, h);
   return p;
 }
 
