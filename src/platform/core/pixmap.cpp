@@ -170,7 +170,9 @@ class PictureMemory {
     if (auto* hook = mapHook_.load(std::memory_order_acquire)) hook();
     uint8_t* block = NewBlock(size, zeroed);
     if (!block) {
-      {  // what is kept may be just what is missing
+      // What is kept may be just what is missing. (The high-water mark keeps the block that
+      // could not be had: it is what the pictures asked for at once.)
+      {
         std::lock_guard lock(mutex_);
         inUse_ -= size;
         while (!kept_.empty()) DropOldest();
