@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -94,7 +95,7 @@ bool Clip(int& x, int& y, int& w, int& h, int W, int H) {
 #define VELMORA_KEEP_PICTURE_MEMORY 1
 #endif
 
-constexpr size_t kLargeBlock = size_t(4) << 20;  // smaller blocks go straight to the heap
+constexpr size_t kLargeBlock = kLargePictureBytes;  // smaller blocks go straight to the heap
 
 // Large blocks are mapped from the system and unmapped when given back, so their memory
 // leaves the process at once; from the heap, a block of up to 32 MB may stay with the
@@ -132,16 +133,18 @@ void DeleteBlock(uint8_t* block, size_t size) {
 // Page-sized pictures come and go at a high rate: every derivation of a page makes three or
 // four of them, and every line of a page a picture or two of its own. Handing their memory
 // back to the system and faulting it in again costs more than the work on the pixels, so the
-// memory of the last large 32-bit pictures, up to 384 MB, is kept for the next ones. What is
-// kept never makes the process larger than it has been: before a new block is mapped, kept
-// blocks (the oldest first) are handed back as far as the large blocks in use, those kept and
-// the new one would pass the most that the large blocks in use ever took at once. (Not under
-// the address sanitizer, which should see every release.)
+// memory of the last large 32-bit pictures, up to kKeptPictureBytes, is kept for the next ones.
+// What is kept never makes the process larger than it has been: in one step under the lock, a
+// new block is counted as in use and kept blocks (the oldest first) are handed back as far as
+// the large blocks in use, those kept and the new one would pass the most that the large
+// blocks in use ever took at once. The block is mapped after that step, so threads allocating
+// at once each see the blocks counted before theirs. A block leaves the count only once it is
+// unmapped (kept blocks are unmapped under the lock), so the count never falls below what is
+// mapped. (Not under the address sanitizer, which should see every release.)
 class PictureMemory {
  public:
   static constexpr bool kKeeps = VELMORA_KEEP_PICTURE_MEMORY;
-  static constexpr size_t kKeptBytes = size_t(384) << 20;  // bytes kept at most
-  static constexpr size_t kKeptBlocks = kKeptBytes / kLargeBlock;
+  static constexpr size_t kKeptBlocks = kKeptPictureBytes / kLargeBlock;
 
   // A block of at least `bytes` bytes (and at most a quarter more), its size in `size`;
   // nullptr when the system has no memory left. Only blocks that may be kept (`keep`) come
@@ -151,26 +154,36 @@ class PictureMemory {
       size = bytes;
       return NewBlock(bytes, zeroed);
     }
-    if (keep)
-      if (uint8_t* block = TakeKept(bytes, size)) {
-        zeroed = false;
-        return block;
-      }
     // A new block that may be kept gets a sixteenth more than asked, so that it can serve the
     // slightly larger pictures that follow (a scan after its trimmed page, a longer line).
     // Pages of it that are never written are never backed by memory.
     size = keep ? bytes + bytes / 16 : bytes;
-    MakeRoom(size);
+    {
+      std::lock_guard lock(mutex_);
+      if (keep)
+        if (uint8_t* block = TakeKept(bytes, size)) {
+          zeroed = false;
+          return block;
+        }
+      Reserve(size);
+    }
+    if (auto* hook = mapHook_.load(std::memory_order_acquire)) hook();
     uint8_t* block = NewBlock(size, zeroed);
     if (!block) {
-      ReleaseAll();  // what is kept may be just what is missing
-      size = bytes;
-      block = NewBlock(bytes, zeroed);
-    }
-    if (block) {
-      std::lock_guard lock(mutex_);
-      inUse_ += size;
-      mostInUse_ = std::max(mostInUse_, inUse_);
+      // What is kept may be just what is missing. (The high-water mark keeps the block that
+      // could not be had: it is what the pictures asked for at once.)
+      {
+        std::lock_guard lock(mutex_);
+        inUse_ -= size;
+        while (!kept_.empty()) DropOldest();
+        size = bytes;
+        Reserve(size);
+      }
+      block = NewBlock(size, zeroed);
+      if (!block) {
+        std::lock_guard lock(mutex_);
+        inUse_ -= size;
+      }
     }
     return block;
   }
@@ -180,31 +193,31 @@ class PictureMemory {
       DeleteBlock(block, size);
       return;
     }
-    Block dropped[kKeptBlocks + 1];  // handed back to the system outside the lock
-    size_t n = 0;
-    {
+    if (keep && size <= kKeptPictureBytes) {
       std::lock_guard lock(mutex_);
       inUse_ -= size;
-      if (keep && size <= kKeptBytes) {
-        kept_.push_back({block, size});  // room reserved: never more than kKeptBlocks + 1
-        keptBytes_ += size;
-      } else {
-        dropped[n++] = {block, size};
-      }
-      while (keptBytes_ > kKeptBytes) DropOldest(dropped, n);
+      kept_.push_back({block, size});  // room reserved: never more than kKeptBlocks + 1
+      keptBytes_ += size;
+      while (keptBytes_ > kKeptPictureBytes) DropOldest();
+      return;
     }
-    for (size_t i = 0; i < n; ++i) DeleteBlock(dropped[i].block, dropped[i].size);
+    DeleteBlock(block, size);  // unmapped before it leaves the count
+    std::lock_guard lock(mutex_);
+    inUse_ -= size;
   }
 
-  void ReleaseAll() {
-    Block all[kKeptBlocks + 1];  // the list keeps its room, so Give never allocates
-    size_t n = 0;
-    {
-      std::lock_guard lock(mutex_);
-      while (!kept_.empty()) DropOldest(all, n);
-    }
-    for (size_t i = 0; i < n; ++i) DeleteBlock(all[i].block, all[i].size);
+  PictureMemoryCounts Counts() {
+    std::lock_guard lock(mutex_);
+    return {kKeeps, inUse_, keptBytes_, kept_.size(), mostInUse_, mostHeld_};
   }
+
+  void Reset() {
+    std::lock_guard lock(mutex_);
+    while (!kept_.empty()) DropOldest();
+    mostInUse_ = mostHeld_ = inUse_;
+  }
+
+  void SetMapHook(void (*hook)()) { mapHook_.store(hook, std::memory_order_release); }
 
   static PictureMemory& Instance() {
     static auto* memory = new PictureMemory;  // lives until the process ends
@@ -219,9 +232,9 @@ class PictureMemory {
 
   PictureMemory() { kept_.reserve(kKeptBlocks + 1); }
 
-  // The smallest kept block of at least `bytes` bytes and at most a quarter more, or nullptr.
+  // The smallest kept block of at least `bytes` bytes and at most a quarter more, or nullptr
+  // (under the lock).
   uint8_t* TakeKept(size_t bytes, size_t& size) {
-    std::lock_guard lock(mutex_);
     auto best = kept_.end();
     for (auto it = kept_.begin(); it != kept_.end(); ++it)
       if (it->size >= bytes && it->size - bytes <= bytes / 4 &&
@@ -236,30 +249,32 @@ class PictureMemory {
     return block;
   }
 
-  // Hands back kept blocks, the oldest first, until a new block of `size` bytes keeps the
-  // large blocks within the most they ever took.
-  void MakeRoom(size_t size) {
-    Block dropped[kKeptBlocks + 1];
-    size_t n = 0;
-    {
-      std::lock_guard lock(mutex_);
-      while (!kept_.empty() && inUse_ + keptBytes_ + size > mostInUse_) DropOldest(dropped, n);
-    }
-    for (size_t i = 0; i < n; ++i) DeleteBlock(dropped[i].block, dropped[i].size);
+  // Counts a new block of `size` bytes as in use, having handed back kept blocks, the oldest
+  // first, until the large blocks stay within the most that those in use ever took (under the
+  // lock).
+  void Reserve(size_t size) {
+    while (!kept_.empty() && inUse_ + keptBytes_ + size > mostInUse_) DropOldest();
+    inUse_ += size;
+    mostInUse_ = std::max(mostInUse_, inUse_);
+    mostHeld_ = std::max(mostHeld_, inUse_ + keptBytes_);
   }
 
-  // Moves the oldest kept block to `out` (under the lock).
-  void DropOldest(Block* out, size_t& n) {
-    out[n++] = kept_.front();
-    keptBytes_ -= kept_.front().size;
+  // Unmaps the oldest kept block (under the lock: no block is counted in its place before its
+  // memory has left the process).
+  void DropOldest() {
+    const Block oldest = kept_.front();
     kept_.erase(kept_.begin());
+    keptBytes_ -= oldest.size;
+    DeleteBlock(oldest.block, oldest.size);
   }
 
   std::mutex mutex_;
   std::vector<Block> kept_;  // oldest first
   size_t keptBytes_ = 0;
-  size_t inUse_ = 0;      // large blocks handed out and not given back
+  size_t inUse_ = 0;      // large blocks handed out or about to be mapped, not given back
   size_t mostInUse_ = 0;  // the most inUse_ has been
+  size_t mostHeld_ = 0;   // the most inUse_ + keptBytes_ has been
+  std::atomic<void (*)()> mapHook_{nullptr};
 };
 
 }  // namespace
@@ -312,6 +327,12 @@ PixmapPtr TPixmap::MakeUncleared(int width, int height, int format, int align) {
 PixmapPtr MakePixmap(int width, int height, int format, int align) {
   return TPixmap::Make(width, height, format, align);
 }
+
+PictureMemoryCounts CountPictureMemory() { return PictureMemory::Instance().Counts(); }
+
+void ResetPictureMemory() { PictureMemory::Instance().Reset(); }
+
+void SetPictureMemoryMapHook(void (*hook)()) { PictureMemory::Instance().SetMapHook(hook); }
 
 PixmapPtr TPixmap::Convert(int newFormat) const {
   auto out = MakeUncleared(width, height, newFormat);  // the paste covers every pixel

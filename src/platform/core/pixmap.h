@@ -78,6 +78,32 @@ class TPixmap {
 // The program's free functions on pictures.
 PixmapPtr MakePixmap(int width, int height, int format = PF_RGBA8888, int align = 4);
 
+// The memory of large pictures (kLargePictureBytes and more) is mapped from the system; the
+// memory of the last large 32-bit pictures, up to kKeptPictureBytes, is kept for the next
+// ones, but never so that the large blocks in use and those kept together pass the most that
+// the large blocks in use ever took at once (kept blocks are handed back first), on any number
+// of threads. Nothing is kept under the address sanitizer.
+constexpr size_t kLargePictureBytes = size_t(4) << 20;
+constexpr size_t kKeptPictureBytes = size_t(384) << 20;
+
+// What the kept picture memory holds, in bytes, for tests and benchmarks.
+struct PictureMemoryCounts {
+  bool keeps = false;     // false where every block goes straight back (address sanitizer)
+  size_t inUse = 0;       // large blocks of live pictures, and those counted but not yet mapped
+  size_t kept = 0;        // large blocks kept for the next pictures
+  size_t keptBlocks = 0;  // how many
+  size_t mostInUse = 0;   // the most inUse has been
+  size_t mostHeld = 0;    // the most inUse + kept has been
+};
+PictureMemoryCounts CountPictureMemory();
+// Hands every kept block back to the system and starts both high-water marks again from what
+// is in use now.
+void ResetPictureMemory();
+// A function called on the allocating thread when a new large block has just been counted as
+// in use and is about to be mapped (outside every lock); nullptr for none. For tests that make
+// allocating threads meet there.
+void SetPictureMemoryMapHook(void (*hook)());
+
 constexpr int kMaxPictureSide = 40000;
 constexpr int64_t kMaxPicturePixels = 400'000'000;
 // The largest scan the program takes on as a page (the page pipeline and project creation
