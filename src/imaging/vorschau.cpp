@@ -31,22 +31,8 @@ ImagePtr* Slot(int page) {
 constexpr int kScansVoraus = 2;
 
 // The report of the last whole-project run: due once the run is over and every picture it
-// queued is written; the folders the saving thread could not write into since the run began,
-// and whether they were reported already.
+// queued is written.
 bool berichtOffen = false;
-std::vector<std::string> fehlOrdner;
-bool fehlOrdnerGemeldet = false;
-
-// Takes over what the saving thread could not write; whether a folder was new.
-bool SammleSpeicherFehler() {
-  bool neu = false;
-  for (const std::string& o : UebernimmSpeicherFehler()) {
-    if (std::find(fehlOrdner.begin(), fehlOrdner.end(), o) != fehlOrdner.end()) continue;
-    fehlOrdner.push_back(o);
-    neu = true;
-  }
-  return neu;
-}
 
 // Why page p could not be derived from its scan, as one clause of the run's report.
 std::string ScanFehler(int p) {
@@ -70,30 +56,27 @@ std::string BerichtText() {
   if (n > kZeilen) seiten += "\n... und " + std::to_string(n - kZeilen) + " weitere Seiten.";
   std::string text;
   if (n > 0) text = "Diese Seiten konnten nicht berechnet werden:" + seiten;
-  if (!fehlOrdner.empty() && !fehlOrdnerGemeldet) {
+  if (const std::vector<std::string> ordner = UngemeldeteSpeicherFehler(); !ordner.empty()) {
     if (!text.empty()) text += "\n\n";
-    text += SpeicherFehlerText(fehlOrdner);
-    fehlOrdnerGemeldet = true;
+    text += SpeicherFehlerText(ordner);
   }
   return text;
 }
 
 // While the driver rests: the report of the finished run once its pictures are written, or
-// pictures of later edits that could not be saved (reported once until the next run).
+// else the folders pictures could not be saved into since (each reported once until the
+// next run), whichever step took the failures over.
 void Nachlese() {
-  const bool neu = SammleSpeicherFehler();
+  UebernimmSpeicherFehler();
   if (berichtOffen) {
     if (TSaving::Liste.Count() > 0) return;
-    SammleSpeicherFehler();  // what failed with the last pictures
     berichtOffen = false;
     const std::string text = BerichtText();
     if (!text.empty()) NotifyUser(text);
     return;
   }
-  if (neu && !fehlOrdnerGemeldet) {
-    fehlOrdnerGemeldet = true;
-    NotifyUser(SpeicherFehlerText(fehlOrdner));
-  }
+  if (const std::vector<std::string> ordner = UngemeldeteSpeicherFehler(); !ordner.empty())
+    NotifyUser(SpeicherFehlerText(ordner));
 }
 
 // Whether the run computes the page (one with lines, when the whole project is computed).
@@ -177,8 +160,9 @@ void Tick(bool busyTest) {
   } else if (GanzesProjekt == 1) {
     seite->Fehler = ScanFehler(p);
   }
-  // Pictures of this or earlier pages that could not be written put their page back.
-  SammleSpeicherFehler();
+  // Pictures of this or earlier pages that could not be written put their page back; the
+  // report follows once the driver rests.
+  UebernimmSpeicherFehler();
   VorschauHooks::SeiteFertig();
   ModelHooks::ZeigeProjektInfo();
   WartezeigerBisSpaeter();
@@ -195,8 +179,7 @@ ImagePtr VorschauBild(int page) {
 
 void VergissVorschauBericht() {
   berichtOffen = false;
-  fehlOrdner.clear();
-  fehlOrdnerGemeldet = false;
+  VergissSpeicherFehler();
 }
 
 void MeldeVorschauBericht() {

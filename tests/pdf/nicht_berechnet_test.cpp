@@ -286,3 +286,33 @@ TEST_F(NichtBerechnet, AnEditThatCannotBeSavedPutsItsPageBack) {
 }
 
 }  // namespace
+
+// A thumbnail run whose page step takes a failed save over: the folder is reported once the
+// run ends, and only once while it keeps failing; a whole-project run reports it anew.
+TEST_F(NichtBerechnet, AFailedSaveTakenOverByAThumbnailRunIsReportedOnce) {
+  Durchrechnen();
+  ASSERT_TRUE(Meldungen().empty());
+  Schreibgeschuetzt();
+  const PixmapPtr kurz = pdftest::Zeilenbild(200, 40, 20);
+  for (int runde = 0; runde < 2; ++runde) {
+    SCOPED_TRACE(runde == 0 ? "first failure" : "the same folder failing again");
+    SpeichereImHintergrund(kurz, ordner.Str() + "part/kurz2A.png");
+    ASSERT_TRUE(WarteBisAllesGespeichert());  // failed, not yet taken over
+    // Every thumbnail out of date, as after leaving a stage: the run's first page step takes
+    // the failure over.
+    for (int p = 1; p <= kSeiten; ++p) TSeitenInfo::Seite[size_t(p)]->AktualisierungNoetig = 1;
+    ErzeugeVorschau(1);
+    EXPECT_EQ(TSeitenInfo::ErsteNichtBerechneteSeite(), 2) << "taken over by the run";
+    for (int i = 0; i < 10; ++i) ErzeugeVorschau(0);  // to its end, then resting
+    ASSERT_EQ(Meldungen().size(), 1u);
+    EXPECT_EQ(Meldungen()[0], SpeicherFehlerText({ordner.Str() + "part/"}));
+  }
+  MeldeVorschauBericht();  // the PDF command's look: nothing left to tell
+  EXPECT_EQ(Meldungen().size(), 1u);
+
+  Durchrechnen();
+  ASSERT_EQ(Meldungen().size(), 2u) << "a new run reports the folder again";
+  EXPECT_NE(Meldungen()[1].find(SpeicherFehlerText({ordner.Str() + "part/"})), std::string::npos)
+      << Meldungen()[1];
+}
+
