@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "imaging/pipeline.h"
 #include "imaging/resize.h"
@@ -33,9 +34,12 @@ constexpr int kScansVoraus = 2;
 // The report of the last whole-project run: due once the run is over and every picture it
 // queued is written.
 bool berichtOffen = false;
+// Whether the run left a page not computed because memory ran out.
+bool speicherFehlte = false;
 
 // Why page p could not be derived from its scan, as one clause of the run's report.
 std::string ScanFehler(int p) {
+  if (ScanOhneSpeicher(ScanPfad(p))) speicherFehlte = true;
   std::string text = ScanFehlerText(ScanPfad(p));
   if (!text.empty() && text.back() == '.') text.pop_back();
   return text;
@@ -56,6 +60,8 @@ std::string BerichtText() {
   if (n > kZeilen) seiten += "\n... und " + std::to_string(n - kZeilen) + " weitere Seiten.";
   std::string text;
   if (n > 0) text = "Diese Seiten konnten nicht berechnet werden:" + seiten;
+  if (n > 0 && std::exchange(speicherFehlte, false))
+    text += "\nBitte andere Programme schließen und das Projekt nochmals durchrechnen lassen.";
   if (const std::vector<std::string> ordner = UngemeldeteSpeicherFehler(); !ordner.empty()) {
     if (!text.empty()) text += "\n\n";
     text += SpeicherFehlerText(ordner);
@@ -179,6 +185,7 @@ ImagePtr VorschauBild(int page) {
 
 void VergissVorschauBericht() {
   berichtOffen = false;
+  speicherFehlte = false;
   VergissSpeicherFehler();
 }
 

@@ -26,11 +26,13 @@ float SeitenMassstab(const Document::TBlattMasse& m, int quality, int breitest, 
   return sh < sw ? sh : sw;
 }
 
-// Why page `nummer` could not be derived: its scan, or else the memory.
+// Why page `nummer` could not be derived: its scan or the memory, in the words of the pages
+// that are only read.
 std::string AbleitungsFehler(int nummer) {
   const std::string pfad = ScanPfad(nummer);
-  return ScanLesbar(pfad) ? "Sie kann nicht berechnet werden (zu wenig Speicher)."
-                          : ScanFehlerText(pfad);
+  if (!ScanOhneSpeicher(pfad) && ScanLesbar(pfad))
+    return "Sie kann nicht berechnet werden (zu wenig Speicher).";
+  return ScanFehlerText(pfad);
 }
 
 // Whether the number names a page of the project.

@@ -316,3 +316,45 @@ TEST_F(NichtBerechnet, AFailedSaveTakenOverByAThumbnailRunIsReportedOnce) {
       << Meldungen()[1];
 }
 
+// Memory running out while the pages are derived (every picture the size of a page refused,
+// as under a tight limit of the address space): the run, the PDF command and the PDF from
+// pages say that memory ran out, never that a scan is damaged. With memory back the run
+// computes every page and says nothing.
+TEST_F(NichtBerechnet, MemoryRunningOutIsNotCalledADamagedScan) {
+  const PixmapPtr scan = LoadPixmapFromUrl(ordner.Str() + "Seite1.png");
+  ASSERT_TRUE(scan);
+  const int64_t seite = int64_t(scan->width) * scan->height;
+  const auto speicher = [](int p) {
+    return "Die Bilddatei Seite" + std::to_string(p) +
+           ".png kann nicht verarbeitet werden (zu wenig Speicher); die Datei selbst ist nicht "
+           "beschädigt.";
+  };
+
+  PictureMemoryRefused = [seite](int64_t bytes) { return bytes >= seite; };
+  Durchrechnen();
+  ASSERT_EQ(Meldungen().size(), 1u);
+  EXPECT_EQ(Meldungen()[0],
+            "Diese Seiten konnten nicht berechnet werden:\nSeite 1: " + speicher(1) +
+                "\nSeite 2: " + speicher(2) + "\nSeite 3: " + speicher(3) +
+                "\nBitte andere Programme schließen und das Projekt nochmals "
+                "durchrechnen lassen.");
+  for (const std::string& m : PdfVersuche())
+    EXPECT_EQ(m, "Seite 1 ist nicht berechnet: " + speicher(1) +
+                     "\nBitte zuerst Projekt durchrechnen lassen.");
+
+  // The PDF from pages: the page it derives and the page it only reads.
+  const std::string pdf = ordner.Str() + "Stueck.pdf";
+  TSeitenInfo::PDF_Sequenz = {" 1", " 2"};
+  dienste.calls.clear();
+  EXPECT_EQ(ErstellePDFausSeiten(pdf), PdfErgebnis::Fehler);
+  PictureMemoryRefused = nullptr;
+  EXPECT_FALSE(fs::exists(pdf));
+  EXPECT_EQ(Meldungen(), std::vector<std::string>{"Es wurde kein PDF erstellt, denn diese Seiten "
+                                                  "würden darin fehlen:\nSeite 1: " +
+                                                  speicher(1) + "\nSeite 2: " + speicher(2)});
+
+  dienste.calls.clear();
+  Durchrechnen();
+  EXPECT_TRUE(Meldungen().empty()) << Meldungen().front();
+  EXPECT_EQ(TSeitenInfo::ErsteNichtBerechneteSeite(), 0);
+}

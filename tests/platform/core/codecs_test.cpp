@@ -1,6 +1,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <gtest/gtest.h>
@@ -418,8 +420,11 @@ TEST(Codecs, DamagedAndOversizedFilesAreNoPicture) {
     WriteFile(dir / "bad.tif", c.bytes);
     EXPECT_FALSE(LoadPixmapFromUrl(dir / "bad.tif")) << c.name;
     EXPECT_FALSE(TTiffImage::Load(dir / "bad.tif")) << c.name;
+    EXPECT_FALSE(LoadPixmapCompact(dir / "bad.tif")) << c.name;
+    EXPECT_FALSE(TakeMemoryShortage()) << c.name << ": damaged, not out of memory";
   }
   EXPECT_FALSE(LoadPixmapFromUrl(dir / "missing.png"));
+  EXPECT_FALSE(TakeMemoryShortage());
 }
 
 // ---- crafted headers: a few bytes that claim a large picture ----
@@ -550,7 +555,51 @@ TEST(Codecs, CraftedHeadersAreNoPicture) {
   EXPECT_EQ(CraftedBmp(40, 1, 1, 0x80000000u).size(), 54u);
   for (const auto& c : cases) {
     EXPECT_FALSE(Load(c.bytes)) << c.name;
+    // Refused by the caps on the decoders' allocations: a file claiming too much, not a
+    // system short of memory.
+    EXPECT_FALSE(TakeMemoryShortage()) << c.name;
     EXPECT_LT(c.bytes.size(), 5000u) << c.name;
+  }
+}
+
+// Memory that runs out while a file is decoded gives no picture, noted as a lack of memory on
+// the loading thread only; with memory back, the same file loads and nothing is noted.
+TEST(Codecs, ALoadThatRunsOutOfMemorySaysSo) {
+  TempDir dir;
+  auto grey = TPixmap::Make(24, 16, PF_RGBA8888);
+  grey->ClearPixels(0xFF808080u);
+  const auto colour = Pattern(24, 16, PF_RGBA8888, false);
+  ASSERT_EQ(SavePixmapPng(*colour, dir / "colour.png"), 1);
+  ASSERT_EQ(SavePixmapPng(*grey, dir / "grey.png"), 1);
+  WriteFile(dir / "scan.jpg", EncodeJpeg(*Smooth(24, 16), 90));
+  WriteTiff(dir / "scan.tif", *colour, 4, COMPRESSION_LZW);
+  WriteFile(dir / "scan.bmp", Bmp24(2, 2, {0, 0, 0, 0}));
+  WriteFile(dir / "scan.tga", Tga24(2, 2, {0, 0, 0, 0}));
+  const struct {
+    const char* name;
+    std::function<PixmapPtr()> load;
+  } cases[] = {
+      {"png", [&] { return LoadPixmapFromUrl(dir / "colour.png"); }},
+      {"grey png, compact", [&] { return LoadPixmapCompact(dir / "grey.png"); }},
+      {"colour png, compact", [&] { return LoadPixmapCompact(dir / "colour.png"); }},
+      {"jpeg", [&] { return LoadPixmapFromUrl(dir / "scan.jpg"); }},
+      {"tiff", [&] { return TTiffImage::Load(dir / "scan.tif"); }},
+      {"tiff, compact", [&] { return LoadPixmapCompact(dir / "scan.tif", true); }},
+      {"bmp", [&] { return LoadPixmapFromUrl(dir / "scan.bmp"); }},
+      {"tga", [&] { return LoadPixmapFromUrl(dir / "scan.tga"); }},
+  };
+  for (const auto& c : cases) {
+    PictureMemoryRefused = [](int64_t) { return true; };
+    EXPECT_FALSE(c.load()) << c.name;
+    PictureMemoryRefused = nullptr;
+    bool andererThread = true;
+    std::thread([&] { andererThread = TakeMemoryShortage(); }).join();
+    EXPECT_FALSE(andererThread) << c.name;
+    EXPECT_TRUE(TakeMemoryShortage()) << c.name;
+    EXPECT_FALSE(TakeMemoryShortage()) << c.name << ": taking the note clears it";
+
+    EXPECT_TRUE(c.load()) << c.name;
+    EXPECT_FALSE(TakeMemoryShortage()) << c.name;
   }
 }
 
@@ -752,6 +801,8 @@ TEST(Codecs, RandomDamageNeverCrashes) {
         EXPECT_GT(pm->width, 0);
         EXPECT_EQ(pm->format, PF_RGBA8888);
       }
+      // A damaged file that claims a large picture is refused by the caps, not by the system.
+      EXPECT_FALSE(TakeMemoryShortage()) << "round " << round;
     }
   }
 }
