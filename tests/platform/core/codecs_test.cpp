@@ -1,6 +1,13 @@
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -425,6 +432,97 @@ TEST(Codecs, DamagedAndOversizedFilesAreNoPicture) {
   }
   EXPECT_FALSE(LoadPixmapFromUrl(dir / "missing.png"));
   EXPECT_FALSE(TakeMemoryShortage());
+}
+
+// An 8-bit RGB TIFF whose pixels lie in one LZW-compressed strip, which libtiff decodes into
+// one buffer of the strip's size.
+Bytes TiffOneStrip(int w, int h) {
+  TempDir dir;
+  const std::string path = dir / "streifen.tif";
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  if (!tif) return {};
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, h);
+  Bytes row(size_t(w) * 3, 0);
+  for (int y = 0; y < h; ++y) {
+    for (size_t i = 0; i < row.size(); ++i) row[i] = uint8_t((i * 7 + size_t(y) * 13) % 251);
+    TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
+  }
+  TIFFClose(tif);
+  return testutil::Bytes(ReadFile(path));
+}
+
+// The address space the process takes now, in bytes.
+uint64_t AddressSpace() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+  return 0;
+}
+
+// Under a real limit of the address space (in a child process), a sound file whose picture
+// does not fit into what is left gives no picture and is noted as a lack of memory, whether
+// the picture itself or, with room for the picture, libtiff's buffer for the strip is what
+// cannot be had. (Not under the sanitizers, whose shadow memory no such limit leaves room for.)
+TEST(Codecs, ASoundFileBeyondALimitOfTheAddressSpaceIsALackOfMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "no address-space limit under the sanitizers";
+#else
+  constexpr int kSeite = 4100;  // 67 MB as a page picture
+  const Bytes png = EncodePng(kSeite, kSeite, PNG_COLOR_TYPE_GRAY, 8,
+                              std::vector<Bytes>(kSeite, Bytes(kSeite, 0x80)));
+  // A strip of 70 MB: more than a heap of the allocator's other arenas can hold, which a
+  // failed allocation falls back to.
+  const Bytes tiff = TiffOneStrip(kSeite, kSeite * 7 / 5);
+  // Each load runs in a child of its own, so no picture memory kept for the next pictures
+  // reaches the next load (or this process).
+  const struct {
+    const char* name;
+    const Bytes* bytes;
+    uint64_t room;  // address space left for the load; 0: no limit
+    int expected;   // 0: no picture, memory noted; 1: loaded
+  } cases[] = {{"png, no limit", &png, 0, 1},
+               {"tiff, no limit", &tiff, 0, 1},
+               {"png, no room for the picture", &png, 8 << 20, 0},
+               {"tiff, no room for the picture", &tiff, 8 << 20, 0},
+               {"tiff, no room for the strip", &tiff, 106 << 20, 0}};
+  for (const auto& c : cases) {
+    std::fflush(nullptr);
+    const pid_t kind = fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+      if (c.room > 0) {
+        // The picture memory kept for the next pictures counts in the address space but is
+        // handed back when a new picture needs the room: a picture that cannot be had makes
+        // it go first, so that the limit counts from the memory in use.
+        const rlimit vorab{AddressSpace() + (uint64_t(1) << 30), RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &vorab) != 0) _exit(3);
+        if (TPixmap::Make(40000, 40000)) _exit(3);
+        TakeMemoryShortage();
+        // Likewise the free space of the main heap, left by what the process freed before:
+        // it is taken here, so that a decoder's buffer needs new room as well.
+        while (mallinfo2().fordblks > (1u << 20))
+          if (!std::malloc(64 << 10)) _exit(3);
+        const rlimit limit{AddressSpace() + c.room, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+      }
+      const bool geladen = Load(*c.bytes) != nullptr;
+      const bool speicher = TakeMemoryShortage();
+      _exit(geladen ? (speicher ? 4 : 1) : speicher ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(kind, &status, 0), kind);
+    ASSERT_TRUE(WIFEXITED(status)) << c.name;
+    EXPECT_EQ(WEXITSTATUS(status), c.expected)
+        << c.name
+        << " (0: no picture, noted; 1: loaded; 2: not noted; 3: no limit; 4: loaded but noted)";
+  }
+#endif
 }
 
 // ---- crafted headers: a few bytes that claim a large picture ----
