@@ -117,10 +117,8 @@ void Tick(bool busyTest) {
     DropPrefetchedScans();  // what was read for pages that were not computed after all
     Fortschritt = 0;
     FortschrittText.clear();
-    if (GanzesProjekt == 1) {
-      berichtOffen = true;
-      Nachlese();
-    }
+    if (GanzesProjekt == 1) berichtOffen = true;
+    Nachlese();  // what a thumbnail run took over is due at once
     return;
   }
   SetzeFortschritt(Fortschritt + double(100.0f / float(TSeitenInfo::MaxSeiten + 1)), "");

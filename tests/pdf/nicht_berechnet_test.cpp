@@ -287,7 +287,7 @@ TEST_F(NichtBerechnet, AnEditThatCannotBeSavedPutsItsPageBack) {
 
 }  // namespace
 
-// A thumbnail run whose page step takes a failed save over: the folder is reported once the
+// A thumbnail run whose page step takes a failed save over: the folder is reported when the
 // run ends, and only once while it keeps failing; a whole-project run reports it anew.
 TEST_F(NichtBerechnet, AFailedSaveTakenOverByAThumbnailRunIsReportedOnce) {
   Durchrechnen();
@@ -303,7 +303,9 @@ TEST_F(NichtBerechnet, AFailedSaveTakenOverByAThumbnailRunIsReportedOnce) {
     for (int p = 1; p <= kSeiten; ++p) TSeitenInfo::Seite[size_t(p)]->AktualisierungNoetig = 1;
     ErzeugeVorschau(1);
     EXPECT_EQ(TSeitenInfo::ErsteNichtBerechneteSeite(), 2) << "taken over by the run";
-    for (int i = 0; i < 10; ++i) ErzeugeVorschau(0);  // to its end, then resting
+    VorschauZuEnde();  // as leaving the idle view does: the report comes with the run's end
+    ASSERT_EQ(Meldungen().size(), 1u);
+    for (int i = 0; i < 10; ++i) ErzeugeVorschau(0);  // resting
     ASSERT_EQ(Meldungen().size(), 1u);
     EXPECT_EQ(Meldungen()[0], SpeicherFehlerText({ordner.Str() + "part/"}));
   }
