@@ -469,10 +469,14 @@ uint64_t AddressSpace() {
 // does not fit into what is left gives no picture and is noted as a lack of memory, whether
 // the picture itself or, with room for the picture, libtiff's buffer for the strip is what
 // cannot be had. (Not under the sanitizers, whose shadow memory no such limit leaves room for.)
-TEST(Codecs, ASoundFileBeyondALimitOfTheAddressSpaceIsALackOfMemory) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "no address-space limit under the sanitizers";
+constexpr bool kSanitizer = true;
 #else
+constexpr bool kSanitizer = false;
+#endif
+
+TEST(Codecs, ASoundFileBeyondALimitOfTheAddressSpaceIsALackOfMemory) {
+  if (kSanitizer) GTEST_SKIP() << "no address-space limit under the sanitizers";
   constexpr int kSeite = 4100;  // 67 MB as a page picture
   const Bytes png = EncodePng(kSeite, kSeite, PNG_COLOR_TYPE_GRAY, 8,
                               std::vector<Bytes>(kSeite, Bytes(kSeite, 0x80)));
@@ -522,7 +526,6 @@ TEST(Codecs, ASoundFileBeyondALimitOfTheAddressSpaceIsALackOfMemory) {
         << c.name
         << " (0: no picture, noted; 1: loaded; 2: not noted; 3: no limit; 4: loaded but noted)";
   }
-#endif
 }
 
 // ---- crafted headers: a few bytes that claim a large picture ----
