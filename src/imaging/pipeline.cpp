@@ -169,7 +169,8 @@ bool ScanLesbar(const std::string& path) {
   TakeMemoryShortage();  // a note left by earlier work is not this load's
   const bool lesbar =
       TakePrefetchedScanKompakt(path) != nullptr || LadeScanKompakt(path) != nullptr;
-  MerkeSpeicher(path, !lesbar && TakeMemoryShortage());
+  const bool ohneSpeicher = TakeMemoryShortage();  // taken in any case: no note outlives its load
+  MerkeSpeicher(path, !lesbar && ohneSpeicher);
   WaitPointerUntilLater();
   return lesbar;
 }
@@ -180,7 +181,8 @@ PixmapPtr LadeOriginal(const std::string& path) {
   TakeMemoryShortage();  // a note left by earlier work is not this load's
   PixmapPtr picture = TakePrefetchedScan(path, &grau);
   if (!picture) picture = LadeScan(path);
-  MerkeSpeicher(path, !picture && TakeMemoryShortage());
+  const bool ohneSpeicher = TakeMemoryShortage();  // taken in any case: no note outlives its load
+  MerkeSpeicher(path, !picture && ohneSpeicher);
   ladefehlerGemeldet.clear();
   if (!picture) {
     if (const auto size = ZuGross(path)) {
@@ -402,10 +404,13 @@ bool DoTheSteps(int preview, int until) {
 
   // Step 4: the lines. No display copy after this step.
   if (!separate()) return ohneSpeicher();
+  TakeMemoryShortage();
   if (CutLinesStep)
     CutLinesStep(ArbeitsBild);
   else
     AddContents(ArbeitsBild);
+  // A line without its pictures leaves the page not computed.
+  if (TakeMemoryShortage()) return ohneSpeicher();
   return true;
 }
 

@@ -355,6 +355,15 @@ TEST_F(NichtBerechnet, MemoryRunningOutIsNotCalledADamagedScan) {
                                                   "würden darin fehlen:\nSeite 1: " +
                                                   speicher(1) + "\nSeite 2: " + speicher(2)});
 
+  // Room for the pages but not for the pictures of their lines: the same.
+  dienste.calls.clear();
+  PictureMemoryRefused = [seite](int64_t bytes) { return bytes < seite; };
+  Durchrechnen();
+  PictureMemoryRefused = nullptr;
+  ASSERT_EQ(Meldungen().size(), 1u);
+  EXPECT_NE(Meldungen()[0].find("Seite 3: " + speicher(3)), std::string::npos) << Meldungen()[0];
+  EXPECT_EQ(TSeitenInfo::ErsteNichtBerechneteSeite(), 1);
+
   dienste.calls.clear();
   Durchrechnen();
   EXPECT_TRUE(Meldungen().empty()) << Meldungen().front();
