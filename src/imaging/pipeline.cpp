@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <set>
 #include <utility>
@@ -326,7 +327,10 @@ void RealVerkleinerung(int x, int y, int w, int h) {
     ArbeitsBild = trimmed;
 }
 
-bool DoTheSteps(int preview, int until) {
+namespace {
+
+// The steps of DoTheSteps.
+bool Ableiten(int preview, int until) {
   const auto fail = [] {
     ArbeitsBild.reset();
     AnzeigeBild.reset();
@@ -412,6 +416,20 @@ bool DoTheSteps(int preview, int until) {
   // A line without its pictures leaves the page not computed.
   if (TakeMemoryShortage()) return ohneSpeicher();
   return true;
+}
+
+}  // namespace
+
+bool DoTheSteps(int preview, int until) {
+  try {
+    return Ableiten(preview, until);
+  } catch (const std::bad_alloc&) {
+    // Memory that ran out for a step's own buffers ends the derivation as for its pictures.
+    MerkeSpeicher(ScanPfad(AktSeite), true);
+    ArbeitsBild.reset();
+    AnzeigeBild.reset();
+    return false;
+  }
 }
 
 void LeereBilder() {

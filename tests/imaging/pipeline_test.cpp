@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -234,9 +235,9 @@ TEST_F(Pipeline, AScanThatCannotBeLoadedFailsAndLeavesNoPictures) {
 }
 
 // Memory running out at any picture of the derivation (load, turn, trim, skew, contrast, the
-// display copy) fails it, naming the lack of memory and never a damaged scan; no step goes on
-// with a picture it could not make (an untrimmed page for a trimmed one). Memory back, the
-// page derives, and a damaged scan is named damaged again.
+// display copy, a step's own buffer) fails it, naming the lack of memory and never a damaged
+// scan; no step goes on with a picture it could not make (an untrimmed page for a trimmed
+// one). Memory back, the page derives, and a damaged scan is named damaged again.
 TEST_F(Pipeline, MemoryRunningOutIsNamedAsSuchAtEveryStep) {
   const std::string pfad = ProjektPfad + "Seite1.png";
   page->Muss90Grad = 1;
@@ -272,6 +273,14 @@ TEST_F(Pipeline, MemoryRunningOutIsNamedAsSuchAtEveryStep) {
     }
     EXPECT_GE(fehlschlaege, until + 1) << "every step makes a picture of its own";
   }
+
+  // A step whose own buffer cannot be had throws; the derivation ends alike.
+  CutLinesStep = [](const PixmapPtr&) { throw std::bad_alloc(); };
+  EXPECT_FALSE(DoTheSteps(4, 5));
+  CutLinesStep = nullptr;
+  EXPECT_FALSE(ArbeitsBild);
+  EXPECT_FALSE(AnzeigeBild);
+  EXPECT_TRUE(ScanOhneSpeicher(pfad));
 
   PictureMemoryRefused = [](int64_t) { return true; };
   EXPECT_FALSE(ScanLesbar(pfad));
