@@ -178,7 +178,7 @@ bool SchreibePngSicher(const std::vector<uint8_t>& png, const std::string& fileN
   const std::string temp = fileName + ".tmp";
   std::error_code ec;
   bool ok = false;
-  if (std::FILE* f = std::fopen(temp.c_str(), "wb")) {
+  if (std::FILE* f = std::fopen(temp.c_str(), "wbe")) {
     ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
     if (std::fflush(f) != 0 || std::ferror(f)) ok = false;
     if (std::fclose(f) != 0) ok = false;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,13 +27,75 @@ float SeitenMassstab(const Document::TBlattMasse& m, int quality, int breitest, 
   return sh < sw ? sh : sw;
 }
 
-// Why page `nummer` could not be derived: its scan or the memory, in the words of the pages
-// that are only read.
+// Why page `nummer` could not be derived: its scan, or else the memory.
 std::string AbleitungsFehler(int nummer) {
-  const std::string pfad = ScanPfad(nummer);
-  if (!ScanOhneSpeicher(pfad) && ScanLesbar(pfad))
-    return "Sie kann nicht berechnet werden (zu wenig Speicher).";
-  return ScanFehlerText(pfad);
+  return LeseFehlerText(ScanPfad(nummer), "Sie kann nicht berechnet werden (zu wenig Speicher).");
+}
+
+// The sizes of one run: the sheet, the quality, the placement and the scale of every page.
+struct TSeitenMasse {
+  Document::TBlattMasse m{};
+  int quality = 1;
+  int platzierung = 4;  // 0..8: row (top, middle, bottom) x 3 + column (left, centre, right)
+  float massstab = 0;   // 0 while a size is unknown
+};
+
+TSeitenMasse SeitenMasse() {
+  TSeitenMasse s;
+  s.m = Document::BlattMasse();
+  s.quality = std::clamp(Document::Quality, Document::kMinQuality, Document::kMaxQuality);
+  s.platzierung = std::clamp(TSeitenInfo::PDF_Orientation, Document::kMinOrientation,
+                             Document::kMaxOrientation);
+  s.massstab = SeitenMassstab(s.m, s.quality, TSeitenInfo::SmallOderBiggestWeit(0), BiggestHoch());
+  return s;
+}
+
+// Where a page of breite x hoehe reduced pixels lands on its sheet, by the placement.
+TPdfRechteck PlatziereSeite(const TSeitenMasse& s, int breite, int hoehe) {
+  const Document::TBlattMasse& m = s.m;
+  const double wd = breite * double(s.massstab);
+  const double hd = hoehe * double(s.massstab);
+  const double x = s.platzierung % 3 == 0   ? m.L
+                   : s.platzierung % 3 == 1 ? m.L + ((m.W - m.L - m.R) - wd) / 2
+                                            : (m.W - m.R) - wd;
+  const double y = s.platzierung / 3 == 0   ? (m.H - m.T) - hd
+                   : s.platzierung / 3 == 1 ? m.B + ((m.H - m.T - m.B) - hd) / 2
+                                            : m.B;
+  return {double(GanzePunkte(x)), double(GanzePunkte(y)), wd, hd};
+}
+
+// Derives page `nummer` (AktSeite) anew and draws it on a sheet of its own; a page that
+// cannot be derived or embedded is named in `fehlend` instead.
+void ZeichneSeite(TPdfDatei& pdf, TSeitenMasse& s, int nummer, TFehlende& fehlend) {
+  HPDF_Page seite = pdf.NeuesBlatt(s.m.W, s.m.H);
+  const bool abgeleitet = DoTheSteps(3, 3);
+  SetPointer(Pointer::Wait);
+
+  // The display copy is replaced by the next derivation, never changed in place: the image
+  // may read it itself (a small page is read on the image's worker).
+  PixmapPtr bild = abgeleitet && AnzeigeBild
+                       ? (s.quality > 1 ? SmoothResize(AnzeigeBild, s.quality) : AnzeigeBild)
+                       : nullptr;
+  HPDF_Image pdfBild = nullptr;
+  int breite = 0, hoehe = 0;
+  if (bild) {
+    breite = bild->width - bild->width % 4;
+    hoehe = bild->height - bild->height % 4;
+    pdfBild = pdf.Bild(bild, breite, hoehe);
+  }
+  const std::string name = "Seite " + std::to_string(nummer);
+  if (!abgeleitet) {
+    fehlend.Fehlt(name, AbleitungsFehler(nummer));
+  } else if (!pdfBild) {
+    fehlend.Fehlt(name, kKeinPdfBildText);
+  } else {
+    // A page never measured before: its derivation has measured it now.
+    if (s.massstab <= 0)
+      s.massstab =
+          SeitenMassstab(s.m, s.quality, TSeitenInfo::SmallOderBiggestWeit(0), BiggestHoch());
+    const TPdfRechteck r = PlatziereSeite(s, breite, hoehe);
+    pdf.Zeichne(seite, pdfBild, r.x, r.y, r.w, r.h);
+  }
 }
 
 // Whether the number names a page of the project.
@@ -41,101 +104,50 @@ bool IstSeite(int nummer) {
          TSeitenInfo::Seite[size_t(nummer)];
 }
 
+// The entries from the tenth on that name a page, which have no sheet: "Eintrag 10: Seite 2".
+// A page may stand in the PDF all the same, named by an earlier entry.
+std::vector<std::string> AusgelasseneSeiten(const std::vector<std::string>& sequenz) {
+  std::vector<std::string> eintraege;
+  for (size_t j = size_t(Document::kBlaetter); j < sequenz.size(); ++j)
+    if (const int nummer = Document::ZahlWert(sequenz[j]); IstSeite(nummer))
+      eintraege.push_back(EintragsName(j, "Seite " + std::to_string(nummer)));
+  return eintraege;
+}
+
 }  // namespace
 
 PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
-  // Margins that leave no room would draw every picture mirrored and off the sheet.
-  if (const std::string fehler = Document::DruckbereichFehler(); !fehler.empty()) {
-    NotifyUser(fehler + "\nEs wurde kein PDF erstellt.");
-    return PdfErgebnis::Fehler;
-  }
-  SetzeFortschritt(1.0, "PDF wird erstellt...");
+  if (const std::optional<PdfErgebnis> nein = BeginnePdf()) return *nein;
   SetPointer(Pointer::Wait);
   TPdfDatei pdf;
   if (!pdf.Ok()) return SchliessePdfAb(pdf, datei);
 
-  const Document::TBlattMasse m = Document::BlattMasse();
-  const int quality = std::clamp(Document::Quality, Document::kMinQuality, Document::kMaxQuality);
-  const int platzierung = std::clamp(TSeitenInfo::PDF_Orientation, Document::kMinOrientation,
-                                     Document::kMaxOrientation);
-  float massstab = SeitenMassstab(m, quality, TSeitenInfo::SmallOderBiggestWeit(0), BiggestHoch());
-
+  TSeitenMasse masse = SeitenMasse();
   const std::vector<std::string> sequenz = TSeitenInfo::PDF_Sequenz;
   const float schritt = 90.0f / float(TSeitenInfo::MaxSeiten + 1);
   // The pages the PDF would lack, each with its reason: no PDF is made then.
-  std::vector<std::pair<int, std::string>> fehlend;
-  const auto fehlt = [&](int nummer, const std::string& grund) {
-    if (std::none_of(fehlend.begin(), fehlend.end(),
-                     [&](const auto& f) { return f.first == nummer; }))
-      fehlend.emplace_back(nummer, grund);
-  };
+  TFehlende fehlend;
   // A sheet per position of the sequence: only the first nine entries have one.
   for (size_t j = 0; j < sequenz.size() && j < size_t(Document::kBlaetter); ++j) {
     const int nummer = Document::ZahlWert(sequenz[j]);
     if (!IstSeite(nummer)) continue;
     AktSeite = nummer;
-    if (!fehlend.empty()) {
+    if (fehlend.Leer()) {
+      ZeichneSeite(pdf, masse, nummer, fehlend);
+    } else if (!ScanLesbar(ScanPfad(nummer))) {
       // Once a page is missing the later ones are only read, so that every missing page is
       // named at once.
-      if (!ScanLesbar(ScanPfad(nummer))) fehlt(nummer, ScanFehlerText(ScanPfad(nummer)));
-      SetzeFortschritt(std::min(Fortschritt + schritt, 90.0), "");
-      continue;
-    }
-    HPDF_Page seite = pdf.NeuesBlatt(m.W, m.H);
-    const bool abgeleitet = DoTheSteps(3, 3);
-    SetPointer(Pointer::Wait);
-
-    // The display copy is replaced by the next derivation, never changed in place: the image
-    // may read it itself (a small page is read on the image's worker).
-    PixmapPtr bild = abgeleitet && AnzeigeBild
-                         ? (quality > 1 ? SmoothResize(AnzeigeBild, quality) : AnzeigeBild)
-                         : nullptr;
-    HPDF_Image pdfBild = nullptr;
-    int breite = 0, hoehe = 0;
-    if (bild) {
-      breite = bild->width - bild->width % 4;
-      hoehe = bild->height - bild->height % 4;
-      pdfBild = pdf.Bild(bild, breite, hoehe);
-    }
-    if (!abgeleitet) {
-      fehlt(nummer, AbleitungsFehler(nummer));
-    } else if (!pdfBild) {
-      fehlt(nummer, "Ihr Bild kann nicht ins PDF übernommen werden (zu wenig Speicher).");
-    } else {
-      // A page never measured before: its derivation has measured it now.
-      if (massstab <= 0)
-        massstab = SeitenMassstab(m, quality, TSeitenInfo::SmallOderBiggestWeit(0), BiggestHoch());
-      const double wd = breite * double(massstab);
-      const double hd = hoehe * double(massstab);
-      const double x = platzierung % 3 == 0   ? m.L
-                       : platzierung % 3 == 1 ? m.L + ((m.W - m.L - m.R) - wd) / 2
-                                              : (m.W - m.R) - wd;
-      const double y = platzierung / 3 == 0   ? (m.H - m.T) - hd
-                       : platzierung / 3 == 1 ? m.B + ((m.H - m.T - m.B) - hd) / 2
-                                              : m.B;
-      pdf.Zeichne(seite, pdfBild, GanzePunkte(x), GanzePunkte(y), wd, hd);
+      fehlend.Fehlt("Seite " + std::to_string(nummer), ScanFehlerText(ScanPfad(nummer)));
     }
     // The step is planned per page of the project; a sequence with more entries than pages
     // stops at the 90 % of the saving step.
     SetzeFortschritt(std::min(Fortschritt + schritt, 90.0), "");
   }
-  if (!fehlend.empty()) {
-    std::string text = "Es wurde kein PDF erstellt, denn diese Seiten würden darin fehlen:";
-    for (const auto& [nummer, grund] : fehlend)
-      text += "\nSeite " + std::to_string(nummer) + ": " + grund;
-    NotifyUser(text);
-    Fortschritt = 0;
-    FortschrittText.clear();
-    return PdfErgebnis::Fehler;
-  }
-  std::vector<std::string> ausgelassen;
-  for (size_t j = size_t(Document::kBlaetter); j < sequenz.size(); ++j)
-    if (const int nummer = Document::ZahlWert(sequenz[j]); IstSeite(nummer))
-      ausgelassen.push_back(std::to_string(nummer));
-  if (!ausgelassen.empty())
-    MeldeAusgelassen(
-        "Ein PDF aus Seiten hat höchstens 9 Blätter, eines für jeden der ersten 9 Einträge der "
-        "Reihenfolge. Diese Seiten fehlen im PDF:",
-        ausgelassen);
-  return SchliessePdfAb(pdf, datei);
+  if (!fehlend.Leer()) return fehlend.LehneAb("Seiten");
+  return SchliessePdfAb(
+      pdf, datei,
+      {nullptr,
+       "Ein PDF aus Seiten hat höchstens 9 Blätter, eines für jeden der ersten 9 Einträge der "
+       "Reihenfolge. Diese Einträge wurden ausgelassen:",
+       AusgelasseneSeiten(sequenz)});
 }

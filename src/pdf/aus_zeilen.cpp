@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "imaging/resize.h"
@@ -27,9 +29,79 @@ TMassstab Massstab(int zwischenRaendern, int quality, int teiler) {
           float(quality * zwischenRaendern) / float(teiler)};
 }
 
+// The sizes of one run, read from the settings when the writer starts.
+struct TZeilenMasse {
+  Document::TBlattMasse m{};
+  int zwischenRaendern = 0;  // points between the side margins
+  int quality = 1;
+  float streckung = 1;  // of the drawn height, by Stauch
+  int teiler = 0;       // pixels that fill the space between the margins; 0 while unknown
+  TMassstab mass;
+};
+
+TZeilenMasse ZeilenMasse() {
+  TZeilenMasse z;
+  z.m = Document::BlattMasse();
+  z.zwischenRaendern = z.m.W - z.m.L - z.m.R;
+  z.quality = std::clamp(Document::Quality, Document::kMinQuality, Document::kMaxQuality);
+  z.streckung = float(std::clamp(Stauch, Document::kMinStauch, Document::kMaxStauch) + 20) * 0.05f;
+  const int prozent = IniToInt(ProjektIni->Get("general", "Konzentration"));
+  const float kompaktierung = prozent > 0 ? float(std::min(prozent, 100)) * 0.01f : 1.0f;
+
+  // The narrowest page, compacted, fills the space between the margins. Pages never
+  // measured leave it to the widest line named, or else to the first line drawn.
+  z.teiler = int(double(TSeitenInfo::SmallOderBiggestWeit(1)) * double(kompaktierung));
+  if (z.teiler <= 0) z.teiler = xxBiggestWeit(1);
+  if (z.teiler > 0) z.mass = Massstab(z.zwischenRaendern, z.quality, z.teiler);
+  return z;
+}
+
+// The sheet being filled.
+struct TBlatt {
+  int nummer = -1;  // from 0; -1 before the first sheet
+  HPDF_Page seite = nullptr;
+  int plaetze = 0, platz = 0;  // slots of the sheet, the slot of the next entry
+  int abstand = 0, bezug = 0;  // spacing of the slots, offset of the first line drawn
+  bool bezugDa = false;
+};
+
+TBlatt NeuesBlatt(TPdfDatei& pdf, const Document::TBlattMasse& m, int nummer) {
+  TBlatt blatt;
+  blatt.nummer = nummer;
+  blatt.plaetze = Document::AnzahlZeilenInPDFSeite(nummer);
+  blatt.seite = pdf.NeuesBlatt(m.W, m.H);
+  // Paper of a line that reaches into its neighbour's slot must not hide its ink.
+  pdf.Multipliziere(blatt.seite);
+  return blatt;
+}
+
+// A line placed on its sheet: its picture as it goes into the PDF and where it lands.
+struct TPlatzierteZeile {
+  TZeilePtr zeile;
+  PixmapPtr bild;    // reduced by the quality
+  int breite = 0;    // the columns embedded: the width cut to a multiple of 4
+  int blatt = 0;     // the sheet, from 0
+  int platz = 0;     // the slot on the sheet, from 0
+  TPdfRechteck auf;  // on the sheet, in points
+};
+
 // The line an entry of the sequence names; none for the markers of an empty slot.
 TZeilePtr ZeileDesEintrags(const std::string& eintrag) {
   return eintrag == "--" || eintrag == "===" ? nullptr : TZeile::Element(eintrag);
+}
+
+// The line's shortened picture reduced by the quality; nullptr when it cannot be had, with
+// the reason for the user in `grund`.
+PixmapPtr ZeilenBild(const TZeile& zeile, int quality, std::string& grund) {
+  // The saving thread may still be writing this line's picture.
+  const std::string pfad = ProjektPfad + "part/kurz" + zeile.ID + ".png";
+  WarteAufDatei(pfad);
+  PixmapPtr bild = LoadPixmapFromUrl(pfad);
+  if (!bild)
+    grund = LeseFehlerText(pfad, "Ihr Bild kann nicht geladen werden (zu wenig Speicher).");
+  else if (quality > 1 && !(bild = SmoothResize(bild, quality)))
+    grund = "Ihr Bild kann nicht verkleinert werden (zu wenig Speicher).";
+  return bild;
 }
 
 // How far, in points, a line may reach past the right margin and still count as fitting: a
@@ -37,112 +109,107 @@ TZeilePtr ZeileDesEintrags(const std::string& eintrag) {
 // precision.
 constexpr double kPasstNoch = 0.5;
 
+// Where the line's picture lands in the current slot of the sheet; nothing for a picture too
+// small to show, which takes no slot. The first line placed on a sheet sets where its staff
+// systems stand, and the first of the run the scale when no page was measured.
+std::optional<TPlatzierteZeile> Platziere(TZeilenMasse& z, TBlatt& blatt, const TZeilePtr& zeile,
+                                          PixmapPtr bild) {
+  const int breite = bild->width - bild->width % 4;
+  const int hoehe = bild->height;
+  if (hoehe <= 9 || breite <= 0) return std::nullopt;
+
+  if (z.teiler <= 0) {
+    z.teiler = bild->width * z.quality;
+    z.mass = Massstab(z.zwischenRaendern, z.quality, z.teiler);
+  }
+  // A line wider than the space between the margins (one that compaction could not bring
+  // down to the narrowest page) is scaled down, width and height together, so that it
+  // fits; every other line keeps the common scale (passt = 1).
+  const double breiteAufBlatt = double(breite) * double(z.mass.bild);
+  const double passt = z.zwischenRaendern > 0 && breiteAufBlatt > z.zwischenRaendern + kPasstNoch
+                           ? double(z.zwischenRaendern) / breiteAufBlatt
+                           : 1.0;
+  const int versatz = GanzePunkte(double(float(zeile->OffsetKurz) * z.mass.basis) * passt);
+  if (!blatt.bezugDa) {
+    blatt.bezug = versatz;
+    blatt.abstand = GanzePunkte(float((z.m.H - z.m.T - z.m.B) - versatz) / float(blatt.plaetze));
+    blatt.bezugDa = true;
+  }
+  const double hd = double(hoehe) * double(z.streckung) * double(z.mass.bild) * passt;
+  const double wd = breiteAufBlatt * passt;
+  const double y =
+      double(z.m.H - z.m.T) - double(blatt.abstand) * blatt.platz - blatt.bezug + (versatz - hd);
+  return TPlatzierteZeile{zeile,        std::move(bild), breite,
+                          blatt.nummer, blatt.platz,     {double(z.m.L), y, wd, hd}};
+}
+
+// Draws the line an entry names into the current slot of the sheet and moves on to the next
+// slot; the line drawn, if any. A marker or a name of no line leaves the slot empty; a line
+// whose picture cannot be had or embedded does too, and is named in `fehlend`.
+std::optional<TPlatzierteZeile> ZeichneEintrag(TPdfDatei& pdf, TZeilenMasse& z, TBlatt& blatt,
+                                               const std::string& eintrag, TFehlende& fehlend) {
+  const TZeilePtr zeile = ZeileDesEintrags(eintrag);
+  if (!zeile) {
+    ++blatt.platz;
+    return std::nullopt;
+  }
+  std::string grund;
+  PixmapPtr bild = ZeilenBild(*zeile, z.quality, grund);
+  if (!bild) {
+    fehlend.Fehlt("Zeile " + zeile->ID, grund);
+    ++blatt.platz;
+    return std::nullopt;
+  }
+  std::optional<TPlatzierteZeile> platziert = Platziere(z, blatt, zeile, std::move(bild));
+  if (!platziert) return std::nullopt;
+  HPDF_Image pdfBild = pdf.Bild(platziert->bild, platziert->breite, platziert->bild->height);
+  ++blatt.platz;
+  if (!pdfBild) {
+    fehlend.Fehlt("Zeile " + zeile->ID, kKeinPdfBildText);
+    return std::nullopt;
+  }
+  const TPdfRechteck& r = platziert->auf;
+  pdf.Zeichne(blatt.seite, pdfBild, r.x, r.y, r.w, r.h);
+  return platziert;
+}
+
+// The entries from `ab` on that name a line, which found no room on the nine sheets:
+// "Eintrag 19: Zeile 1J".
+std::vector<std::string> AusgelasseneZeilen(const std::vector<std::string>& sequenz, size_t ab) {
+  std::vector<std::string> eintraege;
+  for (size_t k = ab; k < sequenz.size(); ++k)
+    if (ZeileDesEintrags(sequenz[k])) eintraege.push_back(EintragsName(k, "Zeile " + sequenz[k]));
+  return eintraege;
+}
+
 }  // namespace
 
 PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
-  // Margins that leave no room would draw every picture mirrored and off the sheet.
-  if (const std::string fehler = Document::DruckbereichFehler(); !fehler.empty()) {
-    NotifyUser(fehler + "\nEs wurde kein PDF erstellt.");
-    return PdfErgebnis::Fehler;
-  }
-  SetzeFortschritt(1.0, "PDF wird erstellt...");
+  if (const std::optional<PdfErgebnis> nein = BeginnePdf()) return *nein;
   TPdfDatei pdf;
   if (!pdf.Ok()) return SchliessePdfAb(pdf, datei);
 
-  const Document::TBlattMasse m = Document::BlattMasse();
-  const int zwischenRaendern = m.W - m.L - m.R;
-  const int quality = std::clamp(Document::Quality, Document::kMinQuality, Document::kMaxQuality);
-  const float streckung =
-      float(std::clamp(Stauch, Document::kMinStauch, Document::kMaxStauch) + 20) * 0.05f;
-  const int prozent = IniToInt(ProjektIni->Get("general", "Konzentration"));
-  const float kompaktierung = prozent > 0 ? float(std::min(prozent, 100)) * 0.01f : 1.0f;
-
-  // The narrowest page, compacted, fills the space between the margins. Pages never
-  // measured leave it to the widest line named, or else to the first line drawn.
-  int teiler = int(double(TSeitenInfo::SmallOderBiggestWeit(1)) * double(kompaktierung));
-  if (teiler <= 0) teiler = xxBiggestWeit(1);
-  TMassstab mass;
-  if (teiler > 0) mass = Massstab(zwischenRaendern, quality, teiler);
-
+  TZeilenMasse masse = ZeilenMasse();
   const std::vector<std::string> sequenz = TSeitenInfo::PDF_Sequenz;
   const float schritt = 90.0f / float(sequenz.size() + 1);
-  int blatt = -1;
-  HPDF_Page seite = nullptr;
-  int plaetze = 0, platz = 0;  // slots of the current sheet, the slot of the entry
-  int abstand = 0, bezug = 0;  // spacing of the slots, offset of the first line
-  bool bezugDa = false;
-  std::vector<std::string> ausgelassen;  // lines named past the ninth sheet
+  TPdfAbschluss abschluss;
+  // The lines the PDF would lack, each with its reason: no PDF is made then.
+  TFehlende fehlend;
+  TBlatt blatt;
   for (size_t i = 0; i < sequenz.size(); ++i) {
-    if (blatt < 0 || platz >= plaetze) {
-      if (blatt + 1 >= Document::kBlaetter) {
-        for (size_t k = i; k < sequenz.size(); ++k)
-          if (ZeileDesEintrags(sequenz[k])) ausgelassen.push_back(sequenz[k]);
+    if (blatt.nummer < 0 || blatt.platz >= blatt.plaetze) {
+      if (blatt.nummer + 1 >= Document::kBlaetter) {
+        abschluss.ausgelassen = AusgelasseneZeilen(sequenz, i);
         break;
       }
-      ++blatt;
-      plaetze = Document::AnzahlZeilenInPDFSeite(blatt);
-      seite = pdf.NeuesBlatt(m.W, m.H);
-      // Paper of a line that reaches into its neighbour's slot must not hide its ink.
-      pdf.Multipliziere(seite);
-      platz = 0;
-      bezugDa = false;
+      blatt = NeuesBlatt(pdf, masse.m, blatt.nummer + 1);
     }
-    const TZeilePtr zeile = ZeileDesEintrags(sequenz[i]);
-    if (!zeile) {
-      ++platz;
-      continue;
-    }
-
-    // The saving thread may still be writing this line's picture.
-    const std::string pfad = ProjektPfad + "part/kurz" + zeile->ID + ".png";
-    WarteAufDatei(pfad);
-    PixmapPtr bild = LoadPixmapFromUrl(pfad);
-    if (bild && quality > 1) bild = SmoothResize(bild, quality);
-    if (!bild) {
-      NotifyUser("pixmap fehlt ");
-      ++platz;
-      continue;
-    }
-    const int breite = bild->width - bild->width % 4;
-    const int hoehe = bild->height;
-    if (hoehe <= 9 || breite <= 0) continue;  // too small to show: takes no slot
-
-    if (teiler <= 0) {
-      teiler = bild->width * quality;
-      mass = Massstab(zwischenRaendern, quality, teiler);
-    }
-    // A line wider than the space between the margins (one that compaction could not bring
-    // down to the narrowest page) is scaled down, width and height together, so that it
-    // fits; every other line keeps the common scale (passt = 1).
-    const double breiteAufBlatt = double(breite) * double(mass.bild);
-    const double passt = zwischenRaendern > 0 && breiteAufBlatt > zwischenRaendern + kPasstNoch
-                             ? double(zwischenRaendern) / breiteAufBlatt
-                             : 1.0;
-    const int versatz = GanzePunkte(double(float(zeile->OffsetKurz) * mass.basis) * passt);
-    if (!bezugDa) {
-      // The first line drawn on a sheet sets where the staff systems stand.
-      bezug = versatz;
-      abstand = GanzePunkte(float((m.H - m.T - m.B) - versatz) / float(plaetze));
-      bezugDa = true;
-    }
-
-    HPDF_Image pdfBild = pdf.Bild(bild, breite, hoehe);
-    if (!pdfBild) {
-      NotifyUser("pdf immage fehlt");
-      ++platz;
-      continue;
-    }
-    const double hd = double(hoehe) * double(streckung) * double(mass.bild) * passt;
-    const double wd = breiteAufBlatt * passt;
-    const double y = double(m.H - m.T) - double(abstand) * platz - bezug + (versatz - hd);
-    pdf.Zeichne(seite, pdfBild, m.L, y, wd, hd);
-    SetzeFortschritt(Fortschritt + schritt, "");
-    ++platz;
+    if (ZeichneEintrag(pdf, masse, blatt, sequenz[i], fehlend))
+      SetzeFortschritt(Fortschritt + schritt, "");
   }
-  if (!ausgelassen.empty())
-    MeldeAusgelassen(
-        "Ein PDF hat höchstens 9 Blätter. Diese Zeilen passen nicht mehr darauf und fehlen im "
-        "PDF:",
-        ausgelassen);
-  return SchliessePdfAb(pdf, datei);
+  if (!fehlend.Leer()) return fehlend.LehneAb("Zeilen");
+  abschluss.ausgelassenText =
+      "Ein PDF hat höchstens 9 Blätter. Diese Einträge der Reihenfolge passen nicht mehr "
+      "darauf und wurden ausgelassen:";
+  return SchliessePdfAb(pdf, datei, abschluss);
 }

@@ -16,8 +16,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "imaging/pipeline.h"
 #include "model/progress.h"
 #include "pdf/bildstrom.h"
+#include "pdf/document.h"
 #include "platform/core/files.h"
 #include "platform/core/services.h"
 #include "platform/core/stream.h"
@@ -303,6 +305,37 @@ std::string SchreibGrund(int fehler) {
   }
 }
 
+std::string SchreibAbhilfe(int fehler) {
+  switch (fehler) {
+    case 0:
+      return "";
+    case EACCES:
+    case EPERM:
+      return "Bitte Schreibrechte geben, oder abbrechen und einen anderen Ordner wählen.";
+    case EISDIR:
+      return "Bitte abbrechen und einen anderen Dateinamen wählen.";
+    case ETXTBSY:
+    case EBUSY:
+      return "Bitte das Programm beenden, das die Datei benutzt.";
+    case ENOSPC:
+    case EDQUOT:
+      return "Bitte Platz auf dem Datenträger schaffen.";
+    case EMFILE:
+    case ENFILE:
+      return "Bitte andere Programme schließen.";
+    default:
+      return "Bitte abbrechen und einen anderen Speicherort wählen.";
+  }
+}
+
+std::string ZielGesperrtFrage(int fehler) {
+  // Without a reason from the system, the likeliest one is a reader holding the file.
+  const std::string warum = fehler == 0 ? "Der PDF-Reader verhindert den Zugriff\r"
+                                          "Bitte zuerst PDF-Reader schließen!"
+                                        : SchreibGrund(fehler) + "\r" + SchreibAbhilfe(fehler);
+  return "PDF Saven nicht möglich!\r" + warum + "\rJetzt nochmals versuchen?";
+}
+
 bool ZielIstFrei(const std::string& datei) {
   while (PathExists(datei)) {
     errno = 0;
@@ -312,13 +345,13 @@ bool ZielIstFrei(const std::string& datei) {
       CloseStream(s);
       return true;
     }
-    if (ConfirmUser("PDF Saven nicht möglich!\rDer PDF-Reader verhindert den Zugriff\r"
-                    "Bitte zuerst PDF-Reader schließen!\r" +
-                    SchreibGrund(FileKind(datei) == 2 ? EISDIR : fehler) +
-                    "\rJetzt nochmals versuchen?") != 1)
-      return false;
+    if (ConfirmUser(ZielGesperrtFrage(FileKind(datei) == 2 ? EISDIR : fehler)) != 1) return false;
   }
   return true;
+}
+
+std::string EintragsName(size_t index, const std::string& was) {
+  return "Eintrag " + std::to_string(index + 1) + ": " + was;
 }
 
 void MeldeAusgelassen(const std::string& einleitung, const std::vector<std::string>& namen) {
@@ -330,7 +363,36 @@ void MeldeAusgelassen(const std::string& einleitung, const std::vector<std::stri
   NotifyUser(einleitung + "\n" + liste);
 }
 
-PdfErgebnis SchliessePdfAb(TPdfDatei& pdf, const std::string& datei) {
+std::optional<PdfErgebnis> BeginnePdf() {
+  // Margins that leave no room would draw every picture mirrored and off the sheet.
+  if (const std::string fehler = Document::DruckbereichFehler(); !fehler.empty()) {
+    NotifyUser(fehler + "\nEs wurde kein PDF erstellt.");
+    return PdfErgebnis::Fehler;
+  }
+  SetzeFortschritt(1.0, "PDF wird erstellt...");
+  return std::nullopt;
+}
+
+std::string LeseFehlerText(const std::string& pfad, const std::string& speicher) {
+  return ScanLesbar(pfad) ? speicher : ScanFehlerText(pfad);
+}
+
+void TFehlende::Fehlt(const std::string& name, const std::string& grund) {
+  if (std::none_of(namen_.begin(), namen_.end(), [&](const auto& n) { return n.first == name; }))
+    namen_.emplace_back(name, grund);
+}
+
+PdfErgebnis TFehlende::LehneAb(const std::string& was) const {
+  std::string text = "Es wurde kein PDF erstellt, denn diese " + was + " würden darin fehlen:";
+  for (const auto& [name, grund] : namen_) text += "\n" + name + ": " + grund;
+  NotifyUser(text);
+  Fortschritt = 0;
+  FortschrittText.clear();
+  return PdfErgebnis::Fehler;
+}
+
+PdfErgebnis SchliessePdfAb(TPdfDatei& pdf, const std::string& datei,
+                           const TPdfAbschluss& abschluss) {
   SetzeFortschritt(90.0, "");
   PdfErgebnis ergebnis = PdfErgebnis::Geschrieben;
   if (!pdf.Ok()) {
@@ -341,17 +403,23 @@ PdfErgebnis SchliessePdfAb(TPdfDatei& pdf, const std::string& datei) {
         "Es wurde kein PDF erstellt: In der Reihenfolge steht nichts, was gezeichnet "
         "werden kann.");
     ergebnis = PdfErgebnis::Leer;
+  } else if (abschluss.frage && !abschluss.frage()) {
+    ergebnis = PdfErgebnis::Abgelehnt;
   } else if (!ZielIstFrei(datei)) {
     ergebnis = PdfErgebnis::Abgelehnt;
   } else if (!pdf.Speichere(datei)) {
     NotifyUser("Das PDF konnte nicht gespeichert werden:\n" + datei +
                "\n\nBitte prüfen, ob der Ordner beschreibbar ist und der Datenträger Platz hat.");
     ergebnis = PdfErgebnis::Fehler;
-  } else {
-    OpenUrlOrFile(datei);
   }
   Fortschritt = 0;
   FortschrittText.clear();
-  if (ergebnis == PdfErgebnis::Geschrieben) RuheBis = MillisecondTicks() + 1000;
+  if (ergebnis == PdfErgebnis::Geschrieben) {
+    // What the PDF lacks is told only with a PDF that exists, before the viewer shows it.
+    if (!abschluss.ausgelassen.empty())
+      MeldeAusgelassen(abschluss.ausgelassenText, abschluss.ausgelassen);
+    OpenUrlOrFile(datei);
+    RuheBis = MillisecondTicks() + 1000;
+  }
   return ergebnis;
 }

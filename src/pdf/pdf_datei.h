@@ -6,7 +6,9 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/pixmap.h"
@@ -95,16 +97,68 @@ enum class PdfErgebnis {
 };
 
 // Before writing: while a file of that name exists and cannot be opened for reading and
-// writing, asks whether to try again, naming the system's reason on a line of its own.
-// false when the user declines.
+// writing, asks whether to try again (ZielGesperrtFrage). false when the user declines.
 bool ZielIstFrei(const std::string& datei);
-// That line for the error number of the failed opening: "Grund: ..." in plain words.
+// The question for the error number of the failed opening: "PDF Saven nicht möglich!", the
+// system's reason and what to do, each on a line of its own, then whether to try again.
+// Where the system gives no reason (0), the reader holding the file is named instead.
+std::string ZielGesperrtFrage(int fehler);
+// The reason for the error number: "Grund: ..." in plain words.
 std::string SchreibGrund(int fehler);
+// What the user can do about it: a sentence, empty for 0.
+std::string SchreibAbhilfe(int fehler);
+
+// An entry of the sequence for the user: "Eintrag " + its place from 1 (`index` from 0),
+// ": " and what it names.
+std::string EintragsName(size_t index, const std::string& was);
 
 // Tells the user that the entries `namen` found no room on the nine sheets of a PDF:
 // `einleitung`, then the names (the first few dozen, and how many more).
 void MeldeAusgelassen(const std::string& einleitung, const std::vector<std::string>& namen);
 
-// The end of both writers once the pages are drawn: nothing drawn -> Leer (the user is
-// told); the locked-file question; saving; the viewer. Clears the progress.
-PdfErgebnis SchliessePdfAb(TPdfDatei& pdf, const std::string& datei);
+// A place on a sheet in points: the lower left corner and the size.
+struct TPdfRechteck {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+
+// The start both writers share: margins that leave no room are refused (the user is told,
+// Fehler); otherwise the progress shows "PDF wird erstellt..." and nothing is returned.
+std::optional<PdfErgebnis> BeginnePdf();
+
+// Why the picture at `pfad` could not be read, in a sentence for the user: it is missing,
+// too large or damaged, or else, when it can be read after all, `speicher` (the memory ran
+// out).
+std::string LeseFehlerText(const std::string& pfad, const std::string& speicher);
+// The reason given for a picture that could be read but not made an image of the PDF.
+inline const std::string kKeinPdfBildText =
+    "Ihr Bild kann nicht ins PDF übernommen werden (zu wenig Speicher).";
+
+// What a PDF would lack, each entry named once ("Seite 3") with the first reason found.
+class TFehlende {
+ public:
+  void Fehlt(const std::string& name, const std::string& grund);
+  bool Leer() const { return namen_.empty(); }
+  // Tells the user that no PDF was made, naming every entry with its reason (`was`: what
+  // the entries are, "Seiten"), and clears the progress. Always Fehler.
+  PdfErgebnis LehneAb(const std::string& was) const;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> namen_;
+};
+
+// What a writer hands to its end besides the document.
+struct TPdfAbschluss {
+  // Asked once every picture is placed and before the target is tested, when set: false
+  // leaves the PDF unwritten (Abgelehnt).
+  std::function<bool()> frage;
+  // Entries that found no room on the nine sheets, told with `ausgelassenText` before them
+  // (MeldeAusgelassen) once the PDF is written; none: nothing to tell.
+  std::string ausgelassenText;
+  std::vector<std::string> ausgelassen;
+};
+
+// The end of both writers once the pages are drawn, in this order: nothing drawn -> Leer
+// (the user is told); the writer's question; the locked-file question; saving; then, only
+// with a PDF written, the entries left out and the viewer. Clears the progress.
+PdfErgebnis SchliessePdfAb(TPdfDatei& pdf, const std::string& datei,
+                           const TPdfAbschluss& abschluss = {});

@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "fixtures/ini_texte.h"
 #include "model/projekt.h"
 #include "model_fixture.h"
 
@@ -301,6 +302,37 @@ TEST_F(SettingsTest, HandEditedConfigIsHeldInRange) {
   WriteBytes(dir + "config.ini", "[general]\nVersion=1.0\n");  // the count is missing
   ASSERT_EQ(OeffneProjekt("Kaputt"), 1);
   EXPECT_EQ(TSeitenInfo::MaxSeiten, 3);
+}
+
+// A config.ini with stray bytes before or after its own text (marks of pasted files, line
+// ends of other systems, no UTF-8): once the project has saved it, opening and saving again
+// gives the same file.
+TEST_F(SettingsTest, AnyBytesInTheConfigReadTheSameAfterTheFirstSave) {
+  const std::string dir = MakeProject("Fremd", 2);
+  const std::string eigen = "[general]\nMaxSeiten=2\nVersion=1.0\n";
+  const std::string bom = "\xEF\xBB\xBF";
+  std::vector<std::string> dateien = {
+      bom + bom + eigen,                                 // two marks
+      eigen + bom + "[Seite1]\nHandwinkel=-7\n",         // a file pasted behind
+      "x\n" + bom + "[Seite2]=9\n" + eigen,              // a key behind its mark comes first
+      bom + "\xC4rger=1\n" + bom + bom + "\r\n" + eigen  // Latin-1 and marks
+  };
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    const std::string fremd = fixtures::ZufallsIniBytes(seed);
+    dateien.push_back(seed % 2 ? fremd + "\n" + eigen : eigen + fremd);
+  }
+  for (const std::string& datei : dateien) {
+    SCOPED_TRACE(::testing::PrintToString(datei));
+    WriteBytes(dir + "config.ini", datei);
+    std::string gespeichert;
+    for (int runde = 1; runde <= 2; ++runde) {
+      services().confirmAnswers = {1};  // a reset, should the text have lost its version
+      ASSERT_EQ(OeffneProjekt("Fremd"), 1);
+      SaveMyIni();
+      if (runde == 1) gespeichert = Config();
+    }
+    ASSERT_EQ(Config(), gespeichert);
+  }
 }
 
 TEST_F(SettingsTest, UnreadableConfigIsNeverOverwritten) {

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "imaging/saving.h"
 #include "imaging/state.h"
@@ -85,9 +84,10 @@ class NichtBerechnet : public ::testing::Test {
     TSeitenInfo::AlleSeitenNoetig(2);
     ErzeugeVorschau(2);
     while (VorschauSeite <= TSeitenInfo::MaxSeiten) ErzeugeVorschau(0);
-    for (int i = 0; i < 2000 && TSaving::Liste.Count() > 0; ++i) {
+    // However long the writes take on a busy machine: the queue ends empty, written or not.
+    while (TSaving::Liste.Count() > 0 && SpeicherThreadLaeuft()) {
       ErzeugeVorschau(0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      TSaving::Liste.WaitForEmpty(std::chrono::milliseconds(2));
     }
     for (int i = 0; i < 5; ++i) ErzeugeVorschau(0);
   }

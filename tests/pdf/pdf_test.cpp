@@ -1,8 +1,10 @@
 #include "pdf/pdf.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -433,25 +435,29 @@ TEST_F(PdfTest, EntriesPastTheNinthSheetAreNamed) {
   EXPECT_EQ(b.cm.size(), 9u);
   EXPECT_EQ(Aufrufe("Open"), std::vector<std::string>{datei});
   EXPECT_EQ(Aufrufe("Notify"),
-            std::vector<std::string>{"Ein PDF hat höchstens 9 Blätter. Diese Zeilen passen nicht "
-                                     "mehr darauf und fehlen im PDF:\n"
-                                     "1J, 1K, 1L, 2A, 2B, 2C, 2D, 2E, 2F, 2G, 2H"});
+            std::vector<std::string>{
+                "Ein PDF hat höchstens 9 Blätter. Diese Einträge der Reihenfolge passen nicht "
+                "mehr darauf und wurden ausgelassen:\n"
+                "Eintrag 10: Zeile 1J, Eintrag 11: Zeile 1K, Eintrag 12: Zeile 1L, Eintrag 14: "
+                "Zeile 2A, Eintrag 15: Zeile 2B, Eintrag 16: Zeile 2C, Eintrag 17: Zeile 2D, "
+                "Eintrag 18: Zeile 2E, Eintrag 19: Zeile 2F, Eintrag 20: Zeile 2G, Eintrag 21: "
+                "Zeile 2H"});
   // Nothing past the ninth sheet but a marker and a name of no line: nothing to tell.
   dienste.calls.clear();
   TSeitenInfo::PDF_Sequenz = {"1A", "1B", "1C", "1D", "1E", "1F", "1G", "1H", "1I", "===", "9Z"};
   ASSERT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
   EXPECT_TRUE(Aufrufe("Notify").empty());
 
-  // From pages a sheet per position: pages named from the tenth entry on are named by
-  // number, markers and numbers of no page are not; a long list names forty and counts the
-  // rest.
+  // From pages a sheet per position: the entries from the tenth on that name a page are
+  // named by their place, also where an earlier entry put the same page into the PDF;
+  // markers and numbers of no page are not; a long list names forty and counts the rest.
   pdftest::SeitenProjekt(ordner.Str(), 2, 12);
   const std::string einleitung =
       "Ein PDF aus Seiten hat höchstens 9 Blätter, eines für jeden der ersten 9 Einträge der "
-      "Reihenfolge. Diese Seiten fehlen im PDF:\n";
+      "Reihenfolge. Diese Einträge wurden ausgelassen:\n";
   std::vector<std::string> viele(60, " 2");
-  std::string vierzig = "2";
-  for (int k = 1; k < 40; ++k) vierzig += ", 2";
+  std::string vierzig = "Eintrag 10: Seite 2";
+  for (int k = 11; k < 50; ++k) vierzig += ", Eintrag " + std::to_string(k) + ": Seite 2";
   struct Fall {
     std::vector<std::string> sequenz;
     int blaetter;
@@ -460,7 +466,10 @@ TEST_F(PdfTest, EntriesPastTheNinthSheetAreNamed) {
   const Fall faelle[] = {
       {{" 1", " 1", " 1", " 1", " 1", " 1", " 1", " 1", " 1", " 2", "===", " 7", "1B", " 1"},
        9,
-       einleitung + "2, 1, 1"},
+       einleitung + "Eintrag 10: Seite 2, Eintrag 13: Seite 1, Eintrag 14: Seite 1"},
+      {{" 2", " 1", " 2", " 1", " 2", " 1", " 2", " 1", " 1", " 2", " 1"},
+       9,
+       einleitung + "Eintrag 10: Seite 2, Eintrag 11: Seite 1"},
       {{" 1", " 2", "===", " 1", " 2"}, 4, ""},
       {{" 1", " 1", " 1", " 1", " 1", " 1", " 1", " 1", " 1", "===", " 0", "99"}, 9, ""},
       {viele, 9, einleitung + vierzig + " und 11 weitere"},
@@ -477,14 +486,36 @@ TEST_F(PdfTest, EntriesPastTheNinthSheetAreNamed) {
 }
 
 TEST_F(PdfTest, MissingPicturesAndEmptySequences) {
-  pdftest::ZeilenProjekt(ordner.Str(), {2}, 400, 400, 60, 30);
-  std::filesystem::remove(ordner.Str() + "part/kurz1A.png");
+  // A refused PDF: the one message, no question, no viewer, and the earlier PDF as it was.
+  const auto abgelehnt = [&](PdfErgebnis ergebnis, const std::string& meldung, const auto& vorher,
+                             const std::string& datei) {
+    EXPECT_EQ(ergebnis, PdfErgebnis::Fehler);
+    EXPECT_EQ(Aufrufe("Notify"), std::vector<std::string>{meldung});
+    EXPECT_TRUE(Aufrufe("Open").empty());
+    EXPECT_TRUE(Aufrufe("Confirm").empty());
+    EXPECT_EQ(std::filesystem::last_write_time(datei), vorher);
+    EXPECT_EQ(Fortschritt, 0);
+  };
+
+  // A line picture gone or damaged after the project was computed: no PDF that lacks it,
+  // every such line named once with its reason.
+  pdftest::ZeilenProjekt(ordner.Str(), {4}, 400, 400, 60, 30);
   Document::ZeigeFenster = Document::FUER_ZEILEN;
   Document::FillSeitenBalken("1");
   const std::string datei = ordner.Str() + "z.pdf";
   ASSERT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
-  EXPECT_EQ(Aufrufe("Notify"), std::vector<std::string>{"pixmap fehlt "});
-  EXPECT_EQ(Pruefe(datei).bilder.size(), 1u);
+  const auto frueher = std::filesystem::last_write_time(datei);
+  std::filesystem::remove(ordner.Str() + "part/kurz1D.png");
+  std::ofstream(ordner.Str() + "part/kurz1B.png", std::ios::binary | std::ios::trunc)
+      << "\x89PNG kaputt";
+  TSeitenInfo::PDF_Sequenz = {"1A", "1D", "1B", "1C", "1D"};
+  dienste.calls.clear();
+  abgelehnt(ErstellePDFausZeilen(datei),
+            "Es wurde kein PDF erstellt, denn diese Zeilen würden darin fehlen:\n"
+            "Zeile 1D: Die Bilddatei kurz1D.png fehlt.\n"
+            "Zeile 1B: Die Bilddatei kurz1B.png ist beschädigt oder kein Bild, das gelesen "
+            "werden kann.",
+            frueher, datei);
 
   // Nothing to draw: no file, and the user is told.
   dienste.calls.clear();
@@ -494,24 +525,18 @@ TEST_F(PdfTest, MissingPicturesAndEmptySequences) {
   EXPECT_EQ(Aufrufe("Notify").size(), 1u);
   EXPECT_TRUE(Aufrufe("Open").empty());
 
-  // A page whose scan is gone or damaged: no PDF that lacks it, every such page named with
-  // its reason, and the earlier PDF left as it was.
+  // A page whose scan is gone or damaged: the same, every such page named with its reason.
   pdftest::SeitenProjekt(ordner.Str(), 3, 12);
   std::filesystem::remove(ordner.Str() + "Seite1.png");
   std::ofstream(ordner.Str() + "Seite3.png", std::ios::binary | std::ios::trunc) << "kein Bild";
-  const auto vorher = std::filesystem::last_write_time(datei);
   TSeitenInfo::PDF_Sequenz = {" 1", " 2", " 1", " 3"};
   dienste.calls.clear();
-  EXPECT_EQ(ErstellePDFausSeiten(datei), PdfErgebnis::Fehler);
-  EXPECT_EQ(Aufrufe("Notify"),
-            std::vector<std::string>{
-                "Es wurde kein PDF erstellt, denn diese Seiten würden darin fehlen:\n"
-                "Seite 1: Die Bilddatei Seite1.png fehlt.\n"
-                "Seite 3: Die Bilddatei Seite3.png ist beschädigt oder kein Bild, das gelesen "
-                "werden kann."});
-  EXPECT_TRUE(Aufrufe("Open").empty());
-  EXPECT_EQ(std::filesystem::last_write_time(datei), vorher);
-  EXPECT_EQ(Fortschritt, 0);
+  abgelehnt(ErstellePDFausSeiten(datei),
+            "Es wurde kein PDF erstellt, denn diese Seiten würden darin fehlen:\n"
+            "Seite 1: Die Bilddatei Seite1.png fehlt.\n"
+            "Seite 3: Die Bilddatei Seite3.png ist beschädigt oder kein Bild, das gelesen "
+            "werden kann.",
+            frueher, datei);
 }
 
 // Answers the locked-file question: the first answer after unlocking the target.
@@ -535,9 +560,9 @@ TEST_F(PdfTest, LockedTargetAsksAndNoWritesNothing) {
   dienste.confirmAnswers = {1, 0};
   EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Abgelehnt);
   const std::string frage =
-      "PDF Saven nicht möglich!\rDer PDF-Reader verhindert den Zugriff\r"
-      "Bitte zuerst PDF-Reader schließen!\r"
-      "Grund: Unter diesem Namen steht ein Ordner, keine Datei.\rJetzt nochmals versuchen?";
+      "PDF Saven nicht möglich!\r"
+      "Grund: Unter diesem Namen steht ein Ordner, keine Datei.\r"
+      "Bitte abbrechen und einen anderen Dateinamen wählen.\rJetzt nochmals versuchen?";
   EXPECT_EQ(Aufrufe("Confirm"), std::vector<std::string>(2, frage));
   EXPECT_TRUE(std::filesystem::is_directory(datei));
   EXPECT_TRUE(Aufrufe("Open").empty());
@@ -562,33 +587,87 @@ TEST_F(PdfTest, LockedTargetAsksAndNoWritesNothing) {
   EXPECT_TRUE(Aufrufe("Confirm").empty());
 }
 
+// A folder where programs may be run: under the temporary folder, unless that is mounted
+// without the right to run programs; then beside this test program, which runs after all.
+// Removed with its contents at the end.
+class AusfuehrbarerOrdner {
+ public:
+  AusfuehrbarerOrdner() {
+    std::string basis = std::filesystem::temp_directory_path().string();
+    struct statvfs fs;
+    if (::statvfs(basis.c_str(), &fs) != 0 || (fs.f_flag & ST_NOEXEC) != 0)
+      basis = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    std::string vorlage = basis + "/velmora-laeuft-XXXXXX";
+    if (::mkdtemp(vorlage.data())) pfad_ = vorlage + "/";
+  }
+  ~AusfuehrbarerOrdner() {
+    std::error_code ec;
+    if (!pfad_.empty()) std::filesystem::remove_all(pfad_, ec);
+  }
+  AusfuehrbarerOrdner(const AusfuehrbarerOrdner&) = delete;
+  AusfuehrbarerOrdner& operator=(const AusfuehrbarerOrdner&) = delete;
+  const std::string& Str() const { return pfad_; }
+
+ private:
+  std::string pfad_;
+};
+
+// A copy of a program running from a file of the given name (the system holds such a file
+// busy: not even root may write it) until this is destroyed.
+class LaufendesProgramm {
+ public:
+  explicit LaufendesProgramm(const std::string& name) : datei_(ordner_.Str() + name) {
+    if (ordner_.Str().empty()) return;
+    std::error_code ec;
+    std::filesystem::copy_file("/bin/sleep", datei_, ec);
+    std::filesystem::permissions(datei_, std::filesystem::perms::owner_all, ec);
+    // The copy is running once the end of this pipe that it got closes on starting.
+    int ende[2];
+    if (ec || ::pipe2(ende, O_CLOEXEC) != 0) return;
+    char* argv[] = {const_cast<char*>("sleep"), const_cast<char*>("600"), nullptr};
+    if (posix_spawn(&pid_, datei_.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = 0;
+    ::close(ende[1]);
+    char c;
+    while (pid_ > 0 && ::read(ende[0], &c, 1) < 0 && errno == EINTR) {
+    }
+    ::close(ende[0]);
+  }
+  ~LaufendesProgramm() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  LaufendesProgramm(const LaufendesProgramm&) = delete;
+  LaufendesProgramm& operator=(const LaufendesProgramm&) = delete;
+  // Started and not ended at once (a program that could not run ends with an error).
+  bool Laeuft() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+  const std::string& Datei() const { return datei_; }
+
+ private:
+  AusfuehrbarerOrdner ordner_;
+  const std::string datei_;
+  pid_t pid_ = 0;
+};
+
 // The question names what the system says about the target, so the user knows what to
 // change: a program running from the file (which stops even root), a file without write
 // permission (only where the permission applies), and the words for other reasons.
 TEST_F(PdfTest, LockedTargetQuestionNamesTheReason) {
-  const auto frage = [](const std::string& grund) {
-    return "Confirm:PDF Saven nicht möglich!\rDer PDF-Reader verhindert den Zugriff\r"
-           "Bitte zuerst PDF-Reader schließen!\r" +
-           grund + "\rJetzt nochmals versuchen?";
+  const auto frage = [](const std::string& grund, const std::string& abhilfe) {
+    return "Confirm:PDF Saven nicht möglich!\r" + grund + "\r" + abhilfe +
+           "\rJetzt nochmals versuchen?";
   };
-  const std::string laeuft = ordner.Str() + "laeuft.pdf";
-  std::filesystem::copy_file("/bin/sleep", laeuft);
-  std::filesystem::permissions(laeuft, std::filesystem::perms::owner_all);
-  char* argv[] = {const_cast<char*>("sleep"), const_cast<char*>("30"), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, laeuft.c_str(), nullptr, nullptr, argv, environ), 0);
-  // Until the program has replaced the spawning process, the file is not yet in use.
-  for (int i = 0; i < 200; ++i) {
+  {
+    LaufendesProgramm laeuft("laeuft.pdf");
+    ASSERT_TRUE(laeuft.Laeuft());
     dienste.calls.clear();
     dienste.confirmAnswers = {0};
-    if (!ZielIstFrei(laeuft)) break;
-    usleep(10000);
+    EXPECT_FALSE(ZielIstFrei(laeuft.Datei()));
   }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
   EXPECT_EQ(Aufrufe("Confirm").size(), 1u);
   EXPECT_EQ(dienste.calls.back(),
-            frage("Grund: Die Datei wird gerade als Programm ausgeführt oder vom System benutzt."));
+            frage("Grund: Die Datei wird gerade als Programm ausgeführt oder vom System benutzt.",
+                  "Bitte das Programm beenden, das die Datei benutzt."));
 
   if (geteuid() != 0) {
     const std::string nurLesbar = ordner.Str() + "nur_lesbar.pdf";
@@ -598,7 +677,8 @@ TEST_F(PdfTest, LockedTargetQuestionNamesTheReason) {
     dienste.confirmAnswers = {0};
     EXPECT_FALSE(ZielIstFrei(nurLesbar));
     EXPECT_EQ(dienste.calls.back(),
-              frage("Grund: Keine Schreibrechte für die Datei oder ihren Ordner."));
+              frage("Grund: Keine Schreibrechte für die Datei oder ihren Ordner.",
+                    "Bitte Schreibrechte geben, oder abbrechen und einen anderen Ordner wählen."));
   }
 
   EXPECT_EQ(SchreibGrund(EROFS), "Grund: Der Datenträger ist schreibgeschützt.");
@@ -606,6 +686,74 @@ TEST_F(PdfTest, LockedTargetQuestionNamesTheReason) {
   EXPECT_EQ(SchreibGrund(0), "Grund: Die Datei lässt sich nicht zum Schreiben öffnen.");
   EXPECT_EQ(SchreibGrund(EIO).rfind("Grund: Die Datei lässt sich nicht zum Schreiben öffnen (", 0),
             0u);
+}
+
+// The writer's messages come in a sensible order: a refusal alone; the question before the
+// save; the entries left out only once the PDF is written, before the viewer opens it.
+TEST_F(PdfTest, EntriesLeftOutAreToldOnlyWithAWrittenPdf) {
+  pdftest::ZeilenProjekt(ordner.Str(), {12}, 400, 400, 60, 30);
+  Document::TrenneAlleZeilenProSeite("1,1,1,1,1,1,1,1,1");
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1");
+  const std::string ausgelassen =
+      "Notify:Ein PDF hat höchstens 9 Blätter. Diese Einträge der Reihenfolge passen nicht mehr "
+      "darauf und wurden ausgelassen:\nEintrag 10: Zeile 1J, Eintrag 11: Zeile 1K, Eintrag 12: "
+      "Zeile 1L";
+  const auto meldungen = [](const ScriptedServices& d) {
+    std::vector<std::string> v;
+    for (const std::string& c : d.calls)
+      if (c.rfind("Pointer:", 0) != 0) v.push_back(c.substr(0, c.find(':')));
+    return v;
+  };
+  using Liste = std::vector<std::string>;
+
+  // The target cannot be written and the user gives up: nothing is said of the entries.
+  const std::string datei = ordner.Str() + "z.pdf";
+  std::filesystem::create_directory(datei);
+  dienste.confirmAnswers = {0};
+  EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Abgelehnt);
+  EXPECT_EQ(meldungen(dienste), (Liste{"Confirm"}));
+
+  // The user frees the target and answers OK: the question, then the entries, then the viewer.
+  EntsperrendeDienste entsperrt;
+  entsperrt.gesperrt = datei;
+  SetServicesBackend(&entsperrt);
+  EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
+  EXPECT_EQ(meldungen(entsperrt), (Liste{"Confirm", "Notify", "Open"}));
+  EXPECT_EQ(entsperrt.calls[entsperrt.calls.size() - 2], ausgelassen);
+  SetServicesBackend(&dienste);
+  const auto geschrieben = std::filesystem::last_write_time(datei);
+
+  // A save that fails says so, and only that.
+  dienste.calls.clear();
+  EXPECT_EQ(ErstellePDFausZeilen(ordner.Str() + "fehlt/z.pdf"), PdfErgebnis::Fehler);
+  ASSERT_EQ(Aufrufe("Notify").size(), 1u);
+  EXPECT_EQ(Aufrufe("Notify")[0].rfind("Das PDF konnte nicht gespeichert werden:", 0), 0u);
+
+  // A line that would be missing: the refusal alone, and no question.
+  std::filesystem::remove(ordner.Str() + "part/kurz1C.png");
+  dienste.calls.clear();
+  EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Fehler);
+  EXPECT_EQ(meldungen(dienste), (Liste{"Notify"}));
+  EXPECT_EQ(Aufrufe("Notify")[0].rfind("Es wurde kein PDF erstellt, denn diese Zeilen", 0), 0u);
+
+  // A writer's own question comes after the drawing and before the locked-target question;
+  // declined, it leaves nothing written and says nothing of the entries.
+  TPdfDatei pdf;
+  pdf.Zeichne(pdf.NeuesBlatt(100, 100), pdf.Bild(pdftest::Zeilenbild(40, 20, 10), 40, 20), 0, 0, 40,
+              20);
+  TPdfAbschluss abschluss;
+  abschluss.ausgelassenText = "Ausgelassen:";
+  abschluss.ausgelassen = {"Eintrag 10: Zeile 1J"};
+  abschluss.frage = [&] { return ConfirmUser("Trotzdem speichern?") == 1; };
+  dienste.calls.clear();
+  dienste.confirmAnswers = {0};
+  Fortschritt = 50;
+  EXPECT_EQ(SchliessePdfAb(pdf, datei, abschluss), PdfErgebnis::Abgelehnt);
+  EXPECT_EQ(Aufrufe("Confirm"), Liste{"Trotzdem speichern?"});
+  EXPECT_TRUE(Aufrufe("Notify").empty());
+  EXPECT_EQ(std::filesystem::last_write_time(datei), geschrieben);
+  EXPECT_EQ(Fortschritt, 0);
 }
 
 // A save killed halfway left its temporary file in the PDF folder: the next PDF written there
@@ -712,6 +860,31 @@ TEST_F(PdfTest, CommandInTwoCalls) {
   EXPECT_EQ(PDFName, "Stueck.pdf");
   EXPECT_FALSE(std::filesystem::exists(ordner.Str() + "Leer.pdf"));
   NotenDir.clear();
+}
+
+// The locked-target question names the reader only where the system gives no reason; a
+// reason comes with what the user can do about it.
+TEST(PdfZiel, TheLockedTargetQuestionNamesTheReaderOnlyWithoutAReason) {
+  EXPECT_EQ(ZielGesperrtFrage(0),
+            "PDF Saven nicht möglich!\rDer PDF-Reader verhindert den Zugriff\r"
+            "Bitte zuerst PDF-Reader schließen!\rJetzt nochmals versuchen?");
+  struct Fall {
+    int fehler;
+    std::string abhilfe;
+  };
+  const Fall faelle[] = {
+      {EACCES, "Bitte Schreibrechte geben, oder abbrechen und einen anderen Ordner wählen."},
+      {EROFS, "Bitte abbrechen und einen anderen Speicherort wählen."},
+      {EISDIR, "Bitte abbrechen und einen anderen Dateinamen wählen."},
+      {ETXTBSY, "Bitte das Programm beenden, das die Datei benutzt."},
+      {ENOSPC, "Bitte Platz auf dem Datenträger schaffen."},
+      {EMFILE, "Bitte andere Programme schließen."},
+      {EIO, "Bitte abbrechen und einen anderen Speicherort wählen."},
+  };
+  for (const Fall& f : faelle)
+    EXPECT_EQ(ZielGesperrtFrage(f.fehler), "PDF Saven nicht möglich!\r" + SchreibGrund(f.fehler) +
+                                               "\r" + f.abhilfe + "\rJetzt nochmals versuchen?")
+        << f.fehler;
 }
 
 TEST(PdfGroesse, MegabytesWithOneDecimal) {

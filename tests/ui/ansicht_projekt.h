@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "fixtures/model_haken.h"
 #include "fixtures/synthetic_page.h"
 #include "imaging/saving.h"
 #include "imaging/state.h"
+#include "imaging/vorschau.h"
 #include "model/globals.h"
 #include "model/progress.h"
 #include "model/projekt.h"
@@ -17,6 +23,7 @@
 #include "platform/core/pixmap.h"
 #include "platform/core/services.h"
 #include "platform/gui/gui.h"
+#include "ui/handler.h"
 #include "ui/hauptprogramm.h"
 #include "ui/mdi.h"
 #include "ui/programm_start.h"
@@ -26,13 +33,13 @@ namespace ansicht {
 
 // The program started for the suite in an empty home folder, with a small project of four
 // synthetic pages opened: 1 and 2 grey (75 dpi, 620 x 877), 3 black and white (75 dpi),
-// 4 grey and taller than 1200 rows (150 dpi, 1240 x 1754).
+// 4 grey and taller than 1200 rows (150 dpi, 1240 x 1754). Every test gets the project as
+// it was made, and whatever a test changed is put back when it ends, however it ends (a
+// failed assertion leaves the rest of the test undone), so one failure stays one.
 class Projekt : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     programm::Starte("velmora-views");
-    const std::string ordner = AppDataDir + "Probe/";
-    MakeDirectory(ordner, 1);
     const auto seite = [&](int n, int dpi, bool sw) {
       fixtures::PageSpec vorgabe;
       vorgabe.dpi = dpi;
@@ -40,16 +47,29 @@ class Projekt : public ::testing::Test {
       vorgabe.systems = 3;
       vorgabe.seed = uint32_t(n);
       const auto page = fixtures::MakeSyntheticPage(vorgabe);
-      ASSERT_NE(SavePixmapPng(*page.pixmap, ordner + "Seite" + std::to_string(n) + ".png"), 0);
+      Seiten().push_back(EncodePixmapPng(*page.pixmap, 5));
+      ASSERT_FALSE(Seiten().back().empty());
     };
+    Seiten().clear();
     seite(1, 75, false);
     seite(2, 75, false);
     seite(3, 75, true);
     seite(4, 150, false);
   }
-  static void TearDownTestSuite() { programm::Beende(); }
+  static void TearDownTestSuite() {
+    Seiten().clear();
+    programm::Beende();
+  }
 
   void SetUp() override {
+    const std::string ordner = AppDataDir + "Probe/";
+    std::filesystem::remove_all(ordner);
+    MakeDirectory(ordner, 1);
+    for (size_t n = 0; n < Seiten().size(); ++n) {
+      const std::vector<uint8_t>& png = Seiten()[n];
+      std::ofstream(ordner + "Seite" + std::to_string(n + 1) + ".png", std::ios::binary)
+          .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    }
     ASSERT_EQ(OeffneProjekt("Probe"), 1);
     ASSERT_EQ(TSeitenInfo::MaxSeiten, 4);
     AktSeite = 1;
@@ -62,13 +82,34 @@ class Projekt : public ::testing::Test {
     ProjektReset();
     TSeitenInfo::MaxSeiten = 0;
   }
+  // The saving thread done with what the test queued (its failures dropped), the views'
+  // state as before the test, no project open and its folder gone.
   void TearDown() override {
-    Fortschritt = 0;
-    NoRedraw = 0;
-    Stufe = 0;
-    MausModus = 0;
-    PartiturModus = 0;
+    WarteBisAllesGespeichert();
+    UebernimmSpeicherFehler();
+    ansicht_.ZurueckSetzen();
+    // The stages make these anew, so they are put back as new ones with the old values.
+    TRect::MausRect = std::make_shared<TRect>(mausRect_);
+    TRect::TrimRect = std::make_shared<TRect>(trimRect_);
+    services() = ScriptedServices();
+    programm::OhneProjekt();
+    GibProjektSperreFrei();
+    std::error_code fehler;
+    std::filesystem::remove_all(AppDataDir + "Probe", fehler);
   }
+
+ private:
+  // The PNG files of the four pages, made once for the suite.
+  static std::vector<std::vector<uint8_t>>& Seiten() {
+    static std::vector<std::vector<uint8_t>> seiten;
+    return seiten;
+  }
+  // What the views keep between redraws beyond the project and the stage.
+  fixtures::Gemerkt ansicht_{
+      VorschauBreite,           TRect::MausX,          TRect::MausY,  TRect::RectBreit,
+      TSeitenInfo::PDF_Sequenz, Handler::HooverErfolg, ProgressWaiter};
+  const TRect mausRect_ = *TRect::MausRect;
+  const TRect trimRect_ = *TRect::TrimRect;
 
  public:
   static ScriptedServices& services() { return DefaultScriptedServices(); }

@@ -56,7 +56,9 @@ TEvent Ereignis(int id, TEventSource* quelle, int daten) {
 void Ziehe(int x0, int y0, int x1, int y1);
 
 // The program started once per suite in an empty home folder, with small projects made in
-// its data folder.
+// its data folder. What a test changed is put back when it ends, however it ends, so that a
+// failed assertion does not leave its project, its list of recent projects or a window open
+// to the next test.
 class Hauptfenster : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { home_ = programm::Starte("velmora-menue"); }
@@ -65,10 +67,26 @@ class Hauptfenster : public ::testing::Test {
     DefaultScriptedServices().calls.clear();
     Schliesse();
     MDI::SwitchMenus(1, {MDI::MENU_NEU, MDI::MENU_OPEN, MDI::MENU_LAST});
+    daten_ = AppDataDir;
+    mainIni_ = Lies(daten_ + "main.ini");
   }
   void TearDown() override {
-    Schliesse();
+    WarteBisAllesGespeichert();
+    UebernimmSpeicherFehler();
+    programm::OhneProjekt();
+    GibProjektSperreFrei();
     DatenPfad = "ZIP::Incbin::Daten.zip//";
+    DefaultScriptedServices() = ScriptedServices();
+    if (GadgetVisible(Tools::Window)) Tools::Close();
+    HideGadget(Document::Window);  // as its close box would leave the menus
+    EnableMenu(MDI::Gadget[MDI::FILE_MENU]);
+    EnableMenu(MDI::Gadget[MDI::EDIT_MENU]);
+    std::error_code fehler;
+    for (const auto& e : fs::directory_iterator(AppDataDir, fehler))
+      if (e.is_directory()) fs::remove_all(e.path(), fehler);  // the projects made
+    if (AppDataDir != daten_) return;  // the test started the program afresh
+    std::ofstream(AppDataDir + "main.ini", std::ios::binary | std::ios::trunc) << mainIni_;
+    LadeMainIni();
   }
 
   // Back to no open project in the idle view.
@@ -132,6 +150,7 @@ class Hauptfenster : public ::testing::Test {
   }
 
   static inline std::string home_;
+  std::string daten_, mainIni_;  // the data folder and its main.ini as the test found them
 };
 
 using Texte4 = std::vector<std::string>;

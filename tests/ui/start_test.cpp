@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "fixtures/bildschirm.h"
 #include "imaging/saving.h"
 #include "imaging/vorschau.h"
 #include "model/globals.h"
@@ -105,6 +106,7 @@ TEST_F(Programm, MainWindowTitleSizeAndBoxes) {
 // there; the main window's bars and stage panel stay in sight; the PDF settings window and
 // the assistant stay above the main window, as the info window does.
 TEST_F(Programm, WindowsOpenInsideTheScreenAndStayAboveTheMainWindow) {
+  ASSERT_NO_FATAL_FAILURE(fixtures::PruefeKonfiguriertenBildschirm());
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   const auto widget = [](TGadget* g) -> QWidget* { return gui_detail::Impl(g)->widget; };
   Document::Show(Document::FUER_BEIDES);

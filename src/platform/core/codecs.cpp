@@ -740,7 +740,7 @@ int SavePixmapPng(const TPixmap& pixmap, const std::string& path, int compressio
   const TPixmap* src = PngQuelle(pixmap, converted);
   if (!src) return 0;
   const std::string p = NormalizePath(path);
-  std::FILE* f = std::fopen(p.c_str(), "wb");
+  std::FILE* f = std::fopen(p.c_str(), "wbe");
   if (!f) return 0;
   PngWriteContext c{src, f, std::clamp(compression, 0, 9)};
   bool ok = EncodePng(&c);

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -292,7 +292,7 @@ int WriteAtomic(const std::string& path, Fill fill) {
   const std::string target = NormalizePath(path);
   if (target.empty() || FileKind(target) == 2) return 0;
   std::string tmpl = target + ".tmpXXXXXX";
-  const int fd = ::mkstemp(tmpl.data());
+  const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);  // no program started meanwhile keeps it
   if (fd < 0) return 0;
   ::flock(fd, LOCK_EX);  // a cleaner holds it only while it looks at the file
   const int sperre = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -452,7 +452,9 @@ std::string UserDocumentsDir() {
   const std::string home = HomeDir();
   std::string config = home + "/.config";
   if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && x[0] == '/') config = x;
-  std::ifstream in(config + "/user-dirs.dirs");
+  // Read as every file here is, close-on-exec (a std::ifstream is not).
+  const auto bytes = ReadUrlBytes(config + "/user-dirs.dirs");
+  std::istringstream in(bytes ? std::string(bytes->begin(), bytes->end()) : std::string());
   std::string line;
   while (std::getline(in, line)) {
     const std::string key = "XDG_DOCUMENTS_DIR=";

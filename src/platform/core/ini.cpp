@@ -20,6 +20,26 @@ std::string TrimBlanks(const std::string& s) {
   return s.substr(a, b - a);
 }
 
+// A byte-order mark (U+FEFF) means something only as the file's first character; one at the
+// start of a line (two marks, or two files pasted together) is passed over like a blank, so a
+// key never begins with one and a written file never begins with one it would lose when read.
+bool IsMarkAt(const std::string& s, size_t i, size_t end) {
+  return end - i >= 3 && s.compare(i, 3, "\xEF\xBB\xBF") == 0;
+}
+
+// Where the text of the line [pos, end) begins: after its blanks and marks.
+size_t LineStart(const std::string& s, size_t pos, size_t end) {
+  size_t i = pos;
+  for (;;) {
+    if (i < end && IsBlank(static_cast<unsigned char>(s[i])))
+      ++i;
+    else if (IsMarkAt(s, i, end))
+      i += 3;
+    else
+      return i;
+  }
+}
+
 int DigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -138,12 +158,10 @@ std::unique_ptr<TIniDocument> TIniDocument::Parse(const std::string& text) {
   auto doc = std::make_unique<TIniDocument>();
   TIniSection* current = doc->Sections.front().get();
   size_t pos = 0;
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
-    size_t i = pos;
-    while (i < end && IsBlank(static_cast<unsigned char>(text[i]))) ++i;
+    const size_t i = LineStart(text, pos, end);
     if (i < end && text[i] != ';') {
       if (text[i] == '[') {
         const size_t close = text.find(']', i + 1);

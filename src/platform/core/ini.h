@@ -13,8 +13,9 @@
 // File text (see TIniDocument::Parse and ToText):
 //   writing: per named section "[name]\n", then "key=value\n" per property, then "\n";
 //            the unnamed section, when it has properties, comes first without a header;
-//   reading: a leading UTF-8 byte-order mark is skipped; each line starts after its bytes
-//            0..32; ";" starts a comment; "[name]" starts a section (no "]": ignored);
+//   reading: each line starts after its bytes 0..32 and its UTF-8 byte-order marks (a
+//            leading one, or one left where two files were joined); ";" starts a
+//            comment; "[name]" starts a section (no "]": ignored);
 //            "key=value" is a property whose value loses its bytes 0..32 at both ends;
 //            any other line is ignored. Bytes above 127 are never blanks.
 

@@ -58,7 +58,7 @@ std::optional<Block> FindIncbin(const std::string& name) {
 }
 
 std::optional<std::vector<uint8_t>> ReadPlainFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = std::fopen(path.c_str(), "rbe");
   if (!f) return std::nullopt;
   struct stat st;
   if (::fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) ||
@@ -421,7 +421,7 @@ TUrlReaderPtr OpenUrlReader(const std::string& rawUrl) {
     if (!reader->Open()) return nullptr;
     return reader;
   }
-  std::FILE* f = std::fopen(url.c_str(), "rb");
+  std::FILE* f = std::fopen(url.c_str(), "rbe");
   if (!f) return nullptr;
   struct stat st;
   if (::fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -455,15 +455,16 @@ TStreamPtr OpenStream(const std::string& path, int readable, int writeable) {
     if (!bytes) return nullptr;
     auto s = std::make_unique<TStream>(nullptr);
     s->memory_ = std::move(*bytes);
-    s->f_ = s->memory_.empty() ? std::fopen("/dev/null", "rb")
+    s->f_ = s->memory_.empty() ? std::fopen("/dev/null", "rbe")
                                : fmemopen(s->memory_.data(), s->memory_.size(), "rb");
     if (!s->f_) return nullptr;
     return s;
   }
   const std::string p = NormalizePath(path);
   if (FileKind(p) == 2) return nullptr;
-  const char* mode = "rb";
-  if (writeable) mode = readable ? (FileKind(p) == 1 ? "r+b" : "w+b") : "wb";
+  // "e": the descriptor closes in programs started while the stream is open.
+  const char* mode = "rbe";
+  if (writeable) mode = readable ? (FileKind(p) == 1 ? "r+be" : "w+be") : "wbe";
   std::FILE* f = std::fopen(p.c_str(), mode);
   if (!f) return nullptr;
   return std::make_unique<TStream>(f);

@@ -1,5 +1,6 @@
 #include "platform/core/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "fixtures/zweite_instanz.h"
+#include "platform/core/stream.h"
 #include "test_util.h"
 
 using testutil::MakeZip;
@@ -176,6 +178,54 @@ TEST(Files, LockHeldByOneAndDroppedWithItsProcess) {
     EXPECT_EQ(fixtures::ZweiteInstanz(path), -1);
   }
   EXPECT_EQ(TFileLock(dir / "no/folder/projekt.lock").status(), TFileLock::kUnavailable);
+}
+
+// Whether each descriptor this process has open on a file whose path begins with `anfang`
+// closes when a program is started from here (FD_CLOEXEC).
+std::vector<bool> SchliessenBeimStart(const std::string& anfang) {
+  std::vector<bool> out;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string ziel = std::filesystem::read_symlink(e.path(), ec).string();
+    if (ec || ziel.rfind(anfang, 0) != 0) continue;
+    const int flags = ::fcntl(std::stoi(e.path().filename().string()), F_GETFD);
+    if (flags >= 0) out.push_back((flags & FD_CLOEXEC) != 0);
+  }
+  return out;
+}
+
+// A program started while a file is open (the PDF viewer, during a save) gets none of our
+// descriptors, and so none of the locks they carry.
+TEST(Files, NoDescriptorIsHandedToProgramsStartedMeanwhile) {
+  TempDir dir;
+  const std::string ziel = std::filesystem::canonical(dir.path()).string() + "/";
+  std::vector<bool> beimSpeichern;
+  EXPECT_EQ(SaveFileAtomicPieces(ziel + "p.pdf",
+                                 [&](std::string_view& piece) {
+                                   if (beimSpeichern.empty())
+                                     beimSpeichern = SchliessenBeimStart(ziel + "p.pdf.tmp");
+                                   piece = beimSpeichern.size() > 1 ? "" : "%PDF";
+                                   return true;
+                                 }),
+            1);
+  EXPECT_EQ(beimSpeichern, std::vector<bool>(2, true))
+      << "the temporary file and the descriptor that keeps it locked";
+
+  {
+    TFileLock sperre(ziel + "projekt.lock");
+    ASSERT_EQ(sperre.status(), TFileLock::kLocked);
+    EXPECT_EQ(SchliessenBeimStart(ziel + "projekt.lock"), std::vector<bool>{true});
+  }
+  const struct {
+    const char* was;
+    int lesen, schreiben;
+  } arten[] = {{"read", 1, 0}, {"written", 0, 1}, {"read and written", 1, 1}};
+  for (const auto& art : arten) {
+    SCOPED_TRACE(art.was);
+    TStreamPtr strom = OpenStream(ziel + "p.pdf", art.lesen, art.schreiben);
+    ASSERT_NE(strom, nullptr);
+    EXPECT_EQ(SchliessenBeimStart(ziel + "p.pdf"), std::vector<bool>{true});
+  }
 }
 
 // Temporary files of saves into a folder: what a killed save left goes when the next looks,

@@ -10,6 +10,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "fixtures/ini_texte.h"
+#include "platform/core/files.h"
+#include "platform/core/stream.h"
+
 namespace {
 
 std::string ReadBytes(const std::string& path) {
@@ -229,6 +233,85 @@ TEST_F(IniFileTest, ByteOrderMarkWithStrayBytesReadsTheSameAfterSaving) {
     EXPECT_EQ(second->Get("general", "Fremd"), first->Get("general", "Fremd"));
     ASSERT_EQ(second->Save(path), 1);
     EXPECT_EQ(ReadBytes(path), saved);
+  }
+}
+
+// Byte-order marks where only the first belongs (two at the start, or files pasted together):
+// a mark at a line's start is passed over, so the line keeps its meaning, and the file read,
+// saved, read and saved again is the same text as after the first save.
+TEST_F(IniFileTest, ByteOrderMarksInsideTheTextReadTheSameAfterEverySave) {
+  // ASCII text as UTF-16 LE behind the given marks.
+  const auto Utf16Le = [](std::string out, const std::string& ascii) {
+    for (char c : ascii) out += std::string{c, '\0'};
+    return out;
+  };
+  const std::string path = dir_ + "/config.ini";
+  const std::string bom = "\xEF\xBB\xBF";
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* section;
+    const char* key;
+    std::string value;
+  } cases[] = {
+      {"two marks at the start", bom + bom + "[general]\nMaxSeiten=5\n", "general", "MaxSeiten",
+       "5"},
+      {"two marks before a key", bom + bom + "Seite=1\n[general]\n", "", "Seite", "1"},
+      {"three marks at the start", bom + bom + bom + "[general]\nMaxSeiten=5\n", "general",
+       "MaxSeiten", "5"},
+      {"two files pasted together", "[general]\nMaxSeiten=5\n" + bom + "[Seite1]\nHoch=7\n",
+       "Seite1", "Hoch", "7"},
+      {"a mark before a key line", "[Seite1]\n" + bom + "Hoch=7\n", "Seite1", "Hoch", "7"},
+      {"a key line that was a header behind its mark", "x\n" + bom + "[Seite1]=9\nHoch=7\n",
+       "Seite1", "Hoch", "7"},
+      {"a mark after blanks", "[general]\n \t" + bom + " [Seite1]\nHoch=7\n", "Seite1", "Hoch",
+       "7"},
+      {"a mark in the middle of a key", "[Seite1]\nHo" + bom + "ch=7\n", "Seite1",
+       "Ho\xEF\xBB\xBF"
+       "ch",
+       "7"},
+      {"a mark that begins a value", "[Seite1]\nHoch=" + bom + "7\n", "Seite1", "Hoch", bom + "7"},
+      {"a mark cut short is no mark", "\xEF\xBB[Seite1]\nHoch=7\n", "", "Hoch", "7"},
+      {"no UTF-8 after a second mark", bom + bom + "[Seite1]\nName=Gr\xFC\xDF\n", "Seite1", "Name",
+       "Gr\xC3\xBC\xC3\x9F"},
+      {"Latin-1 text, where the mark's bytes are letters",
+       "[Seite1]\nName=\xC4rger\n\xEF\xBB\xBFHoch=7\n", "Seite1", "\xC3\xAF\xC2\xBB\xC2\xBFHoch",
+       "7"},
+      {"CR LF and marks", bom + "[general]\r\n" + bom + "MaxSeiten=5\r\n" + bom + "\r\n", "general",
+       "MaxSeiten", "5"},
+      {"UTF-16 with a second mark", Utf16Le("\xFF\xFE\xFF\xFE", "[S]\nk=v\n"), "S", "k", "v"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(path, c.bytes);
+    auto first = TIniDocument::Load(path);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Get(c.section, c.key), c.value);
+    ASSERT_EQ(first->Save(path), 1);
+    const std::string saved = ReadBytes(path);
+    auto second = TIniDocument::Load(path);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Get(c.section, c.key), c.value);
+    ASSERT_EQ(second->Save(path), 1);
+    EXPECT_EQ(ReadBytes(path), saved);
+  }
+}
+
+// Any bytes at all: after the first save, reading and saving again changes nothing. The
+// bytes are read as Load reads a file (LoadTextFile, then Parse), from memory for speed.
+TEST(IniReader, AnyBytesReadTheSameAfterTheFirstSave) {
+  static std::string datei;  // read through the URL below for the rest of the run
+  const auto lies = [](const std::string& bytes) {
+    datei = bytes;
+    RegisterIncbin("ini-probe", reinterpret_cast<const uint8_t*>(datei.data()), datei.size());
+    const std::optional<std::string> text = LoadTextFile("Incbin::ini-probe");
+    return text ? TIniDocument::Parse(*text)->ToText() : "(nicht gelesen)";
+  };
+  for (uint32_t seed = 1; seed <= 5000; ++seed) {
+    const std::string bytes = fixtures::ZufallsIniBytes(seed);
+    const std::string geschrieben = lies(bytes);  // what Save writes
+    ASSERT_EQ(lies(geschrieben), geschrieben)
+        << "seed " << seed << ", bytes " << ::testing::PrintToString(bytes);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <vector>
 
+#include "fixtures/bildschirm.h"
 #include "platform/core/system.h"
 #include "platform/gui/canvas_widget_p.h"
 #include "platform/gui/gui.h"
@@ -542,6 +543,7 @@ TEST_F(GuiTest, WindowStylesAndPointer) {
 
 // Screen-relative: the offscreen screen is whatever size the platform was given.
 TEST_F(GuiTest, WindowsOpenInsideTheScreenAndDialogsStayAboveTheirGroup) {
+  ASSERT_NO_FATAL_FAILURE(fixtures::PruefeKonfiguriertenBildschirm());
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   const auto inside = [&](TGadget* g) { return area.contains(W(g)->frameGeometry()); };
 
