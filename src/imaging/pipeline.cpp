@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <set>
 #include <utility>
@@ -34,6 +35,16 @@ void WaitPointerUntilLater() { RuheBis = MillisecondTicks() + 1000; }
 std::set<std::string> gemeldeteGrosseScans;
 // The scan of the last load when it gave no picture and LadeOriginal told the user why.
 std::string ladefehlerGemeldet;
+// The scan whose last load or derivation ended because memory ran out.
+std::string speicherFehlte;
+
+// Notes whether the load or derivation of the scan at path ended for want of memory.
+void MerkeSpeicher(const std::string& path, bool fehlte) {
+  if (fehlte)
+    speicherFehlte = path;
+  else if (speicherFehlte == path)
+    speicherFehlte.clear();
+}
 
 // The header of a scan that claims more than kMaxScanPixels.
 std::optional<PictureHeader> ZuGross(const std::string& path) {
@@ -138,6 +149,7 @@ std::string ScanFehlerText(const std::string& path) {
     return "Die Bilddatei " + datei + " ist mit " + GroessenText(*size) +
            " Pixeln zu groß; verarbeitet werden Scans bis " + Millionen(kMaxScanPixels) +
            " Millionen Pixel.";
+  if (ScanOhneSpeicher(path)) return SpeicherFehltText(path);
   return "Die Bilddatei " + datei + " ist beschädigt oder kein Bild, das gelesen werden kann.";
 }
 
@@ -145,19 +157,33 @@ bool LadefehlerGemeldet(const std::string& path) {
   return !path.empty() && std::exchange(ladefehlerGemeldet, std::string()) == path;
 }
 
+std::string SpeicherFehltText(const std::string& path) {
+  return "Die Bilddatei " + PathFileName(path) +
+         " kann nicht verarbeitet werden (zu wenig Speicher); die Datei selbst ist nicht "
+         "beschädigt.";
+}
+
+bool ScanOhneSpeicher(const std::string& path) { return !path.empty() && speicherFehlte == path; }
+
 bool ScanLesbar(const std::string& path) {
   SetPointer(Pointer::Wait);
+  TakeMemoryShortage();  // a note left by earlier work is not this load's
   const bool lesbar =
       TakePrefetchedScanKompakt(path) != nullptr || LadeScanKompakt(path) != nullptr;
+  const bool ohneSpeicher = TakeMemoryShortage();  // taken in any case: no note outlives its load
+  MerkeSpeicher(path, !lesbar && ohneSpeicher);
   WaitPointerUntilLater();
   return lesbar;
 }
 
 PixmapPtr LadeOriginal(const std::string& path) {
   SetPointer(Pointer::Wait);
-  int grau = 0;  // the scan kind, when the widening of a compact scan found it
+  int grau = 0;          // the scan kind, when the widening of a compact scan found it
+  TakeMemoryShortage();  // a note left by earlier work is not this load's
   PixmapPtr picture = TakePrefetchedScan(path, &grau);
   if (!picture) picture = LadeScan(path);
+  const bool ohneSpeicher = TakeMemoryShortage();  // taken in any case: no note outlives its load
+  MerkeSpeicher(path, !picture && ohneSpeicher);
   ladefehlerGemeldet.clear();
   if (!picture) {
     if (const auto size = ZuGross(path)) {
@@ -301,11 +327,19 @@ void RealVerkleinerung(int x, int y, int w, int h) {
     ArbeitsBild = trimmed;
 }
 
-bool DoTheSteps(int preview, int until) {
+namespace {
+
+// The steps of DoTheSteps.
+bool Ableiten(int preview, int until) {
   const auto fail = [] {
     ArbeitsBild.reset();
     AnzeigeBild.reset();
     return false;
+  };
+  // Past the load, a step gives no picture only when memory runs out.
+  const auto ohneSpeicher = [&] {
+    MerkeSpeicher(ScanPfad(AktSeite), true);
+    return fail();
   };
   // The display copy is taken by sharing the picture of that moment: every step makes a new
   // working picture, so the shared one stays as it was. Only when both still name the same
@@ -318,7 +352,7 @@ bool DoTheSteps(int preview, int until) {
     AnzeigeBild = CopyPicture(*ArbeitsBild);
     return AnzeigeBild != nullptr;
   };
-  const auto finish = [&] { return separate() ? true : fail(); };
+  const auto finish = [&] { return separate() ? true : ohneSpeicher(); };
 
   const auto page = AktuelleSeite();
   if (!page) return fail();
@@ -332,7 +366,7 @@ bool DoTheSteps(int preview, int until) {
   keep(0);
   if (page->Muss180Grad == 1) ArbeitsBild = Drehe180(ArbeitsBild);
   if (ArbeitsBild && page->Muss90Grad == 1) ArbeitsBild = Drehe90(ArbeitsBild);
-  if (!ArbeitsBild) return fail();
+  if (!ArbeitsBild) return ohneSpeicher();
   if (until == 0) return finish();
 
   // Step 1: trim. When the skew step follows, corrects the trimmed area and no one keeps the
@@ -341,17 +375,20 @@ bool DoTheSteps(int preview, int until) {
     const auto t = ComputeTrim(ArbeitsBild->width, ArbeitsBild->height, r->X, r->Y, r->B, r->H);
     const bool skewFollows = until != 1 && preview != 1 && t &&
                              ComputeSkewGeometry(page->HandWinkel, t->w, t->h).applies;
-    if (skewFollows)
+    if (skewFollows) {
       ArbeitsBild = ArbeitsBild->Window(t->x, t->y, t->w, t->h);
-    else
+    } else {
+      TakeMemoryShortage();
       RealVerkleinerung(r->X, r->Y, r->B, r->H);
+      if (TakeMemoryShortage()) return ohneSpeicher();  // not the untrimmed page instead
+    }
   }
   keep(1);
   if (until == 1) return finish();
 
   // Step 2: skew.
   ArbeitsBild = KorrigiereDrehung(page->HandWinkel, ArbeitsBild);
-  if (!ArbeitsBild) return fail();
+  if (!ArbeitsBild) return ohneSpeicher();
   page->Weit = ArbeitsBild->width;
   page->Hoch = ArbeitsBild->height;
   keep(2);
@@ -359,7 +396,7 @@ bool DoTheSteps(int preview, int until) {
 
   // Step 3: contrast (from the display copy) and the cleaning rectangles.
   ArbeitsBild = ClearPixmap();
-  if (!ArbeitsBild) return fail();
+  if (!ArbeitsBild) return ohneSpeicher();
   if (page->ClearRects) {
     for (const std::string& entry : *page->ClearRects) {
       const auto v = ParseClearRect(entry);
@@ -370,17 +407,35 @@ bool DoTheSteps(int preview, int until) {
   if (until == 3) return finish();
 
   // Step 4: the lines. No display copy after this step.
-  if (!separate()) return fail();
+  if (!separate()) return ohneSpeicher();
+  TakeMemoryShortage();
   if (CutLinesStep)
     CutLinesStep(ArbeitsBild);
   else
     AddContents(ArbeitsBild);
+  // A line without its pictures leaves the page not computed.
+  if (TakeMemoryShortage()) return ohneSpeicher();
   return true;
+}
+
+}  // namespace
+
+bool DoTheSteps(int preview, int until) {
+  try {
+    return Ableiten(preview, until);
+  } catch (const std::bad_alloc&) {
+    // Memory that ran out for a step's own buffers ends the derivation as for its pictures.
+    MerkeSpeicher(ScanPfad(AktSeite), true);
+    ArbeitsBild.reset();
+    AnzeigeBild.reset();
+    return false;
+  }
 }
 
 void LeereBilder() {
   DropPrefetchedScans();
   gemeldeteGrosseScans.clear();
+  speicherFehlte.clear();
   ArbeitsBild = AnzeigeBild = CanvasBild = KleinBild = nullptr;
   RandStreifenLinks = RandStreifenRechts = nullptr;
   TSaving::Liste.Clear();

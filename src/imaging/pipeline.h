@@ -37,8 +37,15 @@ PixmapPtr LadeOriginal(const std::string& path);
 bool LadefehlerGemeldet(const std::string& path);
 
 // Why the scan at path cannot be loaded, in a sentence for the user: it is missing, too
-// large (with its size) or damaged.
+// large (with its size), memory ran out while it was read or derived (ScanOhneSpeicher),
+// or it is damaged.
 std::string ScanFehlerText(const std::string& path);
+
+// Whether the last load or derivation of the scan at path (LadeOriginal, ScanLesbar,
+// DoTheSteps) gave no picture because memory ran out; its next success forgets it.
+bool ScanOhneSpeicher(const std::string& path);
+// The sentence of ScanFehlerText for a scan that memory did not suffice for.
+std::string SpeicherFehltText(const std::string& path);
 
 // Whether the scan at path can be read: decoded whole (the picture read ahead for it, if
 // any, or at one byte a pixel when grey) and let go at once. Tells the user nothing and
@@ -71,8 +78,9 @@ void RealVerkleinerung(int x, int y, int w, int h);
 // step 4); AnzeigeBild is left as an independent copy of ArbeitsBild after step
 // min(preview, last step run), taken before the turns for step 0 (preview -1: unchanged).
 // Step 3 starts from AnzeigeBild, so callers running it pass preview >= 2.
-// Returns false, with ArbeitsBild and AnzeigeBild empty, when the page has no record or its
-// scan cannot be loaded; callers check it.
+// Returns false, with ArbeitsBild and AnzeigeBild empty, when the page has no record, its
+// scan cannot be loaded or memory runs out on the way (ScanOhneSpeicher then holds for the
+// scan); callers check it.
 bool DoTheSteps(int preview, int until);
 
 // The last step of the pipeline: cuts the lines of the finished page (ArbeitsBild) and

@@ -24,6 +24,15 @@ std::atomic<bool> threadRunning{false};
 std::mutex threadMutex;  // guards saverThread
 std::thread saverThread;
 
+// Main thread: the folders pictures could not be saved into, due for a report, and those
+// reported already.
+std::vector<std::string> faelligeOrdner;
+std::vector<std::string> gemeldeteOrdner;
+
+bool Enthaelt(const std::vector<std::string>& liste, const std::string& s) {
+  return std::find(liste.begin(), liste.end(), s) != liste.end();
+}
+
 // One queued picture on its way to the disk: compressed by a helper (or by the saving
 // thread itself), then written by the saving thread.
 struct TPackAuftrag {
@@ -261,6 +270,7 @@ std::vector<std::string> UebernimmSpeicherFehler() {
   for (const std::string& datei : fehlgeschlagen) {
     const std::string o = PathDirectory(datei) + "/";
     if (std::find(ordner.begin(), ordner.end(), o) == ordner.end()) ordner.push_back(o);
+    if (!Enthaelt(gemeldeteOrdner, o) && !Enthaelt(faelligeOrdner, o)) faelligeOrdner.push_back(o);
     const int p = SeiteDerDatei(datei);
     if (p < 1 || p > TSeitenInfo::MaxSeiten || p >= TSeitenInfo::kSlots) continue;
     if (const TSeitenInfoPtr& seite = TSeitenInfo::Seite[size_t(p)]) {
@@ -271,6 +281,19 @@ std::vector<std::string> UebernimmSpeicherFehler() {
   // The menus counted the queued pictures as there; they follow the files on disk now.
   if (!fehlgeschlagen.empty()) ModelHooks::EnableMenus();
   return ordner;
+}
+
+std::vector<std::string> UngemeldeteSpeicherFehler() {
+  UebernimmSpeicherFehler();
+  std::vector<std::string> ordner;
+  ordner.swap(faelligeOrdner);
+  gemeldeteOrdner.insert(gemeldeteOrdner.end(), ordner.begin(), ordner.end());
+  return ordner;
+}
+
+void VergissSpeicherFehler() {
+  faelligeOrdner.clear();
+  gemeldeteOrdner.clear();
 }
 
 std::string SpeicherFehlerText(const std::vector<std::string>& ordner) {

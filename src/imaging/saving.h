@@ -57,8 +57,18 @@ bool WarteBisAllesGespeichert();
 // open project ("part/" + kind + line ID + ".png") marks its page as not computed
 // (AktBisZeilenNoetig = 1, Fehler says why), and the menus are enabled anew
 // (ModelHooks::EnableMenus), which counted the pictures as there while they were queued.
-// Returns the folders written into in vain, each once, in the order they failed.
+// Returns the folders written into in vain, each once, in the order they failed. Whoever
+// takes the failures over, a folder not reported yet stays due for the next report
+// (UngemeldeteSpeicherFehler).
 std::vector<std::string> UebernimmSpeicherFehler();
+
+// Main thread: takes the failures over (UebernimmSpeicherFehler) and gives the folders that
+// are due for a report, in the order they failed; they count as reported from now on. A
+// folder is reported once until VergissSpeicherFehler, however often it fails again.
+std::vector<std::string> UngemeldeteSpeicherFehler();
+// Forgets the folders that failed, reported or not (a whole-project run starts, a project
+// opens).
+void VergissSpeicherFehler();
 
 // The message for pictures that could not be saved into these folders.
 std::string SpeicherFehlerText(const std::vector<std::string>& ordner);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "imaging/pipeline.h"
 #include "imaging/resize.h"
@@ -31,25 +32,14 @@ ImagePtr* Slot(int page) {
 constexpr int kScansVoraus = 2;
 
 // The report of the last whole-project run: due once the run is over and every picture it
-// queued is written; the folders the saving thread could not write into since the run began,
-// and whether they were reported already.
+// queued is written.
 bool berichtOffen = false;
-std::vector<std::string> fehlOrdner;
-bool fehlOrdnerGemeldet = false;
-
-// Takes over what the saving thread could not write; whether a folder was new.
-bool SammleSpeicherFehler() {
-  bool neu = false;
-  for (const std::string& o : UebernimmSpeicherFehler()) {
-    if (std::find(fehlOrdner.begin(), fehlOrdner.end(), o) != fehlOrdner.end()) continue;
-    fehlOrdner.push_back(o);
-    neu = true;
-  }
-  return neu;
-}
+// Whether the run left a page not computed because memory ran out.
+bool speicherFehlte = false;
 
 // Why page p could not be derived from its scan, as one clause of the run's report.
 std::string ScanFehler(int p) {
+  if (ScanOhneSpeicher(ScanPfad(p))) speicherFehlte = true;
   std::string text = ScanFehlerText(ScanPfad(p));
   if (!text.empty() && text.back() == '.') text.pop_back();
   return text;
@@ -70,30 +60,29 @@ std::string BerichtText() {
   if (n > kZeilen) seiten += "\n... und " + std::to_string(n - kZeilen) + " weitere Seiten.";
   std::string text;
   if (n > 0) text = "Diese Seiten konnten nicht berechnet werden:" + seiten;
-  if (!fehlOrdner.empty() && !fehlOrdnerGemeldet) {
+  if (n > 0 && std::exchange(speicherFehlte, false))
+    text += "\nBitte andere Programme schließen und das Projekt nochmals durchrechnen lassen.";
+  if (const std::vector<std::string> ordner = UngemeldeteSpeicherFehler(); !ordner.empty()) {
     if (!text.empty()) text += "\n\n";
-    text += SpeicherFehlerText(fehlOrdner);
-    fehlOrdnerGemeldet = true;
+    text += SpeicherFehlerText(ordner);
   }
   return text;
 }
 
 // While the driver rests: the report of the finished run once its pictures are written, or
-// pictures of later edits that could not be saved (reported once until the next run).
+// else the folders pictures could not be saved into since (each reported once until the
+// next run), whichever step took the failures over.
 void Nachlese() {
-  const bool neu = SammleSpeicherFehler();
+  UebernimmSpeicherFehler();
   if (berichtOffen) {
     if (TSaving::Liste.Count() > 0) return;
-    SammleSpeicherFehler();  // what failed with the last pictures
     berichtOffen = false;
     const std::string text = BerichtText();
     if (!text.empty()) NotifyUser(text);
     return;
   }
-  if (neu && !fehlOrdnerGemeldet) {
-    fehlOrdnerGemeldet = true;
-    NotifyUser(SpeicherFehlerText(fehlOrdner));
-  }
+  if (const std::vector<std::string> ordner = UngemeldeteSpeicherFehler(); !ordner.empty())
+    NotifyUser(SpeicherFehlerText(ordner));
 }
 
 // Whether the run computes the page (one with lines, when the whole project is computed).
@@ -128,10 +117,8 @@ void Tick(bool busyTest) {
     DropPrefetchedScans();  // what was read for pages that were not computed after all
     Fortschritt = 0;
     FortschrittText.clear();
-    if (GanzesProjekt == 1) {
-      berichtOffen = true;
-      Nachlese();
-    }
+    if (GanzesProjekt == 1) berichtOffen = true;
+    Nachlese();  // what a thumbnail run took over is due at once
     return;
   }
   SetzeFortschritt(Fortschritt + double(100.0f / float(TSeitenInfo::MaxSeiten + 1)), "");
@@ -177,8 +164,9 @@ void Tick(bool busyTest) {
   } else if (GanzesProjekt == 1) {
     seite->Fehler = ScanFehler(p);
   }
-  // Pictures of this or earlier pages that could not be written put their page back.
-  SammleSpeicherFehler();
+  // Pictures of this or earlier pages that could not be written put their page back; the
+  // report follows once the driver rests.
+  UebernimmSpeicherFehler();
   VorschauHooks::SeiteFertig();
   ModelHooks::ZeigeProjektInfo();
   WartezeigerBisSpaeter();
@@ -195,8 +183,8 @@ ImagePtr VorschauBild(int page) {
 
 void VergissVorschauBericht() {
   berichtOffen = false;
-  fehlOrdner.clear();
-  fehlOrdnerGemeldet = false;
+  speicherFehlte = false;
+  VergissSpeicherFehler();
 }
 
 void MeldeVorschauBericht() {

@@ -33,8 +33,10 @@ inline std::function<void()> ZeigeMoveSlider = [] {};  // the last thumbnail is 
 
 // The whole-project run reports, once its last picture is written, the pages it could not
 // compute and why, and the folders the saving thread could not write into; pictures of later
-// edits that cannot be saved are reported once until the next run. The driver takes over
-// such failures on every call (imaging/saving.h: UebernimmSpeicherFehler).
+// edits that cannot be saved are reported once until the next run, when a thumbnail run
+// ends or while the driver rests. The driver takes over such failures on every call
+// (imaging/saving.h: UebernimmSpeicherFehler); a folder stays due for its report whichever
+// step took its failure over.
 // MeldeVorschauBericht waits for the saving thread and then shows at once what is due (the
 // run's report, or pictures that could not be saved); VergissVorschauBericht drops it (a
 // project reset).

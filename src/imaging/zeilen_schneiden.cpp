@@ -1,6 +1,7 @@
 #include "imaging/zeilen_schneiden.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "imaging/fenster.h"
 #include "imaging/konzentration.h"
@@ -195,11 +196,15 @@ void AddContents(const PixmapPtr& picture) {
     const int y0 = seite->MainRect ? seite->MainRect->Y : 0;
     std::vector<TZeilenBilder> bilder(zeilen.size());
     const long long proZeile = 4LL * picture->width * picture->height / int(zeilen.size());
+    std::atomic<bool> ohneSpeicher{false};  // a picture of a line could not be had
     imaging::ParallelRanges(int(zeilen.size()), proZeile, [&](int von, int bis) {
+      TakeMemoryShortage();  // what this thread noted before is not this page's
       for (int i = von; i < bis; ++i)
         bilder[size_t(i)] = MacheZeilenBilder(*picture, *zeilen[size_t(i)], y0, v);
+      if (TakeMemoryShortage()) ohneSpeicher = true;
     });
     for (size_t i = 0; i < zeilen.size(); ++i) Uebernimm(*zeilen[i], bilder[i]);
+    if (ohneSpeicher) NoteMemoryShortage();
   }
   seite->AnzahlZeilen = int(zeilen.size());
   RuheBis = MillisecondTicks() + 1000;

@@ -33,7 +33,9 @@ TZeilenSchnitt SchneideZeile(const TPixmap& page, const TZeile& zeile, int mainR
 // (except in stage 4) and queues the small copy "part/klein" + ID + ".png"; sets the line's
 // FileBreit and OffsetY and the page's Weit.
 void AddOneContent(TZeile& zeile, const PixmapPtr& picture);
-// Cuts every line of the current page and stores their number in the page record.
+// Cuts every line of the current page and stores their number in the page record. When
+// memory runs out for a line's pictures, what was made is queued and the lack of memory is
+// noted on the calling thread (TakeMemoryShortage).
 void AddContents(const PixmapPtr& picture);
 
 // Finishes the lines that stage 4 made for the current page: the last one reaches to the

@@ -46,15 +46,20 @@ void ZeigeArbeitsBild(int modus) {
   CanvasBild = SmoothResize(ArbeitsBild, Zoom);
 }
 
-// The page's scan could not be derived (missing or unreadable): the stage stays, so the user
-// can step to another page, but shows nothing of this one. A scan too large was named by the
-// load itself the first time.
-void SeiteFehlt() {
+// The page's scan could not be derived (missing or unreadable, or memory ran out): the stage
+// stays, so the user can step to another page, but shows nothing of this one. A scan too
+// large was named by the load itself the first time.
+void SeiteFehlt(bool ohneSpeicher = false) {
   CanvasBild = KleinBild = RandStreifenLinks = RandStreifenRechts = nullptr;
   TRect::Liste.clear();
-  if (!LadefehlerGemeldet(ScanPfad(AktSeite)))
+  const std::string pfad = ScanPfad(AktSeite);
+  ohneSpeicher = ohneSpeicher || ScanOhneSpeicher(pfad);
+  if (!LadefehlerGemeldet(pfad))
     NotifyUser("Die Seite " + std::to_string(AktSeite) + " kann nicht geladen werden.\r" +
-               ScanFehlerText(ScanPfad(AktSeite)));
+               (ohneSpeicher
+                    ? SpeicherFehltText(pfad) + "\rBitte andere Programme schließen und die Seite "
+                                                "nochmals wählen."
+                    : ScanFehlerText(pfad)));
   WartezeigerNachlaufen();
 }
 
@@ -130,7 +135,7 @@ void WinkelNun() {
   const auto seite = AktuelleSeite();
   if (!seite || !AnzeigeBild) return SeiteFehlt();
   ArbeitsBild = AnzeigeBild->Copy();
-  if (!ArbeitsBild) return SeiteFehlt();
+  if (!ArbeitsBild) return SeiteFehlt(true);
   // A skew of one pixel either way is shown uncorrected.
   if (seite->HandWinkel > 1 || seite->HandWinkel < -1)
     if (PixmapPtr gerade = KorrigiereDrehung(seite->HandWinkel, ArbeitsBild)) ArbeitsBild = gerade;

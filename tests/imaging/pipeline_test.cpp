@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <string>
+#include <utility>
 
 #include "helpers.h"
 #include "imaging/contrast.h"
@@ -229,6 +232,68 @@ TEST_F(Pipeline, AScanThatCannotBeLoadedFailsAndLeavesNoPictures) {
   EXPECT_FALSE(DoTheSteps(0, 0));
   AktSeite = 200;
   EXPECT_FALSE(DoTheSteps(0, 0));
+}
+
+// Memory running out at any picture of the derivation (load, turn, trim, skew, contrast, the
+// display copy, a step's own buffer) fails it, naming the lack of memory and never a damaged
+// scan; no step goes on with a picture it could not make (an untrimmed page for a trimmed
+// one). Memory back, the page derives, and a damaged scan is named damaged again.
+TEST_F(Pipeline, MemoryRunningOutIsNamedAsSuchAtEveryStep) {
+  const std::string pfad = ProjektPfad + "Seite1.png";
+  page->Muss90Grad = 1;
+  page->MainRect->Set(2, 3, 20, 30);
+  page->HandWinkel = 4;
+  for (const auto& [preview, until] : {std::pair{3, 3}, std::pair{1, 1}, std::pair{0, 0}}) {
+    SCOPED_TRACE("until " + std::to_string(until));
+    int bilder = 0;  // the pictures a derivation makes
+    PictureMemoryRefused = [&](int64_t) { return ++bilder < 0; };
+    ASSERT_TRUE(DoTheSteps(preview, until));
+    PictureMemoryRefused = nullptr;
+    const int breit = ArbeitsBild->width, hoch = ArbeitsBild->height;
+    int fehlschlaege = 0;
+    for (int k = 0; k < bilder; ++k) {
+      int n = 0;
+      PictureMemoryRefused = [&](int64_t) { return n++ == k; };  // the k-th picture alone
+      const bool ok = DoTheSteps(preview, until);
+      PictureMemoryRefused = nullptr;
+      if (ok) {
+        ASSERT_TRUE(ArbeitsBild);
+        EXPECT_EQ(ArbeitsBild->width, breit) << "picture " << k;
+        EXPECT_EQ(ArbeitsBild->height, hoch) << "picture " << k;
+        EXPECT_FALSE(ScanOhneSpeicher(pfad));
+        continue;
+      }
+      ++fehlschlaege;
+      EXPECT_FALSE(ArbeitsBild);
+      EXPECT_TRUE(ScanOhneSpeicher(pfad)) << "picture " << k;
+      EXPECT_EQ(ScanFehlerText(pfad),
+                "Die Bilddatei Seite1.png kann nicht verarbeitet werden (zu wenig Speicher); die "
+                "Datei selbst ist nicht beschädigt.")
+          << "picture " << k;
+    }
+    EXPECT_GE(fehlschlaege, until + 1) << "every step makes a picture of its own";
+  }
+
+  // A step whose own buffer cannot be had throws; the derivation ends alike.
+  CutLinesStep = [](const PixmapPtr&) { throw std::bad_alloc(); };
+  EXPECT_FALSE(DoTheSteps(4, 5));
+  CutLinesStep = nullptr;
+  EXPECT_FALSE(ArbeitsBild);
+  EXPECT_FALSE(AnzeigeBild);
+  EXPECT_TRUE(ScanOhneSpeicher(pfad));
+
+  PictureMemoryRefused = [](int64_t) { return true; };
+  EXPECT_FALSE(ScanLesbar(pfad));
+  PictureMemoryRefused = nullptr;
+  EXPECT_TRUE(ScanOhneSpeicher(pfad));
+  EXPECT_TRUE(ScanLesbar(pfad));
+  EXPECT_FALSE(ScanOhneSpeicher(pfad));
+
+  std::ofstream(pfad, std::ios::binary | std::ios::trunc) << "\x89PNG\r\n\x1a\n kaputt";
+  EXPECT_FALSE(DoTheSteps(3, 3));
+  EXPECT_FALSE(ScanOhneSpeicher(pfad));
+  EXPECT_EQ(ScanFehlerText(pfad),
+            "Die Bilddatei Seite1.png ist beschädigt oder kein Bild, das gelesen werden kann.");
 }
 
 // A real black-and-white scan kept as a TIFF file goes through the whole pipeline.

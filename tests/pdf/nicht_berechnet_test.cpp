@@ -286,3 +286,86 @@ TEST_F(NichtBerechnet, AnEditThatCannotBeSavedPutsItsPageBack) {
 }
 
 }  // namespace
+
+// A thumbnail run whose page step takes a failed save over: the folder is reported when the
+// run ends, and only once while it keeps failing; a whole-project run reports it anew.
+TEST_F(NichtBerechnet, AFailedSaveTakenOverByAThumbnailRunIsReportedOnce) {
+  Durchrechnen();
+  ASSERT_TRUE(Meldungen().empty());
+  Schreibgeschuetzt();
+  const PixmapPtr kurz = pdftest::Zeilenbild(200, 40, 20);
+  for (int runde = 0; runde < 2; ++runde) {
+    SCOPED_TRACE(runde == 0 ? "first failure" : "the same folder failing again");
+    SpeichereImHintergrund(kurz, ordner.Str() + "part/kurz2A.png");
+    ASSERT_TRUE(WarteBisAllesGespeichert());  // failed, not yet taken over
+    // Every thumbnail out of date, as after leaving a stage: the run's first page step takes
+    // the failure over.
+    for (int p = 1; p <= kSeiten; ++p) TSeitenInfo::Seite[size_t(p)]->AktualisierungNoetig = 1;
+    ErzeugeVorschau(1);
+    EXPECT_EQ(TSeitenInfo::ErsteNichtBerechneteSeite(), 2) << "taken over by the run";
+    VorschauZuEnde();  // as leaving the idle view does: the report comes with the run's end
+    ASSERT_EQ(Meldungen().size(), 1u);
+    for (int i = 0; i < 10; ++i) ErzeugeVorschau(0);  // resting
+    ASSERT_EQ(Meldungen().size(), 1u);
+    EXPECT_EQ(Meldungen()[0], SpeicherFehlerText({ordner.Str() + "part/"}));
+  }
+  MeldeVorschauBericht();  // the PDF command's look: nothing left to tell
+  EXPECT_EQ(Meldungen().size(), 1u);
+
+  Durchrechnen();
+  ASSERT_EQ(Meldungen().size(), 2u) << "a new run reports the folder again";
+  EXPECT_NE(Meldungen()[1].find(SpeicherFehlerText({ordner.Str() + "part/"})), std::string::npos)
+      << Meldungen()[1];
+}
+
+// Memory running out while the pages are derived (every picture the size of a page refused,
+// as under a tight limit of the address space): the run, the PDF command and the PDF from
+// pages say that memory ran out, never that a scan is damaged. With memory back the run
+// computes every page and says nothing.
+TEST_F(NichtBerechnet, MemoryRunningOutIsNotCalledADamagedScan) {
+  const PixmapPtr scan = LoadPixmapFromUrl(ordner.Str() + "Seite1.png");
+  ASSERT_TRUE(scan);
+  const int64_t seite = int64_t(scan->width) * scan->height;
+  const auto speicher = [](int p) {
+    return "Die Bilddatei Seite" + std::to_string(p) +
+           ".png kann nicht verarbeitet werden (zu wenig Speicher); die Datei selbst ist nicht "
+           "beschädigt.";
+  };
+
+  PictureMemoryRefused = [seite](int64_t bytes) { return bytes >= seite; };
+  Durchrechnen();
+  ASSERT_EQ(Meldungen().size(), 1u);
+  EXPECT_EQ(Meldungen()[0],
+            "Diese Seiten konnten nicht berechnet werden:\nSeite 1: " + speicher(1) +
+                "\nSeite 2: " + speicher(2) + "\nSeite 3: " + speicher(3) +
+                "\nBitte andere Programme schließen und das Projekt nochmals "
+                "durchrechnen lassen.");
+  for (const std::string& m : PdfVersuche())
+    EXPECT_EQ(m, "Seite 1 ist nicht berechnet: " + speicher(1) +
+                     "\nBitte zuerst Projekt durchrechnen lassen.");
+
+  // The PDF from pages: the page it derives and the page it only reads.
+  const std::string pdf = ordner.Str() + "Stueck.pdf";
+  TSeitenInfo::PDF_Sequenz = {" 1", " 2"};
+  dienste.calls.clear();
+  EXPECT_EQ(ErstellePDFausSeiten(pdf), PdfErgebnis::Fehler);
+  PictureMemoryRefused = nullptr;
+  EXPECT_FALSE(fs::exists(pdf));
+  EXPECT_EQ(Meldungen(), std::vector<std::string>{"Es wurde kein PDF erstellt, denn diese Seiten "
+                                                  "würden darin fehlen:\nSeite 1: " +
+                                                  speicher(1) + "\nSeite 2: " + speicher(2)});
+
+  // Room for the pages but not for the pictures of their lines: the same.
+  dienste.calls.clear();
+  PictureMemoryRefused = [seite](int64_t bytes) { return bytes < seite; };
+  Durchrechnen();
+  PictureMemoryRefused = nullptr;
+  ASSERT_EQ(Meldungen().size(), 1u);
+  EXPECT_NE(Meldungen()[0].find("Seite 3: " + speicher(3)), std::string::npos) << Meldungen()[0];
+  EXPECT_EQ(TSeitenInfo::ErsteNichtBerechneteSeite(), 1);
+
+  dienste.calls.clear();
+  Durchrechnen();
+  EXPECT_TRUE(Meldungen().empty()) << Meldungen().front();
+  EXPECT_EQ(TSeitenInfo::ErsteNichtBerechneteSeite(), 0);
+}

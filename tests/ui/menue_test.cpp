@@ -827,9 +827,11 @@ TEST_F(Hauptfenster, LineItemsFollowTheDiskOnceTheLinePicturesCouldNotBeSaved) {
   EXPECT_FALSE(Aktiv(MDI::MENU_SAVE));
   EXPECT_FALSE(Aktiv(MDI::MENU_H_ZEIL_BEARB));
   const auto& calls = DefaultScriptedServices().calls;
-  EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) {
-    return c.rfind("Notify:Bilder konnten nicht im Ordner", 0) == 0;
-  }));
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                          [](const std::string& c) {
+                            return c.rfind("Notify:Bilder konnten nicht im Ordner", 0) == 0;
+                          }),
+            1);
 
   // Written once the folder takes them: the items follow again.
   for (const char* art : {"zeile", "klein", "kurz"})

@@ -420,10 +420,17 @@ TEST_F(Ansicht, AnUnreadableScanKeepsTheStageAndSaysSoOnce) {
   }
   struct Fall {
     std::string inhalt, grund;
+    bool ohneSpeicher = false;  // every picture refused, as when memory runs out
   } faelle[] = {
       {"\x89PNG\r\n\x1a\n kein Bild", "Die Bilddatei Seite2.png ist beschädigt"},
       // Too large: the load names the size the first time, the stage every time after.
       {fixtures::PngKopf(12500, 12500), "Die Bilddatei Seite2.png ist mit 12500 x 12500 Pixeln"},
+      // A sound scan: not called damaged.
+      {heil,
+       "Die Bilddatei Seite2.png kann nicht verarbeitet werden (zu wenig Speicher); die Datei "
+       "selbst ist nicht beschädigt.\rBitte andere Programme schließen und die Seite nochmals "
+       "wählen.",
+       true},
   };
   AktSeite = 2;
   using Eintritt = void (*)();
@@ -433,7 +440,9 @@ TEST_F(Ansicht, AnUnreadableScanKeepsTheStageAndSaysSoOnce) {
     for (Eintritt eintritt :
          {&VorbereitenVonHand, &ReinigeSeiteVonHand, &FindeWinkelVonHand, &FindeZeilenVonHand}) {
       services().calls.clear();
+      if (fall.ohneSpeicher) PictureMemoryRefused = [](int64_t) { return true; };
       eintritt();
+      PictureMemoryRefused = nullptr;
       EXPECT_GE(Stufe, 1);
       EXPECT_FALSE(CanvasBild);
       std::vector<std::string> meldungen;
@@ -448,7 +457,7 @@ TEST_F(Ansicht, AnUnreadableScanKeepsTheStageAndSaysSoOnce) {
       } else {
         EXPECT_NE(meldung.find("Notify:Die Seite 2 kann nicht geladen werden."), std::string::npos)
             << meldung;
-        EXPECT_NE(meldung.find(fall.grund), std::string::npos) << "says why";
+        EXPECT_NE(meldung.find(fall.grund), std::string::npos) << "says why: " << meldung;
       }
       ersterEintritt = false;
       ZeichneAlles();

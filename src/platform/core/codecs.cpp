@@ -7,6 +7,9 @@
 // truncated file gives no picture at all. A small file never costs much memory: headers
 // that cannot be a scan are refused, libtiff's and libpng's own allocations are capped, and
 // a TGA or BMP whose data ends before its pixels do is refused instead of being padded.
+// Memory that runs out while a file is decoded gives no picture either, but is noted on the
+// loading thread (NoteMemoryShortage), so callers can tell it from a damaged file; what the
+// caps refuse is not noted, since the file claims too much.
 //
 // libpng and libjpeg report errors by longjmp. The functions that call setjmp touch only
 // a context reached through a pointer and create no C++ objects of their own after it, so
@@ -14,11 +17,14 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <new>
+#include <string_view>
 #include <vector>
 
 // jpeglib.h needs FILE and size_t declared first.
@@ -45,6 +51,8 @@ struct TiffMem {
   const uint8_t* data;
   toff_t size;
   toff_t pos;
+  bool capRefused = false;     // libtiff said an allocation passed the cap of the options
+  bool memoryRefused = false;  // libtiff said memory could not be had
 };
 
 tsize_t TiffRead(thandle_t h, tdata_t buf, tsize_t n) {
@@ -67,6 +75,24 @@ int TiffClose(thandle_t) { return 0; }
 toff_t TiffSize(thandle_t h) { return static_cast<TiffMem*>(h)->size; }
 int TiffMap(thandle_t, tdata_t*, toff_t*) { return 0; }
 void TiffUnmap(thandle_t, tdata_t, toff_t) {}
+
+// libtiff tells a failed allocation only in words. One beyond the cap of the open options or
+// one of its codecs' own limits (a file that claims more than it can hold) names that limit,
+// and what follows it may speak of memory as well; one the system refused speaks of memory,
+// space or allocating. Only the latter, without the former, is a lack of memory.
+int NoteTiffError(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
+  auto* m = static_cast<TiffMem*>(user);
+  char text[512];
+  std::vsnprintf(text, sizeof text, fmt, ap);
+  const std::string_view t(text);
+  const auto has = [&](std::string_view part) { return t.find(part) != std::string_view::npos; };
+  if (has("limit defined in open options") || has("threshold") || has("usage limit"))
+    m->capRefused = true;
+  else if (has("Out of memory") || has("Not enough memory") || has("No space for") ||
+           has("allocate"))
+    m->memoryRefused = true;
+  return 1;
+}
 
 void SilenceTiff() {
   static std::once_flag once;
@@ -110,7 +136,8 @@ TIFF* OpenTiff(TiffMem* mem, tmsize_t cap) {
   TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
   if (!opts) return nullptr;
   TIFFOpenOptionsSetMaxSingleMemAlloc(opts, cap);
-  TIFF* tif = TIFFClientOpenExt("memory", "rm", mem, TiffRead, TiffWrite, TiffSeek, TiffClose,
+  TIFFOpenOptionsSetErrorHandlerExtR(opts, NoteTiffError, mem);
+  TIFF* tif = TIFFClientOpenExt("scan", "rm", mem, TiffRead, TiffWrite, TiffSeek, TiffClose,
                                 TiffSize, TiffMap, TiffUnmap, opts);
   TIFFOpenOptionsFree(opts);
   return tif;
@@ -174,9 +201,8 @@ bool TiffPlausible(TIFF* tif, uint64_t fileSize, uint32_t w, uint32_t h, uint64_
   return true;
 }
 
-PixmapPtr LoadTiff(const uint8_t* data, size_t size, int64_t maxPixels) {
-  if (!IsTiff(data, size)) return nullptr;
-  TiffMem mem{data, toff_t(size), 0};
+PixmapPtr DecodeTiff(TiffMem& mem, int64_t maxPixels) {
+  const size_t size = size_t(mem.size);
   TIFF* tif = OpenTiff(&mem, kTiffAllocCap);
   if (!tif) return nullptr;
   uint32_t w = 0, h = 0;
@@ -210,6 +236,14 @@ PixmapPtr LoadTiff(const uint8_t* data, size_t size, int64_t maxPixels) {
   return pm;
 }
 
+PixmapPtr LoadTiff(const uint8_t* data, size_t size, int64_t maxPixels) {
+  if (!IsTiff(data, size)) return nullptr;
+  TiffMem mem{data, toff_t(size), 0};
+  PixmapPtr pm = DecodeTiff(mem, maxPixels);
+  if (!pm && mem.memoryRefused && !mem.capRefused) NoteMemoryShortage();
+  return pm;
+}
+
 // ---- PNG ----------------------------------------------------------------------------------
 
 struct PngReadContext {
@@ -232,7 +266,22 @@ constexpr png_alloc_size_t kPngAllocCap = 8'000'000;
 static_assert(png_alloc_size_t(kMaxPictureSide) * 8 + 1024 < kPngAllocCap);
 
 png_voidp PngAlloc(png_structp, png_alloc_size_t n) {
-  return n <= kPngAllocCap ? std::malloc(n) : nullptr;
+  if (n > kPngAllocCap) return nullptr;  // refused: the file claims too much
+  void* p = std::malloc(n);
+  if (!p) NoteMemoryShortage();
+  return p;
+}
+
+// Resizes a buffer of the decoders; false (noted as a lack of memory) when it cannot grow.
+template <typename T>
+bool Resize(std::vector<T>& v, size_t n) {
+  try {
+    v.resize(n);
+    return true;
+  } catch (const std::bad_alloc&) {
+    NoteMemoryShortage();
+    return false;
+  }
 }
 void PngFree(png_structp, png_voidp p) { std::free(p); }
 
@@ -292,7 +341,7 @@ bool DecodePng(PngReadContext* c) {
       TPixmap::MakeUncleared(int(w), int(h), alsGrau ? PF_I8 : PF_RGBA8888, alsGrau ? 1 : 4);
   if (!c->pixmap) png_error(png, "out of memory");
   if (greyRows) {
-    if (!alsGrau) c->greyRow.resize(w);
+    if (!alsGrau && !Resize(c->greyRow, w)) png_error(png, "out of memory");
     for (png_uint_32 y = 0; y < h; ++y) {
       uint8_t* row = alsGrau ? c->pixmap->Row(int(y)) : c->greyRow.data();
       png_read_row(png, row, nullptr);
@@ -301,7 +350,7 @@ bool DecodePng(PngReadContext* c) {
       for (png_uint_32 x = 0; x < w; ++x) out[x] = 0xFF000000u | row[x] * 0x010101u;
     }
   } else {
-    c->rows.resize(h);
+    if (!Resize(c->rows, h)) png_error(png, "out of memory");
     for (png_uint_32 y = 0; y < h; ++y) c->rows[y] = c->pixmap->Row(int(y));
     png_read_image(png, c->rows.data());
   }
@@ -413,6 +462,7 @@ struct JpegContext {
 };
 
 void JpegError(j_common_ptr cinfo) {
+  if (cinfo->err->msg_code == JERR_OUT_OF_MEMORY) NoteMemoryShortage();
   std::longjmp(reinterpret_cast<JpegContext*>(cinfo->err)->jump, 1);
 }
 
@@ -444,7 +494,7 @@ bool DecodeJpeg(JpegContext* c, jpeg_decompress_struct* cinfo) {
   const int w = int(cinfo->output_width), h = int(cinfo->output_height);
   c->pixmap = MakePixmap(w, h, PF_RGBA8888, 4);
   if (!c->pixmap) JpegError(j_common_ptr(cinfo));
-  if (cmyk) c->cmykRow.resize(size_t(w) * 4);
+  if (cmyk && !Resize(c->cmykRow, size_t(w) * 4)) JpegError(j_common_ptr(cinfo));
   while (cinfo->output_scanline < cinfo->output_height) {
     uint8_t* row = c->pixmap->Row(int(cinfo->output_scanline));
     JSAMPROW target = cmyk ? c->cmykRow.data() : row;
@@ -597,7 +647,11 @@ PixmapPtr LoadWithStb(const uint8_t* data, size_t size, int64_t maxPixels) {
     const stbi_io_callbacks io{StbRead, StbSkip, StbEof};
     px = stbi_load_from_callbacks(&io, &reader, &w, &h, &comp, 4);
   }
-  if (!px) return nullptr;
+  if (!px) {
+    const std::string_view grund = stbi_failure_reason() ? stbi_failure_reason() : "";
+    if (grund == "outofmem" || grund == "Out of memory") NoteMemoryShortage();
+    return nullptr;
+  }
   PixmapPtr pm;
   if (!reader.pastEnd && SizeAllowed(w, h, maxPixels)) pm = MakePixmap(w, h, PF_RGBA8888, 4);
   if (pm) std::memcpy(pm->pixels, px, size_t(w) * size_t(h) * 4);
@@ -635,32 +689,51 @@ PixmapPtr GreyCopy(const TPixmap& p) {
   return out;
 }
 
+// A loader's work; memory that runs out outside the decoders (the file's bytes, a
+// container) gives no picture either, noted like a decoder's.
+template <typename F>
+PixmapPtr NoteShortage(F&& load) {
+  try {
+    return load();
+  } catch (const std::bad_alloc&) {
+    NoteMemoryShortage();
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 PixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size, int64_t maxPixels) {
-  return LoadFromMemory(data, size, maxPixels, false);
+  return NoteShortage([&] { return LoadFromMemory(data, size, maxPixels, false); });
 }
 
 PixmapPtr LoadPixmapCompact(const std::string& url, bool tiffOnly, int64_t maxPixels) {
-  const auto bytes = ReadUrlBytes(url);
-  if (!bytes) return nullptr;
-  PixmapPtr pm = tiffOnly ? LoadTiff(bytes->data(), bytes->size(), maxPixels)
-                          : LoadFromMemory(bytes->data(), bytes->size(), maxPixels, true);
-  if (!pm || pm->format == PF_I8) return pm;
-  if (PixmapPtr grey = GreyCopy(*pm)) return grey;
-  return pm;
+  return NoteShortage([&]() -> PixmapPtr {
+    const auto bytes = ReadUrlBytes(url);
+    if (!bytes) return nullptr;
+    PixmapPtr pm = tiffOnly ? LoadTiff(bytes->data(), bytes->size(), maxPixels)
+                            : LoadFromMemory(bytes->data(), bytes->size(), maxPixels, true);
+    if (!pm || pm->format == PF_I8) return pm;
+    if (PixmapPtr grey = GreyCopy(*pm)) return grey;
+    TakeMemoryShortage();  // the copy that could not be had is not needed: the picture is there
+    return pm;
+  });
 }
 
 PixmapPtr LoadPixmapFromUrl(const std::string& url, int64_t maxPixels) {
-  const auto bytes = ReadUrlBytes(url);
-  if (!bytes) return nullptr;
-  return LoadPixmapFromMemory(bytes->data(), bytes->size(), maxPixels);
+  return NoteShortage([&]() -> PixmapPtr {
+    const auto bytes = ReadUrlBytes(url);
+    if (!bytes) return nullptr;
+    return LoadFromMemory(bytes->data(), bytes->size(), maxPixels, false);
+  });
 }
 
 PixmapPtr TTiffImage::Load(const std::string& url, int64_t maxPixels) {
-  const auto bytes = ReadUrlBytes(url);
-  if (!bytes) return nullptr;
-  return LoadTiff(bytes->data(), bytes->size(), maxPixels);
+  return NoteShortage([&]() -> PixmapPtr {
+    const auto bytes = ReadUrlBytes(url);
+    if (!bytes) return nullptr;
+    return LoadTiff(bytes->data(), bytes->size(), maxPixels);
+  });
 }
 
 namespace {

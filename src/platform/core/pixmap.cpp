@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 int BytesPerPixel(int format) {
@@ -279,6 +280,14 @@ class PictureMemory {
 
 }  // namespace
 
+namespace {
+thread_local bool memoryShort = false;  // memory ran out on this thread (NoteMemoryShortage)
+}  // namespace
+
+void NoteMemoryShortage() { memoryShort = true; }
+
+bool TakeMemoryShortage() { return std::exchange(memoryShort, false); }
+
 PixmapPtr TPixmap::Allocate(int width, int height, int format, int align, bool clear) {
   width = std::max(width, 0);
   height = std::max(height, 0);
@@ -287,7 +296,17 @@ PixmapPtr TPixmap::Allocate(int width, int height, int format, int align, bool c
   const int64_t pitch = (rowBytes + align - 1) / align * align;
   const int64_t bytes = pitch * height;
   if (pitch > INT32_MAX || bytes > (int64_t(1) << 36)) return nullptr;
-  auto pm = std::make_shared<TPixmap>();
+  if (PictureMemoryRefused && PictureMemoryRefused(bytes)) {
+    NoteMemoryShortage();
+    return nullptr;
+  }
+  PixmapPtr pm;
+  try {
+    pm = std::make_shared<TPixmap>();
+  } catch (const std::bad_alloc&) {
+    NoteMemoryShortage();
+    return nullptr;
+  }
   if (bytes > 0) {
     // Only the 32-bit pictures (pages, lines, the canvas) keep their memory for the next
     // ones; a grey scan read ahead at one byte a pixel gives it back at once.
@@ -295,10 +314,18 @@ PixmapPtr TPixmap::Allocate(int width, int height, int format, int align, bool c
     size_t size = 0;
     bool zeroed = false;
     uint8_t* memory = PictureMemory::Instance().Take(size_t(bytes), size, keep, zeroed);
-    if (!memory) return nullptr;
-    pm->storage_ = std::shared_ptr<uint8_t[]>(memory, [size, keep](uint8_t* block) {
-      PictureMemory::Instance().Give(block, size, keep);
-    });
+    if (!memory) {
+      NoteMemoryShortage();
+      return nullptr;
+    }
+    try {
+      pm->storage_ = std::shared_ptr<uint8_t[]>(memory, [size, keep](uint8_t* block) {
+        PictureMemory::Instance().Give(block, size, keep);
+      });
+    } catch (const std::bad_alloc&) {  // the block was given back by the deleter
+      NoteMemoryShortage();
+      return nullptr;
+    }
     if (!zeroed) {  // fresh memory from the system holds zeros and is faulted in by its writer
       if (clear)
         std::memset(memory, 0, size_t(bytes));

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,19 @@ class TPixmap {
   std::shared_ptr<uint8_t[]> storage_;  // shared by windows
 };
 
+// Memory running out while pictures are made or decoded. Wherever memory for a picture, or
+// for a decoder's own buffers, cannot be had, the failure is noted on the thread where it
+// happened, so that a caller that got no picture can tell a lack of memory from a file that
+// holds no picture. TakeMemoryShortage gives whether memory ran out on the calling thread
+// since its last call, and clears the note.
+void NoteMemoryShortage();
+bool TakeMemoryShortage();
+
+// Called with the size in bytes of every picture about to be made, on the thread that makes
+// it; when it returns true the picture is refused as when the system has no memory left.
+// For tests: set it only while no other thread makes pictures.
+inline std::function<bool(int64_t bytes)> PictureMemoryRefused;
+
 // The program's free functions on pictures.
 PixmapPtr MakePixmap(int width, int height, int format = PF_RGBA8888, int align = 4);
 
@@ -115,7 +129,8 @@ constexpr int64_t kMaxScanPixels = 150'000'000;
 // Tries the loaders in turn (TIFF, TGA, PNG, JPEG, BMP). nullptr when the URL cannot be
 // read or holds no picture we can decode (corrupt, truncated, a header no scanner writes,
 // or larger than kMaxPictureSide on a side or maxPixels in all, which is never above
-// kMaxPicturePixels). The size is checked before anything is allocated.
+// kMaxPicturePixels), or when memory runs out on the way (noted: TakeMemoryShortage; the
+// loaders throw nothing). The size is checked before anything is allocated.
 PixmapPtr LoadPixmapFromUrl(const std::string& url, int64_t maxPixels = kMaxPicturePixels);
 // Decodes a picture held in memory; same rules as LoadPixmapFromUrl.
 PixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size,

@@ -1,6 +1,15 @@
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <gtest/gtest.h>
@@ -459,8 +468,105 @@ TEST(Codecs, DamagedAndOversizedFilesAreNoPicture) {
     WriteFile(dir / "bad.tif", c.bytes);
     EXPECT_FALSE(LoadPixmapFromUrl(dir / "bad.tif")) << c.name;
     EXPECT_FALSE(TTiffImage::Load(dir / "bad.tif")) << c.name;
+    EXPECT_FALSE(LoadPixmapCompact(dir / "bad.tif")) << c.name;
+    EXPECT_FALSE(TakeMemoryShortage()) << c.name << ": damaged, not out of memory";
   }
   EXPECT_FALSE(LoadPixmapFromUrl(dir / "missing.png"));
+  EXPECT_FALSE(TakeMemoryShortage());
+}
+
+// An 8-bit RGB TIFF whose pixels lie in one LZW-compressed strip, which libtiff decodes into
+// one buffer of the strip's size.
+Bytes TiffOneStrip(int w, int h) {
+  TempDir dir;
+  const std::string path = dir / "streifen.tif";
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  if (!tif) return {};
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, h);
+  Bytes row(size_t(w) * 3, 0);
+  for (int y = 0; y < h; ++y) {
+    for (size_t i = 0; i < row.size(); ++i) row[i] = uint8_t((i * 7 + size_t(y) * 13) % 251);
+    TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
+  }
+  TIFFClose(tif);
+  return testutil::Bytes(ReadFile(path));
+}
+
+// The address space the process takes now, in bytes.
+uint64_t AddressSpace() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+  return 0;
+}
+
+// Under a real limit of the address space (in a child process), a sound file whose picture
+// does not fit into what is left gives no picture and is noted as a lack of memory, whether
+// the picture itself or, with room for the picture, libtiff's buffer for the strip is what
+// cannot be had. (Not under the sanitizers, whose shadow memory no such limit leaves room for.)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizer = true;
+#else
+constexpr bool kSanitizer = false;
+#endif
+
+TEST(Codecs, ASoundFileBeyondALimitOfTheAddressSpaceIsALackOfMemory) {
+  if (kSanitizer) GTEST_SKIP() << "no address-space limit under the sanitizers";
+  constexpr int kSeite = 4100;  // 67 MB as a page picture
+  const Bytes png = EncodePng(kSeite, kSeite, PNG_COLOR_TYPE_GRAY, 8,
+                              std::vector<Bytes>(kSeite, Bytes(kSeite, 0x80)));
+  // A strip of 70 MB: more than a heap of the allocator's other arenas can hold, which a
+  // failed allocation falls back to.
+  const Bytes tiff = TiffOneStrip(kSeite, kSeite * 7 / 5);
+  // Each load runs in a child of its own, so no picture memory kept for the next pictures
+  // reaches the next load (or this process).
+  const struct {
+    const char* name;
+    const Bytes* bytes;
+    uint64_t room;  // address space left for the load; 0: no limit
+    int expected;   // 0: no picture, memory noted; 1: loaded
+  } cases[] = {{"png, no limit", &png, 0, 1},
+               {"tiff, no limit", &tiff, 0, 1},
+               {"png, no room for the picture", &png, 8 << 20, 0},
+               {"tiff, no room for the picture", &tiff, 8 << 20, 0},
+               {"tiff, no room for the strip", &tiff, 106 << 20, 0}};
+  for (const auto& c : cases) {
+    std::fflush(nullptr);
+    const pid_t kind = fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+      if (c.room > 0) {
+        // The picture memory kept for the next pictures counts in the address space but is
+        // handed back when a new picture needs the room: a picture that cannot be had makes
+        // it go first, so that the limit counts from the memory in use.
+        const rlimit vorab{AddressSpace() + (uint64_t(1) << 30), RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &vorab) != 0) _exit(3);
+        if (TPixmap::Make(40000, 40000)) _exit(3);
+        TakeMemoryShortage();
+        // Likewise the free space of the main heap, left by what the process freed before:
+        // it is taken here, so that a decoder's buffer needs new room as well.
+        while (mallinfo2().fordblks > (1u << 20))
+          if (!std::malloc(64 << 10)) _exit(3);
+        const rlimit limit{AddressSpace() + c.room, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+      }
+      const bool geladen = Load(*c.bytes) != nullptr;
+      const bool speicher = TakeMemoryShortage();
+      _exit(geladen ? (speicher ? 4 : 1) : speicher ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(kind, &status, 0), kind);
+    ASSERT_TRUE(WIFEXITED(status)) << c.name;
+    EXPECT_EQ(WEXITSTATUS(status), c.expected)
+        << c.name
+        << " (0: no picture, noted; 1: loaded; 2: not noted; 3: no limit; 4: loaded but noted)";
+  }
 }
 
 // ---- crafted headers: a few bytes that claim a large picture ----
@@ -591,7 +697,51 @@ TEST(Codecs, CraftedHeadersAreNoPicture) {
   EXPECT_EQ(CraftedBmp(40, 1, 1, 0x80000000u).size(), 54u);
   for (const auto& c : cases) {
     EXPECT_FALSE(Load(c.bytes)) << c.name;
+    // Refused by the caps on the decoders' allocations: a file claiming too much, not a
+    // system short of memory.
+    EXPECT_FALSE(TakeMemoryShortage()) << c.name;
     EXPECT_LT(c.bytes.size(), 5000u) << c.name;
+  }
+}
+
+// Memory that runs out while a file is decoded gives no picture, noted as a lack of memory on
+// the loading thread only; with memory back, the same file loads and nothing is noted.
+TEST(Codecs, ALoadThatRunsOutOfMemorySaysSo) {
+  TempDir dir;
+  auto grey = TPixmap::Make(24, 16, PF_RGBA8888);
+  grey->ClearPixels(0xFF808080u);
+  const auto colour = Pattern(24, 16, PF_RGBA8888, false);
+  ASSERT_EQ(SavePixmapPng(*colour, dir / "colour.png"), 1);
+  ASSERT_EQ(SavePixmapPng(*grey, dir / "grey.png"), 1);
+  WriteFile(dir / "scan.jpg", EncodeJpeg(*Smooth(24, 16), 90));
+  WriteTiff(dir / "scan.tif", *colour, 4, COMPRESSION_LZW);
+  WriteFile(dir / "scan.bmp", Bmp24(2, 2, {0, 0, 0, 0}));
+  WriteFile(dir / "scan.tga", Tga24(2, 2, {0, 0, 0, 0}));
+  const struct {
+    const char* name;
+    std::function<PixmapPtr()> load;
+  } cases[] = {
+      {"png", [&] { return LoadPixmapFromUrl(dir / "colour.png"); }},
+      {"grey png, compact", [&] { return LoadPixmapCompact(dir / "grey.png"); }},
+      {"colour png, compact", [&] { return LoadPixmapCompact(dir / "colour.png"); }},
+      {"jpeg", [&] { return LoadPixmapFromUrl(dir / "scan.jpg"); }},
+      {"tiff", [&] { return TTiffImage::Load(dir / "scan.tif"); }},
+      {"tiff, compact", [&] { return LoadPixmapCompact(dir / "scan.tif", true); }},
+      {"bmp", [&] { return LoadPixmapFromUrl(dir / "scan.bmp"); }},
+      {"tga", [&] { return LoadPixmapFromUrl(dir / "scan.tga"); }},
+  };
+  for (const auto& c : cases) {
+    PictureMemoryRefused = [](int64_t) { return true; };
+    EXPECT_FALSE(c.load()) << c.name;
+    PictureMemoryRefused = nullptr;
+    bool andererThread = true;
+    std::thread([&] { andererThread = TakeMemoryShortage(); }).join();
+    EXPECT_FALSE(andererThread) << c.name;
+    EXPECT_TRUE(TakeMemoryShortage()) << c.name;
+    EXPECT_FALSE(TakeMemoryShortage()) << c.name << ": taking the note clears it";
+
+    EXPECT_TRUE(c.load()) << c.name;
+    EXPECT_FALSE(TakeMemoryShortage()) << c.name;
   }
 }
 
@@ -793,6 +943,8 @@ TEST(Codecs, RandomDamageNeverCrashes) {
         EXPECT_GT(pm->width, 0);
         EXPECT_EQ(pm->format, PF_RGBA8888);
       }
+      // A damaged file that claims a large picture is refused by the caps, not by the system.
+      EXPECT_FALSE(TakeMemoryShortage()) << "round " << round;
     }
   }
 }
