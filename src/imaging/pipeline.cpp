@@ -329,6 +329,25 @@ void RealVerkleinerung(int x, int y, int w, int h) {
 
 namespace {
 
+// Trims the working picture to the page's frame. When the skew step follows, corrects the
+// trimmed area and no one keeps the trimmed picture itself, the skew reads it through a window
+// and the copy is saved. False when memory ran out for the trimmed copy: the untrimmed page
+// must not go on in its place.
+bool SchneideZu(const TSeitenInfo& page, int preview, int until) {
+  const auto& r = page.MainRect;
+  if (!r || r->B <= 9 || r->H <= 9) return true;
+  const auto t = ComputeTrim(ArbeitsBild->width, ArbeitsBild->height, r->X, r->Y, r->B, r->H);
+  const bool skewFollows =
+      until != 1 && preview != 1 && t && ComputeSkewGeometry(page.HandWinkel, t->w, t->h).applies;
+  if (skewFollows) {
+    ArbeitsBild = ArbeitsBild->Window(t->x, t->y, t->w, t->h);
+    return true;
+  }
+  TakeMemoryShortage();
+  RealVerkleinerung(r->X, r->Y, r->B, r->H);
+  return !TakeMemoryShortage();
+}
+
 // The steps of DoTheSteps.
 bool Ableiten(int preview, int until) {
   const auto fail = [] {
@@ -369,20 +388,8 @@ bool Ableiten(int preview, int until) {
   if (!ArbeitsBild) return ohneSpeicher();
   if (until == 0) return finish();
 
-  // Step 1: trim. When the skew step follows, corrects the trimmed area and no one keeps the
-  // trimmed picture itself, the skew reads it through a window and the copy is saved.
-  if (const auto& r = page->MainRect; r && r->B > 9 && r->H > 9) {
-    const auto t = ComputeTrim(ArbeitsBild->width, ArbeitsBild->height, r->X, r->Y, r->B, r->H);
-    const bool skewFollows = until != 1 && preview != 1 && t &&
-                             ComputeSkewGeometry(page->HandWinkel, t->w, t->h).applies;
-    if (skewFollows) {
-      ArbeitsBild = ArbeitsBild->Window(t->x, t->y, t->w, t->h);
-    } else {
-      TakeMemoryShortage();
-      RealVerkleinerung(r->X, r->Y, r->B, r->H);
-      if (TakeMemoryShortage()) return ohneSpeicher();  // not the untrimmed page instead
-    }
-  }
+  // Step 1: trim.
+  if (!SchneideZu(*page, preview, until)) return ohneSpeicher();
   keep(1);
   if (until == 1) return finish();
 
