@@ -264,12 +264,10 @@ bool WarteBisAllesGespeichert() {
   return true;
 }
 
-std::vector<std::string> UebernimmSpeicherFehler() {
-  std::vector<std::string> ordner;
+void UebernimmSpeicherFehler() {
   const std::vector<std::string> fehlgeschlagen = TSaving::Liste.TakeFailures();
   for (const std::string& datei : fehlgeschlagen) {
     const std::string o = PathDirectory(datei) + "/";
-    if (std::find(ordner.begin(), ordner.end(), o) == ordner.end()) ordner.push_back(o);
     if (!Enthaelt(gemeldeteOrdner, o) && !Enthaelt(faelligeOrdner, o)) faelligeOrdner.push_back(o);
     const int p = SeiteDerDatei(datei);
     if (p < 1 || p > TSeitenInfo::MaxSeiten || p >= TSeitenInfo::kSlots) continue;
@@ -280,7 +278,6 @@ std::vector<std::string> UebernimmSpeicherFehler() {
   }
   // The menus counted the queued pictures as there; they follow the files on disk now.
   if (!fehlgeschlagen.empty()) ModelHooks::EnableMenus();
-  return ordner;
 }
 
 std::vector<std::string> UngemeldeteSpeicherFehler() {

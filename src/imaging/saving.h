@@ -57,10 +57,9 @@ bool WarteBisAllesGespeichert();
 // open project ("part/" + kind + line ID + ".png") marks its page as not computed
 // (AktBisZeilenNoetig = 1, Fehler says why), and the menus are enabled anew
 // (ModelHooks::EnableMenus), which counted the pictures as there while they were queued.
-// Returns the folders written into in vain, each once, in the order they failed. Whoever
-// takes the failures over, a folder not reported yet stays due for the next report
-// (UngemeldeteSpeicherFehler).
-std::vector<std::string> UebernimmSpeicherFehler();
+// Whoever takes the failures over, a folder written into in vain and not reported yet stays
+// due for the next report (UngemeldeteSpeicherFehler).
+void UebernimmSpeicherFehler();
 
 // Main thread: takes the failures over (UebernimmSpeicherFehler) and gives the folders that
 // are due for a report, in the order they failed; they count as reported from now on. A
