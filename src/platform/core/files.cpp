@@ -375,7 +375,12 @@ int RemoveStaleFiles(const std::string& folder,
                      std::string_view head, int minAgeSeconds) {
   std::string dir = NormalizePath(folder.empty() ? std::string(".") : folder);
   if (dir.back() != '/') dir += '/';
-  const time_t bis = ::time(nullptr) - minAgeSeconds;
+  // The precise clock: time() reads a coarse one that may still stand in the second before
+  // the one a file was just stamped with, which would make a file written a moment ago look
+  // younger than no age at all.
+  timespec jetzt{};
+  ::clock_gettime(CLOCK_REALTIME, &jetzt);
+  const time_t bis = jetzt.tv_sec - minAgeSeconds;
   int removed = 0;
   for (const std::string& name : ListDirectory(dir)) {
     if (!isLeftover(name)) continue;
