@@ -243,11 +243,11 @@ std::string EndungenText(const std::vector<TScanEintrag>& seiten) {
   if (andere.empty()) return "";
   return "Alle Vorlagen eines Projekts müssen dieselbe Dateiendung haben wie die Vorlage für "
          "Seite 1: ." +
-         erste + " (" + seiten[0].Text + ").\r" +
+         erste + " (" + seiten[0].Text + ").\r\r" +
          (andere.size() == 1 ? "Diese Vorlage hat eine andere Endung:"
                              : "Diese Vorlagen haben eine andere Endung:") +
-         Aufzaehlung(andere) +
-         (tifUndTiff ? "\r.tif und .tiff gelten dabei als verschieden." : "") + "\rBitte " +
+         Aufzaehlung(andere) + "\r\r" +
+         (tifUndTiff ? ".tif und .tiff gelten dabei als verschieden. " : "") + "Bitte " +
          (andere.size() == 1 ? "diese Vorlage" : "diese Vorlagen") +
          " aus der Seiten-Reihenfolge entfernen oder so speichern, dass " +
          (andere.size() == 1 ? "sie auf ." + erste + " endet" : "alle auf ." + erste + " enden") +
@@ -266,7 +266,7 @@ void MeldeUebrigeVorlagen(const std::vector<TScanEintrag>& vorlagen) {
   NotifyUser("Ein Projekt hat höchstens " + std::to_string(kSeiten) + " Seiten. Von den " +
              std::to_string(vorlagen.size()) + " Vorlagen wurden die ersten " +
              std::to_string(kSeiten) + " zu Seiten; " + welche +
-             " nicht übernommen.\rFür sie bitte ein weiteres Projekt erstellen.");
+             " nicht übernommen.\r\rFür sie bitte ein weiteres Projekt erstellen.");
 }
 
 // Names the page files of the new project in `ordner` that hold more images than the one
@@ -290,7 +290,7 @@ void MeldeMehrereBilder(const std::string& ordner, const std::vector<TScanEintra
                                 "wurde eine Seite des Projekts:"
                               : "Diese Dateien enthalten mehrere Bilder, aber von jeder wurde "
                                 "nur das erste Bild eine Seite des Projekts:") +
-             Aufzaehlung(dateien) + "\rUm alle Bilder als Seiten zu bekommen, bitte " +
+             Aufzaehlung(dateien) + "\r\rUm alle Bilder als Seiten zu bekommen, bitte " +
              (eine ? "die Datei" : "jede dieser Dateien") +
              " in einzelne Bilder aufteilen (ein Bild je Datei) und das Projekt damit neu "
              "erstellen.");

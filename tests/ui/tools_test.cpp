@@ -451,13 +451,14 @@ TEST_F(Assistent, PagesOfDifferentEndingsAreRefusedAndEachIsNamed) {
   } faelle[] = {
       {{"a.png", "b.tif", "c.TIFF"},
        "Alle Vorlagen eines Projekts müssen dieselbe Dateiendung haben wie die Vorlage für "
-       "Seite 1: .png (a.png).\rDiese Vorlagen haben eine andere Endung:\rb.tif (Seite 2)\r"
-       "c.TIFF (Seite 3)\rBitte diese Vorlagen aus der Seiten-Reihenfolge entfernen oder so "
+       "Seite 1: .png (a.png).\r\rDiese Vorlagen haben eine andere Endung:\rb.tif (Seite 2)\r"
+       "c.TIFF (Seite 3)\r\rBitte diese Vorlagen aus der Seiten-Reihenfolge entfernen oder so "
        "speichern, dass alle auf .png enden.\rDas Projekt wurde nicht erstellt."},
       {{"a.tif", "b.TIF", "c.tiff"},
        "Alle Vorlagen eines Projekts müssen dieselbe Dateiendung haben wie die Vorlage für "
-       "Seite 1: .tif (a.tif).\rDiese Vorlage hat eine andere Endung:\rc.tiff (Seite 3)\r.tif und "
-       ".tiff gelten dabei als verschieden.\rBitte diese Vorlage aus der Seiten-Reihenfolge "
+       "Seite 1: .tif (a.tif).\r\rDiese Vorlage hat eine andere Endung:\rc.tiff (Seite 3)\r\r.tif "
+       "und "
+       ".tiff gelten dabei als verschieden. Bitte diese Vorlage aus der Seiten-Reihenfolge "
        "entfernen oder so speichern, dass sie auf .tif endet.\rDas Projekt wurde nicht erstellt."},
       {{"a.TIFF", "b.tiff"}, ""},
   };
@@ -504,7 +505,7 @@ TEST_F(Assistent, AFileOfSeveralImagesIsNamedWhenTheProjectIsMade) {
   const std::string mehrere =
       "Diese Dateien enthalten mehrere Bilder, aber von jeder wurde nur "
       "das erste Bild eine Seite des Projekts:";
-  const std::string rat = "\rUm alle Bilder als Seiten zu bekommen, bitte ";
+  const std::string rat = "\r\rUm alle Bilder als Seiten zu bekommen, bitte ";
   const struct {
     bool zip;
     std::vector<std::pair<std::string, std::string>> scans;  // in page order
@@ -570,11 +571,11 @@ TEST_F(Assistent, ScansBeyondThePageLimitAreNamedAndNotCopied) {
       {98, ""},
       {99,
        "Ein Projekt hat höchstens 98 Seiten. Von den 99 Vorlagen wurden die ersten 98 zu Seiten; "
-       "die letzte, 99.png, wurde nicht übernommen.\rFür sie bitte ein weiteres Projekt "
+       "die letzte, 99.png, wurde nicht übernommen.\r\rFür sie bitte ein weiteres Projekt "
        "erstellen."},
       {101,
        "Ein Projekt hat höchstens 98 Seiten. Von den 101 Vorlagen wurden die ersten 98 zu "
-       "Seiten; die übrigen 3 (99.png bis 101.tif) wurden nicht übernommen.\rFür sie bitte ein "
+       "Seiten; die übrigen 3 (99.png bis 101.tif) wurden nicht übernommen.\r\rFür sie bitte ein "
        "weiteres Projekt erstellen."},
   };
   for (const auto& f : faelle) {
