@@ -217,6 +217,85 @@ bool AlleScans(const std::string& wasNichtGeht, Werkzeug werkzeug, Zeile ergebni
   return true;
 }
 
+// Lists names one a line, at most ten of them, as the other lists of the assistant do.
+std::string Aufzaehlung(const std::vector<std::string>& namen) {
+  constexpr size_t kHoechstens = 10;
+  std::string text;
+  for (size_t i = 0; i < namen.size() && i < kHoechstens; ++i) text += "\r" + namen[i];
+  if (namen.size() > kHoechstens)
+    text += "\r... und " + std::to_string(namen.size() - kHoechstens) + " weitere";
+  return text;
+}
+
+// Every page file takes its scan's ending in lower case, and the project finds its pages by
+// the ending of page 1: why the scans cannot make one project, "" when they can. Names every
+// scan whose ending is not that of page 1.
+std::string EndungenText(const std::vector<TScanEintrag>& seiten) {
+  const std::string erste = Klein(PathExtension(seiten[0].Ort));
+  std::vector<std::string> andere;
+  bool tifUndTiff = false;
+  for (size_t k = 1; k < seiten.size(); ++k) {
+    const std::string endung = Klein(PathExtension(seiten[k].Ort));
+    if (endung == erste) continue;
+    andere.push_back(seiten[k].Text + " (Seite " + std::to_string(k + 1) + ")");
+    tifUndTiff = tifUndTiff || (endung + erste == "tiftiff" || endung + erste == "tifftif");
+  }
+  if (andere.empty()) return "";
+  return "Alle Vorlagen eines Projekts müssen dieselbe Dateiendung haben wie die Vorlage für "
+         "Seite 1: ." +
+         erste + " (" + seiten[0].Text + ").\r\r" +
+         (andere.size() == 1 ? "Diese Vorlage hat eine andere Endung:"
+                             : "Diese Vorlagen haben eine andere Endung:") +
+         Aufzaehlung(andere) + "\r\r" +
+         (tifUndTiff ? ".tif und .tiff gelten dabei als verschieden. " : "") + "Bitte " +
+         (andere.size() == 1 ? "diese Vorlage" : "diese Vorlagen") +
+         " aus der Seiten-Reihenfolge entfernen oder so speichern, dass " +
+         (andere.size() == 1 ? "sie auf ." + erste + " endet" : "alle auf ." + erste + " enden") +
+         ".\rDas Projekt wurde nicht erstellt.";
+}
+
+// Tells which scans were left out since a project has no more pages than the page table.
+void MeldeUebrigeVorlagen(const std::vector<TScanEintrag>& vorlagen) {
+  constexpr size_t kSeiten = TSeitenInfo::kMaxSeiten;
+  if (vorlagen.size() <= kSeiten) return;
+  const size_t rest = vorlagen.size() - kSeiten;
+  const std::string welche = rest == 1 ? "die letzte, " + vorlagen.back().Text + ", wurde"
+                                       : "die übrigen " + std::to_string(rest) + " (" +
+                                             vorlagen[kSeiten].Text + " bis " +
+                                             vorlagen.back().Text + ") wurden";
+  NotifyUser("Ein Projekt hat höchstens " + std::to_string(kSeiten) + " Seiten. Von den " +
+             std::to_string(vorlagen.size()) + " Vorlagen wurden die ersten " +
+             std::to_string(kSeiten) + " zu Seiten; " + welche +
+             " nicht übernommen.\r\rFür sie bitte ein weiteres Projekt erstellen.");
+}
+
+// Names the page files of the new project in `ordner` that hold more images than the one
+// that became the page (a TIFF of several pages, as scanners and fax programs write them).
+void MeldeMehrereBilder(const std::string& ordner, const std::vector<TScanEintrag>& seiten) {
+  std::vector<std::string> dateien;
+  for (size_t k = 0; k < seiten.size(); ++k) {
+    const std::string datei =
+        ordner + "/Seite" + std::to_string(k + 1) + "." + Klein(PathExtension(seiten[k].Ort));
+    const int bilder = TTiffImage::CountImages(datei);
+    if (bilder < 2) continue;
+    dateien.push_back(
+        seiten[k].Text + " (Seite " + std::to_string(k + 1) + "): " + std::to_string(bilder) +
+        " Bilder, " +
+        (bilder == 2 ? "1 davon fehlt" : std::to_string(bilder - 1) + " davon fehlen") +
+        " im Projekt");
+  }
+  if (dateien.empty()) return;
+  const bool eine = dateien.size() == 1;
+  NotifyUser(std::string(eine ? "Diese Datei enthält mehrere Bilder, aber nur ihr erstes Bild "
+                                "wurde eine Seite des Projekts:"
+                              : "Diese Dateien enthalten mehrere Bilder, aber von jeder wurde "
+                                "nur das erste Bild eine Seite des Projekts:") +
+             Aufzaehlung(dateien) + "\r\rUm alle Bilder als Seiten zu bekommen, bitte " +
+             (eine ? "die Datei" : "jede dieser Dateien") +
+             " in einzelne Bilder aufteilen (ein Bild je Datei) und das Projekt damit neu "
+             "erstellen.");
+}
+
 }  // namespace
 
 void Start() {
@@ -429,32 +508,32 @@ int ProjektErstellen() {
                "\"..\" wählen.");
     return 0;
   }
-  const int seiten = CountGadgetItems(ComboTarget);
-  if (seiten == 0) {
+  const int anzahl = CountGadgetItems(ComboTarget);
+  if (anzahl == 0) {
     NotifyUser("Bitte Seiten-Vorlagen in die Seiten-Reihenfolge übernehmen!");
     return 0;
   }
-  // The project finds its pages by the file type of page 1: every page must share it.
-  for (int k = 1; k < seiten; ++k) {
-    if (Klein(PathExtension(GadgetItemExtra(ComboTarget, k))) !=
-        Klein(PathExtension(GadgetItemExtra(ComboTarget, 0)))) {
-      NotifyUser("Alle Seiten eines Projekts müssen dasselbe Dateiformat haben:\r" +
-                 GadgetItemText(ComboTarget, 0) + "\r" + GadgetItemText(ComboTarget, k) +
-                 "\rDas Projekt wurde nicht erstellt.");
-      return 0;
-    }
+  std::vector<TScanEintrag> vorlagen;
+  for (int k = 0; k < anzahl; ++k)
+    vorlagen.push_back({GadgetItemText(ComboTarget, k), GadgetItemExtra(ComboTarget, k)});
+  // Scans beyond the page table could never be pages: they are not copied.
+  const std::vector<TScanEintrag> seiten(
+      vorlagen.begin(), vorlagen.begin() + std::min(anzahl, TSeitenInfo::kMaxSeiten));
+  if (const std::string text = EndungenText(seiten); !text.empty()) {
+    NotifyUser(text);
+    return 0;
   }
   const std::string ordner = AppDataDir + name;
   if (FileKind(ordner) > 0) {
     NotifyUser("Ein Projekt mit diesem Namen exisitiert schon!");
     return 0;
   }
-  std::vector<TScanEintrag> vorlagen;
-  for (int k = 0; k < seiten; ++k)
-    vorlagen.push_back({GadgetItemText(ComboTarget, k), GadgetItemExtra(ComboTarget, k)});
-  if (!LegeProjektAn(ordner, vorlagen, FreeDiskSpace(AppDataDir))) return 0;
+  if (!LegeProjektAn(ordner, seiten, FreeDiskSpace(AppDataDir))) return 0;
   OeffneProjekt(name);
   HideGadget(Window);
+  // What did not become a page is told over the opened project.
+  MeldeUebrigeVorlagen(vorlagen);
+  MeldeMehrereBilder(ordner, seiten);
   return 1;
 }
 

@@ -51,7 +51,9 @@ void Transfer(int index);
 void LostFocus(TEventSource* source);
 
 // Creates the project named in the name field from the right list and opens it. Returns 1
-// when the project was created.
+// when the project was created. Scans whose ending is not page 1's are refused, all named;
+// scans beyond the page table are not copied, and they and files holding more images than
+// their first (a TIFF of several pages) are named over the opened project.
 int ProjektErstellen();
 // 1 when the first scan of the left list is black and white; else refuses and returns 0.
 int GrauStufenTest();

@@ -436,22 +436,170 @@ TEST_F(Assistent, BlanksAroundTheNameAreDropped) {
                                              "Sonate"}));
 }
 
-// The project finds its pages by the first page's file type: a page of another type would
-// silently be left out, so mixed types are refused before anything is made.
-TEST_F(Assistent, PagesOfDifferentFileTypesAreRefused) {
-  Schreibe(scans() + "1.png", Scan(8));
-  Schreibe(scans() + "2.tif", Scan(9));
-  ScansWaehlen(scans() + "1.png");
-  Tools::Transfer(0);
-  Tools::Transfer(0);
-  dienste().calls.clear();
-  SetGadgetText(Tools::InputFeld, "Gemischt");
-  Klick(Tools::ButtonOK);
-  ASSERT_EQ(Meldungen().size(), 1u);
-  EXPECT_NE(Meldungen()[0].find("Dateiformat"), std::string::npos) << Meldungen()[0];
-  EXPECT_FALSE(fs::exists(AppDataDir + "Gemischt"));
-  EXPECT_EQ(ProjektName, "");
-  EXPECT_TRUE(GadgetVisible(Tools::Window));
+// The project finds its pages by the ending of page 1 (in lower case): a page with another
+// ending would silently be left out, so such scans are refused before anything is made, each
+// of them named, page 1's ending with the reason.
+TEST_F(Assistent, PagesOfDifferentEndingsAreRefusedAndEachIsNamed) {
+  const std::string png = Scan(8);
+  const PixmapPtr bild =
+      LoadPixmapFromMemory(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+  ASSERT_TRUE(bild);
+  const std::string tiff = fixtures::TiffBytes(*bild);
+  const struct {
+    std::vector<const char*> scans;  // in page order
+    const char* meldung;             // "" when the project is made
+  } faelle[] = {
+      {{"a.png", "b.tif", "c.TIFF"},
+       "Alle Vorlagen eines Projekts müssen dieselbe Dateiendung haben wie die Vorlage für "
+       "Seite 1: .png (a.png).\r\rDiese Vorlagen haben eine andere Endung:\rb.tif (Seite 2)\r"
+       "c.TIFF (Seite 3)\r\rBitte diese Vorlagen aus der Seiten-Reihenfolge entfernen oder so "
+       "speichern, dass alle auf .png enden.\rDas Projekt wurde nicht erstellt."},
+      {{"a.tif", "b.TIF", "c.tiff"},
+       "Alle Vorlagen eines Projekts müssen dieselbe Dateiendung haben wie die Vorlage für "
+       "Seite 1: .tif (a.tif).\r\rDiese Vorlage hat eine andere Endung:\rc.tiff (Seite 3)\r\r.tif "
+       "und "
+       ".tiff gelten dabei als verschieden. Bitte diese Vorlage aus der Seiten-Reihenfolge "
+       "entfernen oder so speichern, dass sie auf .tif endet.\rDas Projekt wurde nicht erstellt."},
+      {{"a.TIFF", "b.tiff"}, ""},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.scans[0]);
+    fs::remove_all(scans());
+    for (const char* scan : f.scans)
+      Schreibe(scans() + scan, std::string(scan).ends_with(".png") ? png : tiff);
+    ScansWaehlen(scans() + f.scans[0]);
+    for (size_t k = 0; k < f.scans.size(); ++k) Tools::Transfer(0);
+    dienste().calls.clear();
+    SetGadgetText(Tools::InputFeld, "Gemischt");
+    Klick(Tools::ButtonOK);
+    if (f.meldung[0] == '\0') {
+      EXPECT_TRUE(Meldungen().empty());
+      EXPECT_EQ(TSeitenInfo::MaxSeiten, int(f.scans.size()));
+      fs::remove_all(AppDataDir + "Gemischt");
+      continue;
+    }
+    EXPECT_EQ(Meldungen(), std::vector<std::string>{f.meldung});
+    EXPECT_FALSE(fs::exists(AppDataDir + "Gemischt"));
+    EXPECT_EQ(ProjektName, "");
+    EXPECT_TRUE(GadgetVisible(Tools::Window));
+  }
+}
+
+// Only a TIFF's first image becomes a page. A file of several (a scanner's or fax
+// program's Group 4 TIFF) is named when the project is made, from a folder or an archive
+// alike; a reduced-size preview stored beside a page is no image of its own.
+TEST_F(Assistent, AFileOfSeveralImagesIsNamedWhenTheProjectIsMade) {
+  const auto seite = [](uint32_t seed, int dpi) {
+    fixtures::PageSpec vorgabe;
+    vorgabe.dpi = dpi;
+    vorgabe.blackWhite = true;
+    vorgabe.seed = seed;
+    return fixtures::MakeSyntheticPage(vorgabe).pixmap;
+  };
+  const PixmapPtr erste = seite(40, 50), weitere = seite(41, 40), klein = seite(42, 10);
+  using fixtures::G4TiffBytes;
+  const std::string eins = G4TiffBytes({{weitere.get()}});
+  const std::string zwei = G4TiffBytes({{erste.get()}, {weitere.get()}});
+  const std::string drei = G4TiffBytes({{erste.get()}, {weitere.get()}, {weitere.get()}});
+  const std::string mitVorschau = G4TiffBytes({{erste.get()}, {klein.get(), true}});
+  const std::string mehrere =
+      "Diese Dateien enthalten mehrere Bilder, aber von jeder wurde nur "
+      "das erste Bild eine Seite des Projekts:";
+  const std::string rat = "\r\rUm alle Bilder als Seiten zu bekommen, bitte ";
+  const struct {
+    bool zip;
+    std::vector<std::pair<std::string, std::string>> scans;  // in page order
+    std::string meldung;                                     // "" for none
+  } faelle[] = {
+      {false,
+       {{"a.tif", drei}, {"b.tif", eins}},
+       "Diese Datei enthält mehrere Bilder, aber nur ihr erstes Bild wurde eine Seite des "
+       "Projekts:\ra.tif (Seite 1): 3 Bilder, 2 davon fehlen im Projekt" +
+           rat +
+           "die Datei in einzelne Bilder aufteilen (ein Bild je Datei) und das Projekt "
+           "damit neu erstellen."},
+      {true,
+       {{"m/1.tif", drei}, {"m/2.tif", eins}, {"m/3.tif", zwei}},
+       mehrere +
+           "\rm/1.tif (Seite 1): 3 Bilder, 2 davon fehlen im Projekt\r"
+           "m/3.tif (Seite 3): 2 Bilder, 1 davon fehlt im Projekt" +
+           rat +
+           "jede dieser Dateien in einzelne Bilder aufteilen (ein Bild je Datei) und das "
+           "Projekt damit neu erstellen."},
+      {false, {{"v.tif", mitVorschau}, {"w.tif", eins}}, ""},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.scans[0].first);
+    fs::remove_all(scans());
+    ProjektName.clear();  // the last case's project is not saved into its removed folder
+    fs::remove_all(AppDataDir + "Fax");
+    if (f.zip) {
+      std::vector<fixtures::ZipEintrag> eintraege;
+      for (const auto& [name, bytes] : f.scans) eintraege.push_back({name, bytes});
+      fs::create_directories(scans());
+      ASSERT_TRUE(fixtures::MacheZip(scans() + "fax.zip", eintraege));
+      ScansWaehlen(scans() + "fax.zip");
+    } else {
+      for (const auto& [name, bytes] : f.scans) Schreibe(scans() + name, bytes);
+      ScansWaehlen(scans() + f.scans[0].first);
+    }
+    for (size_t k = 0; k < f.scans.size(); ++k) Tools::Transfer(0);
+    dienste().calls.clear();
+    SetGadgetText(Tools::InputFeld, "Fax");
+    Klick(Tools::ButtonOK);
+    // The project is made as before: one page a file, its first image.
+    ASSERT_EQ(ProjektName, "Fax");
+    EXPECT_EQ(TSeitenInfo::MaxSeiten, int(f.scans.size()));
+    EXPECT_FALSE(GadgetVisible(Tools::Window));
+    const PixmapPtr seite1 = LadeScan(AppDataDir + "Fax/Seite1.tif");
+    ASSERT_TRUE(seite1);
+    EXPECT_EQ(seite1->width, erste->width);
+    EXPECT_EQ(Meldungen(),
+              f.meldung.empty() ? std::vector<std::string>{} : std::vector<std::string>{f.meldung});
+  }
+}
+
+// A project has at most 98 pages: the scans after them are not copied, and the user is told
+// which they are. Those are not checked either, so a scan of another ending there is no
+// reason to refuse.
+TEST_F(Assistent, ScansBeyondThePageLimitAreNamedAndNotCopied) {
+  const std::string png = Scan(43);
+  const struct {
+    int scans;
+    const char* meldung;
+  } faelle[] = {
+      {98, ""},
+      {99,
+       "Ein Projekt hat höchstens 98 Seiten. Von den 99 Vorlagen wurden die ersten 98 zu Seiten; "
+       "die letzte, 99.png, wurde nicht übernommen.\r\rFür sie bitte ein weiteres Projekt "
+       "erstellen."},
+      {101,
+       "Ein Projekt hat höchstens 98 Seiten. Von den 101 Vorlagen wurden die ersten 98 zu "
+       "Seiten; die übrigen 3 (99.png bis 101.tif) wurden nicht übernommen.\r\rFür sie bitte ein "
+       "weiteres Projekt erstellen."},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.scans);
+    fs::remove_all(scans());
+    ProjektName.clear();  // the last case's project is not saved into its removed folder
+    fs::remove_all(AppDataDir + "Lang");
+    for (int k = 1; k <= f.scans; ++k)
+      Schreibe(scans() + std::to_string(k) + (k == 101 ? ".tif" : ".png"), png);
+    ScansWaehlen(scans() + "1.png");
+    for (int k = 0; k < f.scans; ++k) Tools::Transfer(0);
+    dienste().calls.clear();
+    SetGadgetText(Tools::InputFeld, "Lang");
+    Klick(Tools::ButtonOK);
+    ASSERT_EQ(ProjektName, "Lang");
+    EXPECT_EQ(TSeitenInfo::MaxSeiten, 98);
+    EXPECT_TRUE(Lies(AppDataDir + "Lang/Seite98.png") == png);
+    std::vector<std::string> dateien;
+    for (const auto& e : fs::directory_iterator(AppDataDir + "Lang"))
+      if (e.path().filename().string().rfind("Seite", 0) == 0) dateien.push_back(e.path());
+    EXPECT_EQ(dateien.size(), 98u);
+    EXPECT_EQ(Meldungen(), f.meldung[0] == '\0' ? std::vector<std::string>{}
+                                                : std::vector<std::string>{f.meldung});
+  }
 }
 
 TEST_F(Assistent, AnEmptyPageOrderIsRefusedLikeAMissingName) {

@@ -244,6 +244,30 @@ PixmapPtr LoadTiff(const uint8_t* data, size_t size, int64_t maxPixels) {
   return pm;
 }
 
+// More images than any scanner or fax writes into one file; counting stops there.
+constexpr int kMaxTiffImages = 10000;
+
+int CountTiffImages(const std::string& path) {
+  SilenceTiff();
+  TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+  if (!opts) return 0;
+  TIFFOpenOptionsSetMaxSingleMemAlloc(opts, kTiffAllocCap);
+  // Not mapped: a file that shrinks meanwhile must not end the program. The strips'
+  // positions are not read, only each directory's tags.
+  TIFF* tif = TIFFOpenExt(path.c_str(), "rmD", opts);
+  TIFFOpenOptionsFree(opts);
+  if (!tif) return 0;
+  int images = 0;
+  // libtiff refuses a directory it has read before, so a chain that loops ends.
+  for (int dir = 0; dir < kMaxTiffImages; ++dir) {
+    uint32_t type = 0;
+    if (!TIFFGetField(tif, TIFFTAG_SUBFILETYPE, &type) || !(type & FILETYPE_REDUCEDIMAGE)) ++images;
+    if (!TIFFReadDirectory(tif)) break;
+  }
+  TIFFClose(tif);
+  return images;
+}
+
 // ---- PNG ----------------------------------------------------------------------------------
 
 struct PngReadContext {
@@ -727,6 +751,8 @@ PixmapPtr LoadPixmapFromUrl(const std::string& url, int64_t maxPixels) {
     return LoadFromMemory(bytes->data(), bytes->size(), maxPixels, false);
   });
 }
+
+int TTiffImage::CountImages(const std::string& path) { return CountTiffImages(path); }
 
 PixmapPtr TTiffImage::Load(const std::string& url, int64_t maxPixels) {
   return NoteShortage([&]() -> PixmapPtr {

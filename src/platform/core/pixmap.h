@@ -156,4 +156,8 @@ std::vector<uint8_t> EncodePixmapPngCompact(const TPixmap& pixmap, int compressi
 struct TTiffImage {
   // The first image of a TIFF file as PF_RGBA8888 with the origin at the top left.
   static PixmapPtr Load(const std::string& url, int64_t maxPixels = kMaxPicturePixels);
+  // The number of images of the TIFF file at path (a file, not an archive entry), of which
+  // Load gives only the first: every directory of the file's chain but a reduced-size
+  // preview. A chain that breaks off counts up to there. 0 when path is no readable TIFF.
+  static int CountImages(const std::string& path);
 };

@@ -363,6 +363,62 @@ TEST(Codecs, TiffRoundTrips) {
   EXPECT_FALSE(TTiffImage::Load(dir / "missing.tif"));
 }
 
+// The directory offsets of a little-endian classic TIFF, in the order of its chain.
+std::vector<size_t> Verzeichnisse(const std::string& tiff) {
+  const auto le = [&](size_t at, int bytes) {
+    size_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | uint8_t(tiff[at + size_t(i)]);
+    return v;
+  };
+  std::vector<size_t> ifds;
+  for (size_t at = le(4, 4); at != 0 && ifds.size() < 10; at = le(at + 2 + 12 * le(at, 2), 4))
+    ifds.push_back(at);
+  return ifds;
+}
+
+// Points the last directory of the chain to the one at `ziel`.
+std::string Weiter(std::string tiff, size_t ziel) {
+  const size_t letzte = Verzeichnisse(tiff).back();
+  const size_t count = uint8_t(tiff[letzte]) | size_t(uint8_t(tiff[letzte + 1])) << 8;
+  for (int i = 0; i < 4; ++i) tiff[letzte + 2 + 12 * count + size_t(i)] = char(ziel >> (8 * i));
+  return tiff;
+}
+
+TEST(Codecs, TiffImagesAreCountedWithoutPreviews) {
+  TempDir dir;
+  auto seite = Pattern(120, 90, PF_RGBA8888, false);
+  auto klein = Pattern(30, 22, PF_RGBA8888, false);
+  using fixtures::G4TiffBytes;
+  const std::string drei = G4TiffBytes({{seite.get()}, {seite.get()}, {seite.get()}});
+  ASSERT_EQ(Verzeichnisse(drei).size(), 3u);
+  const struct {
+    const char* datei;
+    std::string bytes;
+    int bilder;
+  } faelle[] = {
+      {"eins.tif", G4TiffBytes({{seite.get()}}), 1},
+      {"drei.tif", drei, 3},
+      {"vorschau.tif", G4TiffBytes({{seite.get()}, {klein.get(), true}, {seite.get()}}), 2},
+      {"grau.tif", fixtures::TiffBytes(*seite), 1},
+      {"gross.tif", fixtures::TiffBytes(*seite, "wb"), 1},
+      // A chain that leads back to its start, or off the end of the file, ends there.
+      {"kreis.tif", Weiter(drei, Verzeichnisse(drei)[0]), 3},
+      {"ins-leere.tif", Weiter(drei, drei.size() + 1000), 3},
+      {"bild.png", fixtures::PngBytes(*seite), 0},
+      {"text.tif", "Kein Bild.\n", 0},
+  };
+  for (const auto& f : faelle) {
+    WriteFile(dir / f.datei, f.bytes);
+    EXPECT_EQ(TTiffImage::CountImages(dir / f.datei), f.bilder) << f.datei;
+  }
+  EXPECT_EQ(TTiffImage::CountImages(dir / "fehlt.tif"), 0);
+  // Each page of the multi-image file is a picture the loader reads; it gives the first.
+  WriteFile(dir / "drei.tif", drei);
+  auto erstes = TTiffImage::Load(dir / "drei.tif");
+  ASSERT_TRUE(erstes);
+  EXPECT_EQ(erstes->width, 120);
+}
+
 TEST(Codecs, JpegTgaBmp) {
   auto smooth = Smooth(40, 24);
   auto jpeg = Load(EncodeJpeg(*smooth, 95));
