@@ -30,6 +30,11 @@ TMassstab Massstab(int zwischenRaendern, int quality, int teiler) {
           float(quality * zwischenRaendern) / float(teiler)};
 }
 
+// The factor of the drawn heights for a squeeze setting (Stauch).
+float Streckung(int stauch) {
+  return float(std::clamp(stauch, Document::kMinStauch, Document::kMaxStauch) + 20) * 0.05f;
+}
+
 // The sizes of one run, read from the settings when the writer starts.
 struct TZeilenMasse {
   Document::TBlattMasse m{};
@@ -45,7 +50,7 @@ TZeilenMasse ZeilenMasse() {
   z.m = Document::BlattMasse();
   z.zwischenRaendern = z.m.W - z.m.L - z.m.R;
   z.quality = std::clamp(Document::Quality, Document::kMinQuality, Document::kMaxQuality);
-  z.streckung = float(std::clamp(Stauch, Document::kMinStauch, Document::kMaxStauch) + 20) * 0.05f;
+  z.streckung = Streckung(Stauch);
   const int prozent = IniToInt(ProjektIni->Get("general", "Konzentration"));
   const float kompaktierung = prozent > 0 ? float(std::min(prozent, 100)) * 0.01f : 1.0f;
 
@@ -55,6 +60,12 @@ TZeilenMasse ZeilenMasse() {
   if (z.teiler <= 0) z.teiler = xxBiggestWeit(1);
   if (z.teiler > 0) z.mass = Massstab(z.zwischenRaendern, z.quality, z.teiler);
   return z;
+}
+
+// The room of a line alone on a sheet, for the question about lines too tall for their slots.
+TBlattRaum Raum(const TZeilenMasse& z) {
+  return {double(std::min(z.m.H - z.m.T - z.m.B, z.m.H)),
+          double(Streckung(Document::kMinStauch) / z.streckung)};
 }
 
 // The sheet being filled.
@@ -198,7 +209,7 @@ PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
   // The lines the PDF would lack, each with its reason: no PDF is made then.
   TFehlende fehlend;
   // Where the ink of every line drawn lands, sheet by sheet.
-  TUeberdeckungen ueberdeckungen;
+  TUeberdeckungen ueberdeckungen(Raum(masse));
   TBlatt blatt;
   for (size_t i = 0; i < sequenz.size(); ++i) {
     if (blatt.nummer < 0 || blatt.platz >= blatt.plaetze) {

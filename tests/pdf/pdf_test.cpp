@@ -389,6 +389,42 @@ TEST_F(PdfTest, LinesTooTallForTheirSlotsAreNamedBeforeAnythingIsWritten) {
   }
 }
 
+// A line taller than the whole sheet, at one line per sheet: fewer lines cannot help, so the
+// question names the line with what does help instead.
+TEST_F(PdfTest, ALineTallerThanTheSheetIsNamedWithWhatHelps) {
+  // One point per pixel: 1000 points high, where the margins leave 813.
+  pdftest::ZeilenProjekt(ordner.Str(), {2}, 567, 567, 130, 20);
+  const PixmapPtr hoch = pdftest::Systemzeile(567, 1000, {20, 300, 600, 900});
+  for (const char* id : {"1A", "1B"})
+    SavePixmapPng(*hoch, ordner.Str() + "part/kurz" + id + ".png", 1);
+  Document::TrenneAlleZeilenProSeite("1,1,1,1,1,1,1,1,1");
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1");
+  const std::string datei = ordner.Str() + "hoch.pdf";
+  dienste.confirmAnswers = {1};
+  EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
+  EXPECT_EQ(Aufrufe("Confirm"),
+            std::vector<std::string>{
+                "Manche Zeilen sind zu hoch für ihren Platz im PDF:\n"
+                "Auf Blatt 1 reichen Noten der Zeile 1A über den unteren Blattrand hinaus.\n"
+                "Auf Blatt 2 reichen Noten der Zeile 1B über den unteren Blattrand hinaus.\n\n"
+                "Die Zeilen 1A und 1B sind selbst allein auf einem Blatt höher als der Platz "
+                "zwischen oberem und unterem Rand. Bitte in Schritt \"4. Zeilen finden\" ihre "
+                "Rahmen kleiner ziehen oder sie in je zwei Zeilen teilen, oder in den "
+                "PDF-Einstellungen die \"Notenzeilen-Stauchung\" weiter Richtung \"enger\" "
+                "stellen.\n\nPDF trotzdem erstellen?"});
+  EXPECT_EQ(Pruefe(datei).blaetter, 2);
+
+  // Squeezed to half their height they fit: no question.
+  const struct StauchZurueck {
+    ~StauchZurueck() { Stauch = 0; }
+  } zurueck;
+  Stauch = Document::kMinStauch;
+  dienste.calls.clear();
+  EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
+  EXPECT_TRUE(Aufrufe("Confirm").empty());
+}
+
 TEST_F(PdfTest, MarginsThatLeaveNoRoomAreRefusedByBothWriters) {
   // Each margin is in range on its own; together they leave less than 50 mm of the sheet
   // (or a negative width, which drew every picture mirrored and off the sheet).
