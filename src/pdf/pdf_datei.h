@@ -50,7 +50,8 @@ class TPdfDatei {
   // drawn (nor counted); the others are kept within the range a PDF number holds.
   void Zeichne(HPDF_Page blatt, HPDF_Image bild, double x, double y, double w, double h);
   // Writes the document to the file (through a temporary file renamed into place, so a
-  // failed save leaves any older file as it was). false when it could not be written.
+  // failed save leaves any older file as it was). false when it could not be written; errno
+  // then tells why (ENOMEM when the document could not be put together in memory).
   bool Speichere(const std::string& datei);
 
   int Bilder() const { return bilder_; }  // images drawn so far
@@ -108,6 +109,9 @@ std::string ZielGesperrtFrage(int fehler);
 std::string SchreibGrund(int fehler);
 // What the user can do about it: a sentence, empty for 0.
 std::string SchreibAbhilfe(int fehler);
+// The message for a PDF that could not be saved at `datei`: the reason for the error number
+// and what to do before making the PDF again.
+std::string NichtGespeichertText(const std::string& datei, int fehler);
 
 // An entry of the sequence for the user: "Eintrag " + its place from 1 (`index` from 0),
 // ": " and what it names.
