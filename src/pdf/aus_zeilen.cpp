@@ -104,16 +104,17 @@ TZeilePtr ZeileDesEintrags(const std::string& eintrag) {
 }
 
 // The line's shortened picture reduced by the quality; nullptr when it cannot be had, with
-// the reason for the user in `grund`.
-PixmapPtr ZeilenBild(const TZeile& zeile, int quality, std::string& grund) {
+// the reason for the user and what helps in `fehler`. The whole-project run writes the
+// picture anew.
+PixmapPtr ZeilenBild(const TZeile& zeile, int quality, TLeseFehler& fehler) {
   // The saving thread may still be writing this line's picture.
   const std::string pfad = ProjektPfad + "part/kurz" + zeile.ID + ".png";
   WarteAufDatei(pfad);
   PixmapPtr bild = LoadPixmapFromUrl(pfad);
   if (!bild)
-    grund = LeseFehlerText(pfad, "Ihr Bild kann nicht geladen werden (zu wenig Speicher).");
+    fehler = LeseFehler(pfad, "Ihr Bild kann nicht geladen werden (zu wenig Speicher).", true);
   else if (quality > 1 && !(bild = SmoothResize(bild, quality)))
-    grund = "Ihr Bild kann nicht verkleinert werden (zu wenig Speicher).";
+    fehler = {"Ihr Bild kann nicht verkleinert werden (zu wenig Speicher).", PdfAbhilfe::Speicher};
   return bild;
 }
 
@@ -166,10 +167,10 @@ std::optional<TPlatzierteZeile> ZeichneEintrag(TPdfDatei& pdf, TZeilenMasse& z, 
     ++blatt.platz;
     return std::nullopt;
   }
-  std::string grund;
-  PixmapPtr bild = ZeilenBild(*zeile, z.quality, grund);
+  TLeseFehler fehler;
+  PixmapPtr bild = ZeilenBild(*zeile, z.quality, fehler);
   if (!bild) {
-    fehlend.Fehlt("Zeile " + zeile->ID, grund);
+    fehlend.Fehlt("Zeile " + zeile->ID, fehler);
     ++blatt.platz;
     return std::nullopt;
   }
@@ -178,7 +179,7 @@ std::optional<TPlatzierteZeile> ZeichneEintrag(TPdfDatei& pdf, TZeilenMasse& z, 
   HPDF_Image pdfBild = pdf.Bild(platziert->bild, platziert->breite, platziert->bild->height);
   ++blatt.platz;
   if (!pdfBild) {
-    fehlend.Fehlt("Zeile " + zeile->ID, kKeinPdfBildText);
+    fehlend.Fehlt("Zeile " + zeile->ID, kKeinPdfBildText, PdfAbhilfe::Speicher);
     return std::nullopt;
   }
   const TPdfRechteck& r = platziert->auf;

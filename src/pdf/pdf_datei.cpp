@@ -407,18 +407,33 @@ std::optional<PdfErgebnis> BeginnePdf() {
   return std::nullopt;
 }
 
-std::string LeseFehlerText(const std::string& pfad, const std::string& speicher) {
-  return ScanLesbar(pfad) ? speicher : ScanFehlerText(pfad);
+TLeseFehler LeseFehler(const std::string& pfad, const std::string& speicher, bool neuBerechenbar) {
+  if (ScanLesbar(pfad)) return {speicher, PdfAbhilfe::Speicher};
+  return {ScanFehlerText(pfad), ScanOhneSpeicher(pfad) ? PdfAbhilfe::Speicher
+                                : neuBerechenbar       ? PdfAbhilfe::NeuBerechnen
+                                                       : PdfAbhilfe::Keine};
 }
 
-void TFehlende::Fehlt(const std::string& name, const std::string& grund) {
-  if (std::none_of(namen_.begin(), namen_.end(), [&](const auto& n) { return n.first == name; }))
-    namen_.emplace_back(name, grund);
+void TFehlende::Fehlt(const std::string& name, const std::string& grund, PdfAbhilfe abhilfe) {
+  if (std::none_of(namen_.begin(), namen_.end(), [&](const TEintrag& n) { return n.name == name; }))
+    namen_.push_back({name, grund, abhilfe});
 }
 
 PdfErgebnis TFehlende::LehneAb(const std::string& was) const {
   std::string text = "Es wurde kein PDF erstellt, denn diese " + was + " würden darin fehlen:";
-  for (const auto& [name, grund] : namen_) text += "\n" + name + ": " + grund;
+  for (const TEintrag& n : namen_) text += "\n" + n.name + ": " + n.grund;
+  const auto braucht = [&](PdfAbhilfe abhilfe) {
+    return std::any_of(namen_.begin(), namen_.end(),
+                       [&](const TEintrag& n) { return n.abhilfe == abhilfe; });
+  };
+  text += "\n";
+  if (braucht(PdfAbhilfe::NeuBerechnen))
+    text +=
+        "\nBitte im Menü \"Bearbeiten\" \"Gesamten Projekt berechnen\" wählen: Das schreibt "
+        "die Bilder der Zeilen neu. Danach das PDF nochmals erstellen.";
+  if (braucht(PdfAbhilfe::Speicher))
+    text += "\nBitte andere Programme schließen und das PDF nochmals erstellen.";
+  if (text.back() == '\n') text.pop_back();
   NotifyUser(text);
   Fortschritt = 0;
   FortschrittText.clear();

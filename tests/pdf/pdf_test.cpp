@@ -627,7 +627,9 @@ TEST_F(PdfTest, MissingPicturesAndEmptySequences) {
             "Es wurde kein PDF erstellt, denn diese Zeilen würden darin fehlen:\n"
             "Zeile 1D: Die Bilddatei kurz1D.png fehlt.\n"
             "Zeile 1B: Die Bilddatei kurz1B.png ist beschädigt oder kein Bild, das gelesen "
-            "werden kann.",
+            "werden kann.\n\n"
+            "Bitte im Menü \"Bearbeiten\" \"Gesamten Projekt berechnen\" wählen: Das schreibt "
+            "die Bilder der Zeilen neu. Danach das PDF nochmals erstellen.",
             frueher, datei);
 
   // Nothing to draw: no file, and the user is told.
