@@ -429,8 +429,8 @@ PdfErgebnis TFehlende::LehneAb(const std::string& was) const {
   text += "\n";
   if (braucht(PdfAbhilfe::NeuBerechnen))
     text +=
-        "\nBitte im Menü \"Bearbeiten\" \"Gesamten Projekt berechnen\" wählen: Das schreibt "
-        "die Bilder der Zeilen neu. Danach das PDF nochmals erstellen.";
+        "\nBitte im Menü \"Bearbeiten\" den Punkt \"Gesamten Projekt berechnen\" wählen: Er "
+        "schreibt die Bilder der Zeilen neu. Danach das PDF nochmals erstellen.";
   if (braucht(PdfAbhilfe::Speicher))
     text += "\nBitte andere Programme schließen und das PDF nochmals erstellen.";
   if (text.back() == '\n') text.pop_back();

@@ -402,8 +402,8 @@ TEST_F(NichtBerechnet, ALinePictureDamagedAfterTheRunIsWrittenAnewByTheNextRun) 
             "Zeile 1B: Die Bilddatei kurz1B.png ist beschädigt oder kein Bild, das gelesen "
             "werden kann.\n"
             "Zeile 2A: Die Bilddatei kurz2A.png fehlt.\n\n"
-            "Bitte im Menü \"Bearbeiten\" \"Gesamten Projekt berechnen\" wählen: Das schreibt die "
-            "Bilder der Zeilen neu. Danach das PDF nochmals erstellen.");
+            "Bitte im Menü \"Bearbeiten\" den Punkt \"Gesamten Projekt berechnen\" wählen: Er "
+            "schreibt die Bilder der Zeilen neu. Danach das PDF nochmals erstellen.");
 
   Durchrechnen();
   EXPECT_EQ(Meldungen().size(), 1u);

@@ -623,14 +623,15 @@ TEST_F(PdfTest, MissingPicturesAndEmptySequences) {
       << "\x89PNG kaputt";
   TSeitenInfo::PDF_Sequenz = {"1A", "1D", "1B", "1C", "1D"};
   dienste.calls.clear();
-  abgelehnt(ErstellePDFausZeilen(datei),
-            "Es wurde kein PDF erstellt, denn diese Zeilen würden darin fehlen:\n"
-            "Zeile 1D: Die Bilddatei kurz1D.png fehlt.\n"
-            "Zeile 1B: Die Bilddatei kurz1B.png ist beschädigt oder kein Bild, das gelesen "
-            "werden kann.\n\n"
-            "Bitte im Menü \"Bearbeiten\" \"Gesamten Projekt berechnen\" wählen: Das schreibt "
-            "die Bilder der Zeilen neu. Danach das PDF nochmals erstellen.",
-            frueher, datei);
+  abgelehnt(
+      ErstellePDFausZeilen(datei),
+      "Es wurde kein PDF erstellt, denn diese Zeilen würden darin fehlen:\n"
+      "Zeile 1D: Die Bilddatei kurz1D.png fehlt.\n"
+      "Zeile 1B: Die Bilddatei kurz1B.png ist beschädigt oder kein Bild, das gelesen "
+      "werden kann.\n\n"
+      "Bitte im Menü \"Bearbeiten\" den Punkt \"Gesamten Projekt berechnen\" wählen: Er schreibt "
+      "die Bilder der Zeilen neu. Danach das PDF nochmals erstellen.",
+      frueher, datei);
 
   // Nothing to draw: no file, and the user is told.
   dienste.calls.clear();
