@@ -171,6 +171,28 @@ std::string ZuHochText(const std::vector<std::string>& zuHoch, bool engerReicht)
   return text + ".";
 }
 
+// The pixel columns of each cell column of `s`, [anfang[c], anfang[c + 1]), by their centres,
+// for a picture `breite` pixels wide drawn at x, w points wide. Columns beside the sheet
+// belong to none: those on the sheet run from anfang[0] to anfang.back(), the end of the last
+// one.
+std::vector<int> SpaltenAnfaenge(const TTintenSpur& s, int breite, double x, double w,
+                                 double blattBreite) {
+  std::vector<int> anfang(size_t(s.spalten) + 1, breite);
+  int ende = 0;
+  for (int k = breite - 1; k >= 0; --k) {
+    const double mitte = x + (k + 0.5) * w / breite;
+    const int c = Zelle(mitte, kZellenBreite) - s.spalte0;
+    if (mitte >= 0 && mitte < blattBreite && c >= 0 && c < s.spalten) {
+      anfang[size_t(c)] = k;
+      ende = std::max(ende, k + 1);
+    }
+  }
+  anfang.back() = ende;
+  for (int c = s.spalten - 1; c >= 0; --c)  // an empty cell ends where the next begins
+    anfang[size_t(c)] = std::min(anfang[size_t(c)], anfang[size_t(c) + 1]);
+  return anfang;
+}
+
 }  // namespace
 
 TTintenSpur TintenSpur(std::string id, const TPixmap& bild, int breite, int hoehe, double x,
@@ -203,22 +225,7 @@ TTintenSpur TintenSpur(std::string id, const TPixmap& bild, int breite, int hoeh
   s.spalten = std::max(spalteEnde - s.spalte0 + 1, 0);
   s.zellen.assign(size_t(s.zeilen) * size_t(s.spalten), 0);
 
-  // The pixel columns of each cell column, [anfang[c], anfang[c + 1]), by their centres;
-  // columns beside the sheet belong to none: those on the sheet run from anfang[0] to
-  // anfang.back(), the end of the last one.
-  std::vector<int> anfang(size_t(s.spalten) + 1, breite);
-  int ende = 0;
-  for (int k = breite - 1; k >= 0; --k) {
-    const double mitte = x + (k + 0.5) * w / breite;
-    const int c = Zelle(mitte, kZellenBreite) - s.spalte0;
-    if (mitte >= 0 && mitte < blattBreite && c >= 0 && c < s.spalten) {
-      anfang[size_t(c)] = k;
-      ende = std::max(ende, k + 1);
-    }
-  }
-  anfang.back() = ende;
-  for (int c = s.spalten - 1; c >= 0; --c)  // an empty cell ends where the next begins
-    anfang[size_t(c)] = std::min(anfang[size_t(c)], anfang[size_t(c) + 1]);
+  const std::vector<int> anfang = SpaltenAnfaenge(s, breite, x, w, blattBreite);
 
   // Per cell column: its ink in all, above and below the sheet, and the rows that have any.
   std::vector<uint64_t> spaltenTinte(size_t(s.spalten)), spaltenOben(size_t(s.spalten)),
