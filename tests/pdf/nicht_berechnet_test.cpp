@@ -417,32 +417,55 @@ TEST_F(NichtBerechnet, ALinePictureDamagedAfterTheRunIsWrittenAnewByTheNextRun) 
   EXPECT_EQ(PDFName, "Stueck.pdf");
 }
 
-// A page that memory does not suffice to derive for the PDF from pages, though its scan can
-// be read: the refusal says so and what helps, as the whole-project run does.
-TEST_F(NichtBerechnet, APageRefusedForWantOfMemoryInThePdfFromPagesSaysWhatHelps) {
+// A page or a line picture that memory does not suffice for in a PDF writer, though its file
+// can be read: the refusal says so and what helps, as the whole-project run does.
+TEST_F(NichtBerechnet, APictureRefusedForWantOfMemoryInAPdfSaysWhatHelps) {
   Durchrechnen();
   ASSERT_TRUE(Meldungen().empty()) << Meldungen().front();
-  const PixmapPtr scan = LoadPixmapFromUrl(ordner.Str() + "Seite3.png");
-  ASSERT_TRUE(scan);
-  const int64_t seite = int64_t(scan->width) * scan->height;
   const std::string pdf = ordner.Str() + "Stueck.pdf";
-  TSeitenInfo::PDF_Sequenz = {" 3"};
-  dienste.calls.clear();
-  {
-    // The first picture of the page's size is refused: the page's derivation fails, while
-    // the scan can be read afterwards.
-    bool verweigert = false;
-    PictureMemoryRefused = [seite, &verweigert](int64_t bytes) {
-      return bytes >= seite && !std::exchange(verweigert, true);
-    };
-    const struct Zurueck {
-      ~Zurueck() { PictureMemoryRefused = nullptr; }
-    } zurueck;
-    EXPECT_EQ(ErstellePDFausSeiten(pdf), PdfErgebnis::Fehler);
+  struct Fall {
+    const char* name;
+    PdfErgebnis (*schreiber)(const std::string&);
+    std::vector<std::string> sequenz;
+    std::string bild;  // the picture the writer needs
+    std::string fehlt;
+  };
+  const Fall faelle[] = {
+      {"page",
+       ErstellePDFausSeiten,
+       {" 3"},
+       "Seite3.png",
+       "Es wurde kein PDF erstellt, denn diese Seiten würden darin fehlen:\n"
+       "Seite 3: Sie kann nicht berechnet werden (zu wenig Speicher)."},
+      {"line",
+       ErstellePDFausZeilen,
+       {"2A"},
+       "part/kurz2A.png",
+       "Es wurde kein PDF erstellt, denn diese Zeilen würden darin fehlen:\n"
+       "Zeile 2A: Ihr Bild kann nicht geladen werden (zu wenig Speicher)."},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    const PixmapPtr bild = LoadPixmapFromUrl(ordner.Str() + f.bild);
+    ASSERT_TRUE(bild);
+    const int64_t pixel = int64_t(bild->width) * bild->height;
+    TSeitenInfo::PDF_Sequenz = f.sequenz;
+    dienste.calls.clear();
+    {
+      // The first picture of that size is refused: the writer's own load or derivation fails,
+      // while the file can be read afterwards.
+      bool verweigert = false;
+      PictureMemoryRefused = [pixel, &verweigert](int64_t bytes) {
+        return bytes >= pixel && !std::exchange(verweigert, true);
+      };
+      const struct Zurueck {
+        ~Zurueck() { PictureMemoryRefused = nullptr; }
+      } zurueck;
+      EXPECT_EQ(f.schreiber(pdf), PdfErgebnis::Fehler);
+    }
+    EXPECT_FALSE(fs::exists(pdf));
+    EXPECT_EQ(Meldungen(),
+              std::vector<std::string>{f.fehlt + "\n\nBitte andere Programme schließen und "
+                                                 "das PDF nochmals erstellen."});
   }
-  EXPECT_FALSE(fs::exists(pdf));
-  EXPECT_EQ(Meldungen(), std::vector<std::string>{
-                             "Es wurde kein PDF erstellt, denn diese Seiten würden darin fehlen:\n"
-                             "Seite 3: Sie kann nicht berechnet werden (zu wenig Speicher).\n\n"
-                             "Bitte andere Programme schließen und das PDF nochmals erstellen."});
 }
