@@ -28,8 +28,9 @@ float SeitenMassstab(const Document::TBlattMasse& m, int quality, int breitest, 
 }
 
 // Why page `nummer` could not be derived: its scan, or else the memory.
-std::string AbleitungsFehler(int nummer) {
-  return LeseFehlerText(ScanPfad(nummer), "Sie kann nicht berechnet werden (zu wenig Speicher).");
+TLeseFehler AbleitungsFehler(int nummer) {
+  return LeseFehler(ScanPfad(nummer), "Sie kann nicht berechnet werden (zu wenig Speicher).",
+                    false);
 }
 
 // The sizes of one run: the sheet, the quality, the placement and the scale of every page.
@@ -87,7 +88,7 @@ void ZeichneSeite(TPdfDatei& pdf, TSeitenMasse& s, int nummer, TFehlende& fehlen
   if (!abgeleitet) {
     fehlend.Fehlt(name, AbleitungsFehler(nummer));
   } else if (!pdfBild) {
-    fehlend.Fehlt(name, kKeinPdfBildText);
+    fehlend.Fehlt(name, kKeinPdfBildText, PdfAbhilfe::Speicher);
   } else {
     // A page never measured before: its derivation has measured it now.
     if (s.massstab <= 0)
@@ -134,10 +135,11 @@ PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
     AktSeite = nummer;
     if (fehlend.Leer()) {
       ZeichneSeite(pdf, masse, nummer, fehlend);
-    } else if (!ScanLesbar(ScanPfad(nummer))) {
+    } else if (const std::string scan = ScanPfad(nummer); !ScanLesbar(scan)) {
       // Once a page is missing the later ones are only read, so that every missing page is
       // named at once.
-      fehlend.Fehlt("Seite " + std::to_string(nummer), ScanFehlerText(ScanPfad(nummer)));
+      fehlend.Fehlt("Seite " + std::to_string(nummer), ScanFehlerText(scan),
+                    ScanOhneSpeicher(scan) ? PdfAbhilfe::Speicher : PdfAbhilfe::Keine);
     }
     // The step is planned per page of the project; a sequence with more entries than pages
     // stops at the 90 % of the saving step.

@@ -30,6 +30,11 @@ TMassstab Massstab(int zwischenRaendern, int quality, int teiler) {
           float(quality * zwischenRaendern) / float(teiler)};
 }
 
+// The factor of the drawn heights for a squeeze setting (Stauch).
+float Streckung(int stauch) {
+  return float(std::clamp(stauch, Document::kMinStauch, Document::kMaxStauch) + 20) * 0.05f;
+}
+
 // The sizes of one run, read from the settings when the writer starts.
 struct TZeilenMasse {
   Document::TBlattMasse m{};
@@ -45,7 +50,7 @@ TZeilenMasse ZeilenMasse() {
   z.m = Document::BlattMasse();
   z.zwischenRaendern = z.m.W - z.m.L - z.m.R;
   z.quality = std::clamp(Document::Quality, Document::kMinQuality, Document::kMaxQuality);
-  z.streckung = float(std::clamp(Stauch, Document::kMinStauch, Document::kMaxStauch) + 20) * 0.05f;
+  z.streckung = Streckung(Stauch);
   const int prozent = IniToInt(ProjektIni->Get("general", "Konzentration"));
   const float kompaktierung = prozent > 0 ? float(std::min(prozent, 100)) * 0.01f : 1.0f;
 
@@ -55,6 +60,12 @@ TZeilenMasse ZeilenMasse() {
   if (z.teiler <= 0) z.teiler = xxBiggestWeit(1);
   if (z.teiler > 0) z.mass = Massstab(z.zwischenRaendern, z.quality, z.teiler);
   return z;
+}
+
+// The room of a line alone on a sheet, for the question about lines too tall for their slots.
+TBlattRaum Raum(const TZeilenMasse& z) {
+  return {double(std::min(z.m.H - z.m.T - z.m.B, z.m.H)),
+          double(Streckung(Document::kMinStauch) / z.streckung)};
 }
 
 // The sheet being filled.
@@ -93,16 +104,17 @@ TZeilePtr ZeileDesEintrags(const std::string& eintrag) {
 }
 
 // The line's shortened picture reduced by the quality; nullptr when it cannot be had, with
-// the reason for the user in `grund`.
-PixmapPtr ZeilenBild(const TZeile& zeile, int quality, std::string& grund) {
+// the reason for the user and what helps in `fehler`. The whole-project run writes the
+// picture anew.
+PixmapPtr ZeilenBild(const TZeile& zeile, int quality, TLeseFehler& fehler) {
   // The saving thread may still be writing this line's picture.
   const std::string pfad = ProjektPfad + "part/kurz" + zeile.ID + ".png";
   WarteAufDatei(pfad);
   PixmapPtr bild = LoadPixmapFromUrl(pfad);
   if (!bild)
-    grund = LeseFehlerText(pfad, "Ihr Bild kann nicht geladen werden (zu wenig Speicher).");
+    fehler = LeseFehler(pfad, "Ihr Bild kann nicht geladen werden (zu wenig Speicher).", true);
   else if (quality > 1 && !(bild = SmoothResize(bild, quality)))
-    grund = "Ihr Bild kann nicht verkleinert werden (zu wenig Speicher).";
+    fehler = {"Ihr Bild kann nicht verkleinert werden (zu wenig Speicher).", PdfAbhilfe::Speicher};
   return bild;
 }
 
@@ -155,10 +167,10 @@ std::optional<TPlatzierteZeile> ZeichneEintrag(TPdfDatei& pdf, TZeilenMasse& z, 
     ++blatt.platz;
     return std::nullopt;
   }
-  std::string grund;
-  PixmapPtr bild = ZeilenBild(*zeile, z.quality, grund);
+  TLeseFehler fehler;
+  PixmapPtr bild = ZeilenBild(*zeile, z.quality, fehler);
   if (!bild) {
-    fehlend.Fehlt("Zeile " + zeile->ID, grund);
+    fehlend.Fehlt("Zeile " + zeile->ID, fehler);
     ++blatt.platz;
     return std::nullopt;
   }
@@ -167,7 +179,7 @@ std::optional<TPlatzierteZeile> ZeichneEintrag(TPdfDatei& pdf, TZeilenMasse& z, 
   HPDF_Image pdfBild = pdf.Bild(platziert->bild, platziert->breite, platziert->bild->height);
   ++blatt.platz;
   if (!pdfBild) {
-    fehlend.Fehlt("Zeile " + zeile->ID, kKeinPdfBildText);
+    fehlend.Fehlt("Zeile " + zeile->ID, kKeinPdfBildText, PdfAbhilfe::Speicher);
     return std::nullopt;
   }
   const TPdfRechteck& r = platziert->auf;
@@ -198,7 +210,7 @@ PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
   // The lines the PDF would lack, each with its reason: no PDF is made then.
   TFehlende fehlend;
   // Where the ink of every line drawn lands, sheet by sheet.
-  TUeberdeckungen ueberdeckungen;
+  TUeberdeckungen ueberdeckungen(Raum(masse));
   TBlatt blatt;
   for (size_t i = 0; i < sequenz.size(); ++i) {
     if (blatt.nummer < 0 || blatt.platz >= blatt.plaetze) {

@@ -254,6 +254,7 @@ void TPdfDatei::Zeichne(HPDF_Page blatt, HPDF_Image bild, double x, double y, do
 bool TPdfDatei::Speichere(const std::string& datei) {
   if (!doc_ || !FuelleBilder() || HPDF_SaveToStream(doc_) != HPDF_OK) {
     if (doc_) HPDF_ResetError(doc_);
+    errno = ENOMEM;  // the document could not be put together in memory
     return false;
   }
   // What saves into this folder left behind when their program was killed goes now: only
@@ -271,6 +272,7 @@ bool TPdfDatei::Speichere(const std::string& datei) {
            ende = st == HPDF_STREAM_EOF;
            if ((st != HPDF_OK && !ende) || (!ende && n == 0)) {
              HPDF_ResetError(doc_);
+             errno = ENOMEM;
              return false;
            }
            stueck = std::string_view(reinterpret_cast<const char*>(puffer.data()), n);
@@ -280,6 +282,13 @@ bool TPdfDatei::Speichere(const std::string& datei) {
 
 std::string SchreibGrund(int fehler) {
   switch (fehler) {
+    case ENOMEM:
+      return "Grund: Zu wenig Speicher.";
+    case EFBIG:
+      return "Grund: Die Datei ist zu groß für den Datenträger.";
+    case ENOENT:
+    case ENOTDIR:
+      return "Grund: Der Ordner fehlt.";
     case EACCES:
     case EPERM:
       return "Grund: Keine Schreibrechte für die Datei oder ihren Ordner.";
@@ -304,27 +313,53 @@ std::string SchreibGrund(int fehler) {
   }
 }
 
-std::string SchreibAbhilfe(int fehler) {
+namespace {
+
+// What the user can do about a failed write: what mends its cause, and what to choose
+// instead; either may be empty.
+struct TAbhilfe {
+  std::string beheben, ausweichen;
+};
+
+TAbhilfe AbhilfeFuer(int fehler) {
   switch (fehler) {
-    case 0:
-      return "";
     case EACCES:
     case EPERM:
-      return "Bitte Schreibrechte geben, oder abbrechen und einen anderen Ordner wählen.";
+      return {"Schreibrechte geben", "einen anderen Ordner wählen"};
     case EISDIR:
-      return "Bitte abbrechen und einen anderen Dateinamen wählen.";
+      return {"", "einen anderen Dateinamen wählen"};
     case ETXTBSY:
     case EBUSY:
-      return "Bitte das Programm beenden, das die Datei benutzt.";
+      return {"das Programm beenden, das die Datei benutzt", ""};
     case ENOSPC:
     case EDQUOT:
-      return "Bitte Platz auf dem Datenträger schaffen.";
+      return {"Platz auf dem Datenträger schaffen", ""};
     case EMFILE:
     case ENFILE:
-      return "Bitte andere Programme schließen.";
+    case ENOMEM:
+      return {"andere Programme schließen", ""};
     default:
-      return "Bitte abbrechen und einen anderen Speicherort wählen.";
+      return {"", "einen anderen Speicherort wählen"};
   }
+}
+
+}  // namespace
+
+std::string SchreibAbhilfe(int fehler) {
+  if (fehler == 0) return "";
+  const TAbhilfe a = AbhilfeFuer(fehler);
+  std::string text = "Bitte " + a.beheben;
+  if (!a.ausweichen.empty())
+    text += (a.beheben.empty() ? "" : ", oder ") + std::string("abbrechen und ") + a.ausweichen;
+  return text + ".";
+}
+
+std::string NichtGespeichertText(const std::string& datei, int fehler) {
+  const TAbhilfe a = AbhilfeFuer(fehler);
+  const std::string tun =
+      a.beheben + (a.beheben.empty() || a.ausweichen.empty() ? "" : " oder ") + a.ausweichen;
+  return "Das PDF konnte nicht gespeichert werden:\n" + datei + "\n\n" + SchreibGrund(fehler) +
+         "\nBitte " + tun + " und das PDF nochmals erstellen.";
 }
 
 std::string ZielGesperrtFrage(int fehler) {
@@ -372,18 +407,33 @@ std::optional<PdfErgebnis> BeginnePdf() {
   return std::nullopt;
 }
 
-std::string LeseFehlerText(const std::string& pfad, const std::string& speicher) {
-  return ScanLesbar(pfad) ? speicher : ScanFehlerText(pfad);
+TLeseFehler LeseFehler(const std::string& pfad, const std::string& speicher, bool neuBerechenbar) {
+  if (ScanLesbar(pfad)) return {speicher, PdfAbhilfe::Speicher};
+  return {ScanFehlerText(pfad), ScanOhneSpeicher(pfad) ? PdfAbhilfe::Speicher
+                                : neuBerechenbar       ? PdfAbhilfe::NeuBerechnen
+                                                       : PdfAbhilfe::Keine};
 }
 
-void TFehlende::Fehlt(const std::string& name, const std::string& grund) {
-  if (std::none_of(namen_.begin(), namen_.end(), [&](const auto& n) { return n.first == name; }))
-    namen_.emplace_back(name, grund);
+void TFehlende::Fehlt(const std::string& name, const std::string& grund, PdfAbhilfe abhilfe) {
+  if (std::none_of(namen_.begin(), namen_.end(), [&](const TEintrag& n) { return n.name == name; }))
+    namen_.push_back({name, grund, abhilfe});
 }
 
 PdfErgebnis TFehlende::LehneAb(const std::string& was) const {
   std::string text = "Es wurde kein PDF erstellt, denn diese " + was + " würden darin fehlen:";
-  for (const auto& [name, grund] : namen_) text += "\n" + name + ": " + grund;
+  for (const TEintrag& n : namen_) text += "\n" + n.name + ": " + n.grund;
+  const auto braucht = [&](PdfAbhilfe abhilfe) {
+    return std::any_of(namen_.begin(), namen_.end(),
+                       [&](const TEintrag& n) { return n.abhilfe == abhilfe; });
+  };
+  text += "\n";
+  if (braucht(PdfAbhilfe::NeuBerechnen))
+    text +=
+        "\nBitte im Menü \"Bearbeiten\" den Punkt \"Gesamten Projekt berechnen\" wählen: Er "
+        "schreibt die Bilder der Zeilen neu. Danach das PDF nochmals erstellen.";
+  if (braucht(PdfAbhilfe::Speicher))
+    text += "\nBitte andere Programme schließen und das PDF nochmals erstellen.";
+  if (text.back() == '\n') text.pop_back();
   NotifyUser(text);
   Fortschritt = 0;
   FortschrittText.clear();
@@ -407,8 +457,8 @@ PdfErgebnis SchliessePdfAb(TPdfDatei& pdf, const std::string& datei,
   } else if (!ZielIstFrei(datei)) {
     ergebnis = PdfErgebnis::Abgelehnt;
   } else if (!pdf.Speichere(datei)) {
-    NotifyUser("Das PDF konnte nicht gespeichert werden:\n" + datei +
-               "\n\nBitte prüfen, ob der Ordner beschreibbar ist und der Datenträger Platz hat.");
+    const int fehler = errno;
+    NotifyUser(NichtGespeichertText(datei, fehler));
     ergebnis = PdfErgebnis::Fehler;
   }
   Fortschritt = 0;

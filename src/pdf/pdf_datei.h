@@ -50,7 +50,8 @@ class TPdfDatei {
   // drawn (nor counted); the others are kept within the range a PDF number holds.
   void Zeichne(HPDF_Page blatt, HPDF_Image bild, double x, double y, double w, double h);
   // Writes the document to the file (through a temporary file renamed into place, so a
-  // failed save leaves any older file as it was). false when it could not be written.
+  // failed save leaves any older file as it was). false when it could not be written; errno
+  // then tells why (ENOMEM when the document could not be put together in memory).
   bool Speichere(const std::string& datei);
 
   int Bilder() const { return bilder_; }  // images drawn so far
@@ -108,6 +109,9 @@ std::string ZielGesperrtFrage(int fehler);
 std::string SchreibGrund(int fehler);
 // What the user can do about it: a sentence, empty for 0.
 std::string SchreibAbhilfe(int fehler);
+// The message for a PDF that could not be saved at `datei`: the reason for the error number
+// and what to do before making the PDF again.
+std::string NichtGespeichertText(const std::string& datei, int fehler);
 
 // An entry of the sequence for the user: "Eintrag " + its place from 1 (`index` from 0),
 // ": " and what it names.
@@ -126,10 +130,22 @@ struct TPdfRechteck {
 // Fehler); otherwise the progress shows "PDF wird erstellt..." and nothing is returned.
 std::optional<PdfErgebnis> BeginnePdf();
 
-// Why the picture at `pfad` could not be read, in a sentence for the user: it is missing,
-// too large or damaged, or else, when it can be read after all, `speicher` (the memory ran
-// out).
-std::string LeseFehlerText(const std::string& pfad, const std::string& speicher);
+// What helps a picture that a PDF would lack.
+enum class PdfAbhilfe {
+  Keine,
+  NeuBerechnen,  // "Gesamten Projekt berechnen" writes the picture anew
+  Speicher,      // memory ran out: closing other programs
+};
+
+// Why the picture at `pfad` could not be read, in a sentence for the user (it is missing,
+// too large or damaged, or else, when it can be read after all, `speicher`: the memory ran
+// out), and what helps. A picture the whole-project run writes (`neuBerechenbar`) is written
+// anew by it, whatever became of the file.
+struct TLeseFehler {
+  std::string grund;
+  PdfAbhilfe abhilfe = PdfAbhilfe::Keine;
+};
+TLeseFehler LeseFehler(const std::string& pfad, const std::string& speicher, bool neuBerechenbar);
 // The reason given for a picture that could be read but not made an image of the PDF.
 inline const std::string kKeinPdfBildText =
     "Ihr Bild kann nicht ins PDF übernommen werden (zu wenig Speicher).";
@@ -137,14 +153,22 @@ inline const std::string kKeinPdfBildText =
 // What a PDF would lack, each entry named once ("Seite 3") with the first reason found.
 class TFehlende {
  public:
-  void Fehlt(const std::string& name, const std::string& grund);
+  void Fehlt(const std::string& name, const std::string& grund,
+             PdfAbhilfe abhilfe = PdfAbhilfe::Keine);
+  void Fehlt(const std::string& name, const TLeseFehler& fehler) {
+    Fehlt(name, fehler.grund, fehler.abhilfe);
+  }
   bool Leer() const { return namen_.empty(); }
   // Tells the user that no PDF was made, naming every entry with its reason (`was`: what
-  // the entries are, "Seiten"), and clears the progress. Always Fehler.
+  // the entries are, "Seiten"), then what helps, and clears the progress. Always Fehler.
   PdfErgebnis LehneAb(const std::string& was) const;
 
  private:
-  std::vector<std::pair<std::string, std::string>> namen_;
+  struct TEintrag {
+    std::string name, grund;
+    PdfAbhilfe abhilfe;
+  };
+  std::vector<TEintrag> namen_;
 };
 
 // What a writer hands to its end besides the document.

@@ -17,6 +17,8 @@ constexpr int kSaum = 1;
 constexpr size_t kGenannt = 15;
 // The range of a PDF number; the writer draws nothing past it.
 constexpr double kGroessteZahl = 32767;
+// How far, in points, a line may be taller than the room and still count as fitting.
+constexpr double kPasstNoch = 0.5;
 
 int Zelle(double v, double groesse) { return int(std::floor(v / groesse)); }
 
@@ -117,6 +119,80 @@ std::string Aufzaehlung(const std::vector<std::string>& teile) {
   return s;
 }
 
+// The first kGenannt names, then how many more.
+std::string Namen(const std::vector<std::string>& namen) {
+  if (namen.size() <= kGenannt) return Aufzaehlung(namen);
+  std::vector<std::string> erste(namen.begin(), namen.begin() + long(kGenannt));
+  erste.push_back(std::to_string(namen.size() - kGenannt) + " weitere");
+  return Aufzaehlung(erste);
+}
+
+void NenneEinmal(std::vector<std::string>& namen, const std::string& id) {
+  if (std::find(namen.begin(), namen.end(), id) == namen.end()) namen.push_back(id);
+}
+
+// Which lines of the sheet's findings are too tall for the room even alone on a sheet, and
+// whether fewer lines on the sheet would help.
+void BewerteRaum(const std::vector<TTintenSpur>& zeilen, const TBlattRaum& raum, TUeberdeckung& b) {
+  std::vector<std::string> genannt;
+  for (const auto& [eine, andere] : b.uebereinander) {
+    NenneEinmal(genannt, eine);
+    NenneEinmal(genannt, andere);
+  }
+  for (const std::string& id : b.ueberOben) NenneEinmal(genannt, id);
+  for (const std::string& id : b.ueberUnten) NenneEinmal(genannt, id);
+  bool einePasst = false;
+  for (const std::string& id : genannt) {
+    const auto s = std::find_if(zeilen.begin(), zeilen.end(),
+                                [&](const TTintenSpur& z) { return z.id == id; });
+    if (s->hoehe <= raum.hoehe + kPasstNoch) {
+      einePasst = true;
+      continue;
+    }
+    b.zuHoch.push_back(id);
+    if (s->hoehe * raum.engsterAnteil > raum.hoehe + kPasstNoch) b.engerReicht = false;
+  }
+  b.wenigerZeilen = zeilen.size() > 1 && einePasst;
+}
+
+// What helps lines that are too tall even alone on a sheet.
+std::string ZuHochText(const std::vector<std::string>& zuHoch, bool engerReicht) {
+  const bool eine = zuHoch.size() == 1;
+  std::string text =
+      (eine ? "Zeile " + zuHoch[0] + " ist" : "Die Zeilen " + Namen(zuHoch) + " sind") +
+      " selbst allein auf einem Blatt höher als der Platz zwischen oberem und unterem Rand. "
+      "Bitte in Schritt \"4. Zeilen finden\" " +
+      (eine ? "ihren Rahmen kleiner ziehen oder sie in zwei Zeilen teilen"
+            : "ihre Rahmen kleiner ziehen oder sie in je zwei Zeilen teilen");
+  if (engerReicht)
+    text +=
+        ", oder in den PDF-Einstellungen die \"Notenzeilen-Stauchung\" weiter Richtung "
+        "\"enger\" stellen";
+  return text + ".";
+}
+
+// The pixel columns of each cell column of `s`, [anfang[c], anfang[c + 1]), by their centres,
+// for a picture `breite` pixels wide drawn at x, w points wide. Columns beside the sheet
+// belong to none: those on the sheet run from anfang[0] to anfang.back(), the end of the last
+// one.
+std::vector<int> SpaltenAnfaenge(const TTintenSpur& s, int breite, double x, double w,
+                                 double blattBreite) {
+  std::vector<int> anfang(size_t(s.spalten) + 1, breite);
+  int ende = 0;
+  for (int k = breite - 1; k >= 0; --k) {
+    const double mitte = x + (k + 0.5) * w / breite;
+    const int c = Zelle(mitte, kZellenBreite) - s.spalte0;
+    if (mitte >= 0 && mitte < blattBreite && c >= 0 && c < s.spalten) {
+      anfang[size_t(c)] = k;
+      ende = std::max(ende, k + 1);
+    }
+  }
+  anfang.back() = ende;
+  for (int c = s.spalten - 1; c >= 0; --c)  // an empty cell ends where the next begins
+    anfang[size_t(c)] = std::min(anfang[size_t(c)], anfang[size_t(c) + 1]);
+  return anfang;
+}
+
 }  // namespace
 
 TTintenSpur TintenSpur(std::string id, const TPixmap& bild, int breite, int hoehe, double x,
@@ -130,6 +206,7 @@ TTintenSpur TintenSpur(std::string id, const TPixmap& bild, int breite, int hoeh
   if (!bild.pixels || breite <= 0 || hoehe <= 0 || w <= 0 || h <= 0 || blattBreite <= 0 ||
       blattHoehe <= 0)
     return s;
+  s.hoehe = h;
   PixmapPtr umgewandelt;
   const TPixmap* quelle = &bild;
   if (bild.format != PF_RGBA8888 && bild.format != PF_RGB888) {
@@ -148,16 +225,7 @@ TTintenSpur TintenSpur(std::string id, const TPixmap& bild, int breite, int hoeh
   s.spalten = std::max(spalteEnde - s.spalte0 + 1, 0);
   s.zellen.assign(size_t(s.zeilen) * size_t(s.spalten), 0);
 
-  // The pixel columns of each cell column, [anfang[c], anfang[c + 1]), by their centres;
-  // columns beside the sheet belong to none.
-  std::vector<int> anfang(size_t(s.spalten) + 1, breite);
-  for (int k = breite - 1; k >= 0; --k) {
-    const double mitte = x + (k + 0.5) * w / breite;
-    const int c = Zelle(mitte, kZellenBreite) - s.spalte0;
-    if (mitte >= 0 && mitte < blattBreite && c >= 0 && c < s.spalten) anfang[size_t(c)] = k;
-  }
-  for (int c = s.spalten - 1; c >= 0; --c)  // an empty cell ends where the next begins
-    anfang[size_t(c)] = std::min(anfang[size_t(c)], anfang[size_t(c) + 1]);
+  const std::vector<int> anfang = SpaltenAnfaenge(s, breite, x, w, blattBreite);
 
   // Per cell column: its ink in all, above and below the sheet, and the rows that have any.
   std::vector<uint64_t> spaltenTinte(size_t(s.spalten)), spaltenOben(size_t(s.spalten)),
@@ -197,7 +265,7 @@ TTintenSpur TintenSpur(std::string id, const TPixmap& bild, int breite, int hoeh
   return s;
 }
 
-TUeberdeckung PruefeBlatt(const std::vector<TTintenSpur>& zeilen) {
+TUeberdeckung PruefeBlatt(const std::vector<TTintenSpur>& zeilen, const TBlattRaum& raum) {
   TUeberdeckung b;
   std::vector<TUmfang> umfang;
   umfang.reserve(zeilen.size());
@@ -212,12 +280,13 @@ TUeberdeckung PruefeBlatt(const std::vector<TTintenSpur>& zeilen) {
     if (Merklich(a.oben, a.gesamt)) b.ueberOben.push_back(a.id);
     if (Merklich(a.unten, a.gesamt)) b.ueberUnten.push_back(a.id);
   }
+  BewerteRaum(zeilen, raum, b);
   return b;
 }
 
 void TUeberdeckungen::Beurteile() {
   if (spuren_.empty()) return;
-  TUeberdeckung b = PruefeBlatt(spuren_);
+  TUeberdeckung b = PruefeBlatt(spuren_, raum_);
   if (!b.Leer()) befunde_.emplace_back(blatt_, std::move(b));
   spuren_.clear();
 }
@@ -236,7 +305,8 @@ std::string TUeberdeckungen::Frage() {
 }
 
 std::string UeberdeckungsFrage(const std::vector<std::pair<int, TUeberdeckung>>& befunde) {
-  std::vector<std::string> saetze, blaetter;
+  std::vector<std::string> saetze, blaetter, zuHoch;
+  bool engerReicht = true;
   for (const auto& [blatt, b] : befunde) {
     const std::string auf = "Auf Blatt " + std::to_string(blatt + 1);
     for (const auto& [eine, andere] : b.uebereinander)
@@ -248,15 +318,20 @@ std::string UeberdeckungsFrage(const std::vector<std::pair<int, TUeberdeckung>>&
     for (const std::string& id : b.ueberUnten)
       saetze.push_back(auf + " reichen Noten der Zeile " + id +
                        " über den unteren Blattrand hinaus.");
-    blaetter.push_back(std::to_string(blatt + 1));
+    if (b.wenigerZeilen) blaetter.push_back(std::to_string(blatt + 1));
+    for (const std::string& id : b.zuHoch) NenneEinmal(zuHoch, id);
+    engerReicht = engerReicht && b.engerReicht;
   }
   if (saetze.empty()) return "";
   std::string text = "Manche Zeilen sind zu hoch für ihren Platz im PDF:\n";
   for (size_t i = 0; i < saetze.size() && i < kGenannt; ++i) text += saetze[i] + "\n";
   if (saetze.size() > kGenannt)
     text += "und " + std::to_string(saetze.size() - kGenannt) + " weitere Stellen.\n";
-  text += "\nBitte in den PDF-Einstellungen bei \"Anzahl Zeilen pro Blatt\" für " +
-          std::string(blaetter.size() == 1 ? "Blatt " : "die Blätter ") + Aufzaehlung(blaetter) +
-          " weniger Zeilen eintragen.\n\nPDF trotzdem erstellen?";
-  return text;
+  text += "\n";
+  if (!blaetter.empty())
+    text += "Bitte in den PDF-Einstellungen bei \"Anzahl Zeilen pro Blatt\" für " +
+            std::string(blaetter.size() == 1 ? "Blatt " : "die Blätter ") + Aufzaehlung(blaetter) +
+            " weniger Zeilen eintragen.\n";
+  if (!zuHoch.empty()) text += ZuHochText(zuHoch, engerReicht) + "\n";
+  return text + "\nPDF trotzdem erstellen?";
 }

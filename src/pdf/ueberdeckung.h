@@ -6,6 +6,7 @@
 // beyond the sheet's top or bottom edge, leave music nobody can play from.
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,7 @@ struct TTintenSpur {
   uint64_t gesamt = 0;           // every ink pixel of the line
   uint64_t oben = 0;             // ink pixels above the sheet's top edge
   uint64_t unten = 0;            // ink pixels below the sheet's bottom edge
+  double hoehe = 0;              // the drawn height of the picture in points
 };
 
 // The ink of the top left `breite` x `hoehe` pixels of `bild` (any format), drawn as the PDF
@@ -43,6 +45,14 @@ struct TTintenSpur {
 TTintenSpur TintenSpur(std::string id, const TPixmap& bild, int breite, int hoehe, double x,
                        double y, double w, double h, double blattBreite, double blattHoehe);
 
+// The room a line has on a sheet of its own: the points between the top and bottom margins,
+// and the share of its drawn height a line keeps at the tightest squeeze of the settings (1
+// when it is squeezed that much already). Without a room no line counts as too tall.
+struct TBlattRaum {
+  double hoehe = std::numeric_limits<double>::infinity();
+  double engsterAnteil = 1;
+};
+
 // What one sheet's lines do to each other, each list in drawing order.
 struct TUeberdeckung {
   // Pairs of lines (earlier drawn first) of which at least one has a meaningful share of its
@@ -50,18 +60,26 @@ struct TUeberdeckung {
   std::vector<std::pair<std::string, std::string>> uebereinander;
   std::vector<std::string> ueberOben;   // lines with a meaningful share above the sheet
   std::vector<std::string> ueberUnten;  // ... below the sheet
+  // Lines of these findings that are taller than the room even alone on a sheet.
+  std::vector<std::string> zuHoch;
+  // Whether the tightest squeeze brings every line of `zuHoch` within the room.
+  bool engerReicht = true;
+  // Whether fewer lines on the sheet would help: it holds more than one line, and a finding
+  // concerns a line that fits the room alone.
+  bool wenigerZeilen = true;
   bool Leer() const { return uebereinander.empty() && ueberOben.empty() && ueberUnten.empty(); }
 };
 
 // Judges the lines of one sheet. One line's ink counts as among another's where it lies
 // within the rows and columns that hold the other's ink (its outermost 2 % of ink on each
 // side left aside, so a stem tip or a page number does not widen it), a point inside their
-// edges.
-TUeberdeckung PruefeBlatt(const std::vector<TTintenSpur>& zeilen);
+// edges. A line drawn taller than `raum` does not fit even alone on a sheet.
+TUeberdeckung PruefeBlatt(const std::vector<TTintenSpur>& zeilen, const TBlattRaum& raum = {});
 
 // The findings of a whole PDF, sheet by sheet: the PDF writer hands over each line it draws.
 class TUeberdeckungen {
  public:
+  explicit TUeberdeckungen(TBlattRaum raum = {}) : raum_(raum) {}
   // A line drawn on sheet `blatt` (0-based); the lines of the sheet before are judged once
   // a later sheet begins.
   void Zeile(int blatt, TTintenSpur spur);
@@ -71,10 +89,13 @@ class TUeberdeckungen {
 
  private:
   void Beurteile();
+  TBlattRaum raum_;
   int blatt_ = -1;
   std::vector<TTintenSpur> spuren_;                     // the lines of sheet blatt_
   std::vector<std::pair<int, TUeberdeckung>> befunde_;  // sheets with findings
 };
 
-// The question for the findings of the sheets (0-based sheet, findings); "" when none.
+// The question for the findings of the sheets (0-based sheet, findings); "" when none. It
+// advises fewer lines for the sheets where that helps, and names the lines too tall for any
+// sheet with what helps them.
 std::string UeberdeckungsFrage(const std::vector<std::pair<int, TUeberdeckung>>& befunde);

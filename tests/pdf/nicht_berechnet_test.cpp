@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "imaging/saving.h"
 #include "imaging/state.h"
@@ -351,9 +352,12 @@ TEST_F(NichtBerechnet, MemoryRunningOutIsNotCalledADamagedScan) {
   EXPECT_EQ(ErstellePDFausSeiten(pdf), PdfErgebnis::Fehler);
   PictureMemoryRefused = nullptr;
   EXPECT_FALSE(fs::exists(pdf));
-  EXPECT_EQ(Meldungen(), std::vector<std::string>{"Es wurde kein PDF erstellt, denn diese Seiten "
-                                                  "würden darin fehlen:\nSeite 1: " +
-                                                  speicher(1) + "\nSeite 2: " + speicher(2)});
+  EXPECT_EQ(Meldungen(),
+            std::vector<std::string>{
+                "Es wurde kein PDF erstellt, denn diese Seiten würden darin "
+                "fehlen:\nSeite 1: " +
+                speicher(1) + "\nSeite 2: " + speicher(2) +
+                "\n\nBitte andere Programme schließen und das PDF nochmals erstellen."});
 
   // Room for the pages but not for the pictures of their lines: the same.
   dienste.calls.clear();
@@ -368,4 +372,100 @@ TEST_F(NichtBerechnet, MemoryRunningOutIsNotCalledADamagedScan) {
   Durchrechnen();
   EXPECT_TRUE(Meldungen().empty()) << Meldungen().front();
   EXPECT_EQ(TSeitenInfo::ErsteNichtBerechneteSeite(), 0);
+}
+
+// A line picture damaged or gone after the run: the PDF from lines is refused, naming each
+// line and "Gesamten Projekt berechnen", which writes the pictures anew; after it the same
+// command writes the PDF.
+TEST_F(NichtBerechnet, ALinePictureDamagedAfterTheRunIsWrittenAnewByTheNextRun) {
+  Durchrechnen();
+  ASSERT_TRUE(Meldungen().empty()) << Meldungen().front();
+  const std::string kurz = ordner.Str() + "part/kurz1B.png";
+  const std::string vorher = Lies(kurz);
+  ASSERT_FALSE(vorher.empty());
+  std::ofstream(kurz, std::ios::binary | std::ios::trunc) << "\x89PNG\r\n\x1a\n kaputt";
+  fs::remove(ordner.Str() + "part/kurz2A.png");
+
+  const std::string pdf = ordner.Str() + "Stueck.pdf";
+  const auto pdfAusZeilen = [&] {
+    PDFModusSeiten = 0;
+    PDFDialogOffen = 1;
+    TSeitenInfo::PDF_Sequenz = {"1A", "1B", "2A", "3A"};
+    dienste.pathAnswers = {pdf};
+    PDFDokumentSpeichern();
+  };
+  pdfAusZeilen();
+  EXPECT_FALSE(fs::exists(pdf));
+  ASSERT_EQ(Meldungen().size(), 1u);
+  EXPECT_EQ(Meldungen()[0],
+            "Es wurde kein PDF erstellt, denn diese Zeilen würden darin fehlen:\n"
+            "Zeile 1B: Die Bilddatei kurz1B.png ist beschädigt oder kein Bild, das gelesen "
+            "werden kann.\n"
+            "Zeile 2A: Die Bilddatei kurz2A.png fehlt.\n\n"
+            "Bitte im Menü \"Bearbeiten\" den Punkt \"Gesamten Projekt berechnen\" wählen: Er "
+            "schreibt die Bilder der Zeilen neu. Danach das PDF nochmals erstellen.");
+
+  Durchrechnen();
+  EXPECT_EQ(Meldungen().size(), 1u);
+  EXPECT_TRUE(Lies(kurz) == vorher) << "the run writes the same picture again";
+  EXPECT_TRUE(fs::exists(ordner.Str() + "part/kurz2A.png"));
+  dienste.calls.clear();
+  pdfAusZeilen();
+  EXPECT_TRUE(Meldungen().empty()) << Meldungen().front();
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(Lies(pdf).substr(0, 5), "%PDF-");
+  EXPECT_EQ(PDFName, "Stueck.pdf");
+}
+
+// A page or a line picture that memory does not suffice for in a PDF writer, though its file
+// can be read: the refusal says so and what helps, as the whole-project run does.
+TEST_F(NichtBerechnet, APictureRefusedForWantOfMemoryInAPdfSaysWhatHelps) {
+  Durchrechnen();
+  ASSERT_TRUE(Meldungen().empty()) << Meldungen().front();
+  const std::string pdf = ordner.Str() + "Stueck.pdf";
+  struct Fall {
+    const char* name;
+    PdfErgebnis (*schreiber)(const std::string&);
+    std::vector<std::string> sequenz;
+    std::string bild;  // the picture the writer needs
+    std::string fehlt;
+  };
+  const Fall faelle[] = {
+      {"page",
+       ErstellePDFausSeiten,
+       {" 3"},
+       "Seite3.png",
+       "Es wurde kein PDF erstellt, denn diese Seiten würden darin fehlen:\n"
+       "Seite 3: Sie kann nicht berechnet werden (zu wenig Speicher)."},
+      {"line",
+       ErstellePDFausZeilen,
+       {"2A"},
+       "part/kurz2A.png",
+       "Es wurde kein PDF erstellt, denn diese Zeilen würden darin fehlen:\n"
+       "Zeile 2A: Ihr Bild kann nicht geladen werden (zu wenig Speicher)."},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    const PixmapPtr bild = LoadPixmapFromUrl(ordner.Str() + f.bild);
+    ASSERT_TRUE(bild);
+    const int64_t pixel = int64_t(bild->width) * bild->height;
+    TSeitenInfo::PDF_Sequenz = f.sequenz;
+    dienste.calls.clear();
+    {
+      // The first picture of that size is refused: the writer's own load or derivation fails,
+      // while the file can be read afterwards.
+      bool verweigert = false;
+      PictureMemoryRefused = [pixel, &verweigert](int64_t bytes) {
+        return bytes >= pixel && !std::exchange(verweigert, true);
+      };
+      const struct Zurueck {
+        ~Zurueck() { PictureMemoryRefused = nullptr; }
+      } zurueck;
+      EXPECT_EQ(f.schreiber(pdf), PdfErgebnis::Fehler);
+    }
+    EXPECT_FALSE(fs::exists(pdf));
+    EXPECT_EQ(Meldungen(),
+              std::vector<std::string>{f.fehlt + "\n\nBitte andere Programme schließen und "
+                                                 "das PDF nochmals erstellen."});
+  }
 }

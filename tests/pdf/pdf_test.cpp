@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,10 +16,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <tuple>
 
+#include "fixtures/volle_platte.h"
 #include "imaging/saving.h"
 #include "model/progress.h"
 #include "model/texte.h"
@@ -389,6 +392,42 @@ TEST_F(PdfTest, LinesTooTallForTheirSlotsAreNamedBeforeAnythingIsWritten) {
   }
 }
 
+// A line taller than the whole sheet, at one line per sheet: fewer lines cannot help, so the
+// question names the line with what does help instead.
+TEST_F(PdfTest, ALineTallerThanTheSheetIsNamedWithWhatHelps) {
+  // One point per pixel: 1000 points high, where the margins leave 813.
+  pdftest::ZeilenProjekt(ordner.Str(), {2}, 567, 567, 130, 20);
+  const PixmapPtr hoch = pdftest::Systemzeile(567, 1000, {20, 300, 600, 900});
+  for (const char* id : {"1A", "1B"})
+    SavePixmapPng(*hoch, ordner.Str() + "part/kurz" + id + ".png", 1);
+  Document::TrenneAlleZeilenProSeite("1,1,1,1,1,1,1,1,1");
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1");
+  const std::string datei = ordner.Str() + "hoch.pdf";
+  dienste.confirmAnswers = {1};
+  EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
+  EXPECT_EQ(Aufrufe("Confirm"),
+            std::vector<std::string>{
+                "Manche Zeilen sind zu hoch für ihren Platz im PDF:\n"
+                "Auf Blatt 1 reichen Noten der Zeile 1A über den unteren Blattrand hinaus.\n"
+                "Auf Blatt 2 reichen Noten der Zeile 1B über den unteren Blattrand hinaus.\n\n"
+                "Die Zeilen 1A und 1B sind selbst allein auf einem Blatt höher als der Platz "
+                "zwischen oberem und unterem Rand. Bitte in Schritt \"4. Zeilen finden\" ihre "
+                "Rahmen kleiner ziehen oder sie in je zwei Zeilen teilen, oder in den "
+                "PDF-Einstellungen die \"Notenzeilen-Stauchung\" weiter Richtung \"enger\" "
+                "stellen.\n\nPDF trotzdem erstellen?"});
+  EXPECT_EQ(Pruefe(datei).blaetter, 2);
+
+  // Squeezed to half their height they fit: no question.
+  const struct StauchZurueck {
+    ~StauchZurueck() { Stauch = 0; }
+  } zurueck;
+  Stauch = Document::kMinStauch;
+  dienste.calls.clear();
+  EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Geschrieben);
+  EXPECT_TRUE(Aufrufe("Confirm").empty());
+}
+
 TEST_F(PdfTest, MarginsThatLeaveNoRoomAreRefusedByBothWriters) {
   // Each margin is in range on its own; together they leave less than 50 mm of the sheet
   // (or a negative width, which drew every picture mirrored and off the sheet).
@@ -584,12 +623,15 @@ TEST_F(PdfTest, MissingPicturesAndEmptySequences) {
       << "\x89PNG kaputt";
   TSeitenInfo::PDF_Sequenz = {"1A", "1D", "1B", "1C", "1D"};
   dienste.calls.clear();
-  abgelehnt(ErstellePDFausZeilen(datei),
-            "Es wurde kein PDF erstellt, denn diese Zeilen würden darin fehlen:\n"
-            "Zeile 1D: Die Bilddatei kurz1D.png fehlt.\n"
-            "Zeile 1B: Die Bilddatei kurz1B.png ist beschädigt oder kein Bild, das gelesen "
-            "werden kann.",
-            frueher, datei);
+  abgelehnt(
+      ErstellePDFausZeilen(datei),
+      "Es wurde kein PDF erstellt, denn diese Zeilen würden darin fehlen:\n"
+      "Zeile 1D: Die Bilddatei kurz1D.png fehlt.\n"
+      "Zeile 1B: Die Bilddatei kurz1B.png ist beschädigt oder kein Bild, das gelesen "
+      "werden kann.\n\n"
+      "Bitte im Menü \"Bearbeiten\" den Punkt \"Gesamten Projekt berechnen\" wählen: Er schreibt "
+      "die Bilder der Zeilen neu. Danach das PDF nochmals erstellen.",
+      frueher, datei);
 
   // Nothing to draw: no file, and the user is told.
   dienste.calls.clear();
@@ -760,6 +802,130 @@ TEST_F(PdfTest, LockedTargetQuestionNamesTheReason) {
   EXPECT_EQ(SchreibGrund(0), "Grund: Die Datei lässt sich nicht zum Schreiben öffnen.");
   EXPECT_EQ(SchreibGrund(EIO).rfind("Grund: Die Datei lässt sich nicht zum Schreiben öffnen (", 0),
             0u);
+}
+
+// A small file system of its own at `ort` (a new folder), for as long as this lives: only
+// where the test may mount one (root with the right to); Da() tells.
+class EigenesDateisystem {
+ public:
+  explicit EigenesDateisystem(const std::string& ort) : ort_(ort) {
+    std::filesystem::create_directories(ort_);
+    da_ = ::mount("velmora-test", ort_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0;
+  }
+  ~EigenesDateisystem() {
+    if (da_) ::umount2(ort_.c_str(), MNT_DETACH);
+  }
+  EigenesDateisystem(const EigenesDateisystem&) = delete;
+  EigenesDateisystem& operator=(const EigenesDateisystem&) = delete;
+  bool Da() const { return da_; }
+  // Fills it to the last byte.
+  void Fuellen() const {
+    const int fd = ::open((ort_ + "fuellung").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const std::string block(4096, 'x');
+    while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
+    }
+    while (fd >= 0 && ::write(fd, block.data(), 1) > 0) {
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  bool NurLesen() const {
+    return ::mount(nullptr, ort_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                   "size=64k") == 0;
+  }
+
+ private:
+  std::string ort_;
+  bool da_ = false;
+};
+
+// A PDF that cannot be saved names the reason the system gave and what to do, for a new file
+// and for an older one alike; the older PDF stays as it was and nothing is left behind. A
+// file-size limit stands in for a full disk wherever the test may not mount a real one.
+TEST_F(PdfTest, ASaveThatFailsNamesTheReason) {
+  pdftest::ZeilenProjekt(ordner.Str(), {3}, 400, 400, 60, 30);
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1");
+  // What the folder holds: names and the start of each file.
+  const auto inhalt = [](const std::string& ort) {
+    std::vector<std::string> v;
+    for (const auto& e : std::filesystem::directory_iterator(ort)) {
+      std::ifstream in(e.path(), std::ios::binary);
+      v.push_back(e.path().filename().string() + "=" +
+                  std::string((std::istreambuf_iterator<char>(in)), {}).substr(0, 20));
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  struct Fall {
+    const char* name;
+    std::string ort;  // the folder of the PDF
+    int fehler;
+    std::string grund, abhilfe;
+  };
+  const std::string voll = "Grund: Der Datenträger ist voll.";
+  const std::vector<Fall> faelle = {
+      {"file-size limit", ordner.Str() + "begrenzt/", EFBIG,
+       "Grund: Die Datei ist zu groß für den Datenträger.",
+       "Bitte einen anderen Speicherort wählen und das PDF nochmals erstellen."},
+      {"full file system", ordner.Str() + "voll/", ENOSPC, voll,
+       "Bitte Platz auf dem Datenträger schaffen und das PDF nochmals erstellen."},
+      {"read-only file system", ordner.Str() + "nurlesen/", EROFS,
+       "Grund: Der Datenträger ist schreibgeschützt.",
+       "Bitte einen anderen Speicherort wählen und das PDF nochmals erstellen."},
+      {"missing folder", ordner.Str() + "fehlt/", ENOENT, "Grund: Der Ordner fehlt.",
+       "Bitte einen anderen Speicherort wählen und das PDF nochmals erstellen."},
+  };
+  for (const Fall& f : faelle) {
+    for (const bool aelter : {false, true}) {
+      SCOPED_TRACE(std::string(f.name) + (aelter ? ", older PDF" : ", new PDF"));
+      const std::string datei = f.ort + "z.pdf";
+      std::optional<EigenesDateisystem> eigenes;
+      if (f.fehler == ENOSPC || f.fehler == EROFS) {
+        eigenes.emplace(f.ort);
+        if (!eigenes->Da()) {
+          std::printf("%s: no file system of its own can be mounted here; not tested\n", f.name);
+          continue;
+        }
+      } else if (f.fehler != ENOENT) {
+        std::filesystem::create_directories(f.ort);
+      }
+      if (aelter && f.fehler != ENOENT) std::ofstream(datei) << "%PDF- alt";
+      if (f.fehler == ENOSPC) eigenes->Fuellen();
+      if (f.fehler == EROFS) {
+        ASSERT_TRUE(eigenes->NurLesen());
+      }
+      const std::vector<std::string> vorher =
+          f.fehler == ENOENT ? std::vector<std::string>{} : inhalt(f.ort);
+      dienste.calls.clear();
+      PdfErgebnis ergebnis;
+      {
+        std::optional<fixtures::VollePlatte> begrenzt;
+        if (f.fehler == EFBIG) begrenzt.emplace();
+        ergebnis = ErstellePDFausZeilen(datei);
+      }
+      if (f.fehler == EROFS && aelter) {
+        // The older file cannot be opened for writing: the question names the reason.
+        EXPECT_EQ(ergebnis, PdfErgebnis::Abgelehnt);
+        EXPECT_EQ(Aufrufe("Confirm"), std::vector<std::string>{ZielGesperrtFrage(EROFS)});
+        EXPECT_NE(Aufrufe("Confirm")[0].find(f.grund), std::string::npos);
+      } else {
+        EXPECT_EQ(ergebnis, PdfErgebnis::Fehler);
+        EXPECT_EQ(Aufrufe("Notify"),
+                  std::vector<std::string>{"Das PDF konnte nicht gespeichert werden:\n" + datei +
+                                           "\n\n" + f.grund + "\n" + f.abhilfe});
+      }
+      EXPECT_TRUE(Aufrufe("Open").empty());
+      if (f.fehler != ENOENT) {
+        EXPECT_EQ(inhalt(f.ort), vorher);
+      }
+      EXPECT_EQ(Fortschritt, 0);
+    }
+  }
+  EXPECT_EQ(NichtGespeichertText("a.pdf", EACCES),
+            "Das PDF konnte nicht gespeichert werden:\na.pdf\n\n"
+            "Grund: Keine Schreibrechte für die Datei oder ihren Ordner.\n"
+            "Bitte Schreibrechte geben oder einen anderen Ordner wählen und das PDF nochmals "
+            "erstellen.");
 }
 
 // The writer's messages come in a sensible order: a refusal alone; the question before the

@@ -178,6 +178,105 @@ TEST(Ueberdeckung, CountsDarkPixelsWhereTheyLandOnTheSheet) {
   EXPECT_EQ(TintenSpur("1A", *bild(false), 40, 20, 14, 1e300, 40, 20, kBlattW, kBlattH).gesamt, 0u);
 }
 
+// Ink drawn beside the sheet lands in no cell, on either side; ink on the sheet in its last,
+// partly covered cell column stays there. A line 200 pixels wide drawn 200 points wide on a
+// sheet 100 points wide, ink in rows 0 to 5 of 20 (too few to count as a dark edge).
+TEST(Ueberdeckung, InkBesideTheSheetLandsInNoCell) {
+  struct Fall {
+    const char* name;
+    double x;         // the picture's left edge on the sheet
+    int tinte0, bis;  // ink in the pixel columns [tinte0, bis)
+    uint64_t imRaster, letzteSpalte;
+  };
+  const Fall faelle[] = {
+      {"right of the sheet", 0, 150, 200, 0, 0},
+      {"left of the sheet", -100, 0, 50, 0, 0},
+      {"in the last cell column, on the sheet", 0, 96, 100, 24, 24},
+  };
+  for (const Fall& f : faelle) {
+    PixmapPtr bild = TPixmap::Make(200, 20, PF_RGBA8888);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 200; ++x)
+        bild->Row32(y)[x] = y < 6 && x >= f.tinte0 && x < f.bis ? 0xFF000000u : 0x00FFFFFFu;
+    const TTintenSpur s = TintenSpur("1A", *bild, 200, 20, f.x, 500, 200, 20, 100, kBlattH);
+    EXPECT_EQ(s.gesamt, uint64_t(6 * (f.bis - f.tinte0))) << f.name;
+    ASSERT_EQ(s.spalten, 13) << f.name;  // points 0 to 103: the last cell is points 96 to 103
+    uint64_t imRaster = 0, letzteSpalte = 0;
+    for (size_t i = 0; i < s.zellen.size(); ++i) {
+      imRaster += s.zellen[i];
+      if (i % size_t(s.spalten) == size_t(s.spalten - 1)) letzteSpalte += s.zellen[i];
+    }
+    EXPECT_EQ(imRaster, f.imRaster) << f.name;
+    EXPECT_EQ(letzteSpalte, f.letzteSpalte) << f.name;
+  }
+}
+
+// A line taller than the room between the margins does not fit even alone: it is named with
+// what helps, and fewer lines are advised only for a sheet where they help, one that holds
+// more than one line of which one fits alone.
+TEST(Ueberdeckung, LinesTooTallForAnySheetAreNamedWithWhatHelps) {
+  constexpr int w = 567;
+  const TBlattRaum raum{kBlattH - 2 * kRand, 0.5};
+  // A system 230 points high at six per sheet; one of 900 points; one of 1700 points, which
+  // not even the tightest squeeze (half the height) brings within the room.
+  const PixmapPtr fuenf = pdftest::Systemzeile(w, 230, {20, 60, 100, 140, 180});
+  const PixmapPtr hoch = pdftest::Systemzeile(w, 900, {20, 300, 600, 860});
+  const PixmapPtr sehrHoch = pdftest::Systemzeile(w, 1700, {20, 600, 1200, 1660});
+  const auto pruefe = [&](const std::vector<Platz>& zeilen) {
+    std::vector<TTintenSpur> spuren;
+    for (const Platz& p : zeilen) spuren.push_back(Spur(p));
+    return PruefeBlatt(spuren, raum);
+  };
+  struct Fall {
+    const char* name;
+    std::vector<Platz> zeilen;
+    Namen zuHoch;
+    bool engerReicht, wenigerZeilen;
+  };
+  const std::vector<Fall> faelle = {
+      {"six systems at six per sheet", Sechs(fuenf, 20), {}, true, true},
+      {"one tall line alone", {{"1A", hoch, kRand}}, {"1A"}, true, false},
+      {"one very tall line alone", {{"1A", sehrHoch, kRand}}, {"1A"}, false, false},
+      {"a tall line above an ordinary one",
+       {{"1A", hoch, kRand}, {"1B", fuenf, 400}},
+       {"1A"},
+       true,
+       true},
+      {"two tall lines", {{"1A", hoch, kRand}, {"1B", hoch, 400}}, {"1A", "1B"}, true, false},
+  };
+  for (const Fall& f : faelle) {
+    const TUeberdeckung b = pruefe(f.zeilen);
+    EXPECT_FALSE(b.Leer()) << f.name;
+    EXPECT_EQ(b.zuHoch, f.zuHoch) << f.name;
+    EXPECT_EQ(b.engerReicht, f.engerReicht) << f.name;
+    EXPECT_EQ(b.wenigerZeilen, f.wenigerZeilen) << f.name;
+  }
+
+  // The question: fewer lines for sheet 1 only; the tall lines named once each, with the
+  // squeeze only where it is enough for all of them.
+  const std::vector<Platz> sechs = Sechs(fuenf, 20);
+  const std::string frage = UeberdeckungsFrage(
+      {{0, pruefe(sechs)}, {1, pruefe({{"2A", hoch, kRand}})}, {2, pruefe({{"2A", hoch, kRand}})}});
+  EXPECT_NE(frage.find("\nBitte in den PDF-Einstellungen bei \"Anzahl Zeilen pro Blatt\" für "
+                       "Blatt 1 weniger Zeilen eintragen.\n"
+                       "Zeile 2A ist selbst allein auf einem Blatt höher als der Platz zwischen "
+                       "oberem und unterem Rand. Bitte in Schritt \"4. Zeilen finden\" ihren "
+                       "Rahmen kleiner ziehen oder sie in zwei Zeilen teilen, oder in den "
+                       "PDF-Einstellungen die \"Notenzeilen-Stauchung\" weiter Richtung "
+                       "\"enger\" stellen.\n\nPDF trotzdem erstellen?"),
+            std::string::npos)
+      << frage;
+  EXPECT_EQ(UeberdeckungsFrage(
+                {{0, pruefe({{"1A", hoch, kRand}})}, {1, pruefe({{"2A", sehrHoch, kRand}})}}),
+            "Manche Zeilen sind zu hoch für ihren Platz im PDF:\n"
+            "Auf Blatt 1 reichen Noten der Zeile 1A über den unteren Blattrand hinaus.\n"
+            "Auf Blatt 2 reichen Noten der Zeile 2A über den unteren Blattrand hinaus.\n"
+            "\n"
+            "Die Zeilen 1A und 2A sind selbst allein auf einem Blatt höher als der Platz zwischen "
+            "oberem und unterem Rand. Bitte in Schritt \"4. Zeilen finden\" ihre Rahmen kleiner "
+            "ziehen oder sie in je zwei Zeilen teilen.\n\nPDF trotzdem erstellen?");
+}
+
 TEST(Ueberdeckung, TheQuestionNamesEveryLineSheetBySheet) {
   TUeberdeckung eins;
   eins.uebereinander = {{"1A", "1B"}, {"1B", "1C"}};
