@@ -213,6 +213,7 @@ bool AlleScans(const std::string& wasNichtGeht, Werkzeug werkzeug, Zeile ergebni
     WaitSystemEvent();
   }
   SetGadgetText(ButtonOK, "Ende");
+  std::reverse(nichtGespeichert.begin(), nichtGespeichert.end());  // in page order
   MeldeNichtGespeichert(nichtGespeichert);
   return true;
 }
