@@ -30,8 +30,8 @@ struct TWechselSchritt {
 
 // Makes the change in `ordner` (a folder path ending in "/"). 0 when it is made (or, after a
 // failing rename midway, when it is completed as the project opens), else why nothing
-// changed, as an errno value: EEXIST when the name of a kNeu step is taken. The temporary
-// files are left to the caller when nothing changed.
+// changed, as an errno value: EEXIST when the name of a kNeu step is taken (the temporary
+// files are removed then), EBUSY when an earlier change there cannot be completed.
 int WechsleDateien(const std::string& ordner, const std::vector<TWechselSchritt>& schritte);
 
 // Completes the change whose journal lies in `ordner`: the steps not made yet are made. When
@@ -39,8 +39,8 @@ int WechsleDateien(const std::string& ordner, const std::vector<TWechselSchritt>
 // change is dropped with its temporary files instead. True when no journal is left.
 bool VollendeWechsel(const std::string& ordner);
 
-// The journal text of a change, and the steps read back from one (nullopt-like: false when
-// the text is not such a journal).
+// The journal text of a change, and the steps read back from one (false when the text is
+// not such a journal, or names a file outside the folder).
 std::string WechselText(const std::vector<TWechselSchritt>& schritte);
 bool LeseWechsel(const std::string& text, std::vector<TWechselSchritt>& schritte);
 
