@@ -1198,13 +1198,20 @@ TEST_F(Assistent, ATiffProjectKeepsEveryPageWhicheverPagesAreRewritten) {
   }
 }
 
-// The rough crop killed after any of its steps on the disk (here: the project folder as it
-// is at that moment, copied): when that folder is opened, every page's scan and settings are
-// both as before or both as after, no page is missing and nothing of the run is left.
+// Either batch tool killed after any of its steps on the disk (here: the project folder as
+// it is at that moment, copied): when that folder is opened, every page's scan and settings
+// are both as before or both as after, no page is missing and nothing of the run is left.
 TEST_F(Assistent, KilledAtAnyStepEveryPageKeepsItsScanWithItsSettings) {
-  for (const char* endung : {".tif", ".png"}) {
-    SCOPED_TRACE(endung);
-    const std::string name = std::string("Kill") + (endung + 1);
+  const struct {
+    const char* endung;
+    bool (*werkzeug)();
+  } laeufe[] = {{".tif", Tools::AlleBilderBeschneiden},
+                {".png", Tools::AlleBilderBeschneiden},
+                {".tif", Tools::AllePixelEntfernen}};
+  for (size_t lauf = 0; lauf < std::size(laeufe); ++lauf) {
+    const auto& [endung, werkzeug] = laeufe[lauf];
+    const std::string name = "Kill" + std::to_string(lauf);
+    SCOPED_TRACE(name + endung);
     ProjektMitEinstellungen(name, {{std::string("Seite1") + endung, GepolsterteSeite(90)},
                                    {std::string("Seite2") + endung, GepolsterteSeite(91)},
                                    {std::string("Seite3") + endung, GepolsterteSeite(92)}});
@@ -1222,8 +1229,8 @@ TEST_F(Assistent, KilledAtAnyStepEveryPageKeepsItsScanWithItsSettings) {
         fs::copy(ordner, AppDataDir + kopie, fs::copy_options::recursive);
         stand.push_back(kopie + " nach " + schritt);
       };
-      Tools::Show(3);
-      ASSERT_TRUE(Tools::AlleBilderBeschneiden());
+      Tools::Show(werkzeug == Tools::AlleBilderBeschneiden ? 3 : 2);
+      ASSERT_TRUE(werkzeug());
     }
     ASSERT_GE(stand.size(), 9u);  // a few steps a page at the least
     ASSERT_EQ(OeffneProjekt(name), 1);
