@@ -382,6 +382,11 @@ TScanErgebnis Beschneide(const std::string& path) {
     r.Belegt = true;
     return r;
   }
+  // Settings that cannot be read now would no longer fit the scan once they can again.
+  if (seite > 0 && !ProjektIniSchreibbar()) {
+    r.EinstellungenGesperrt = true;
+    return r;
+  }
   const std::array<int, 4> ausschnitt{std::clamp(x, 0, p->width), std::clamp(y, 0, p->height),
                                       cut->width, cut->height};
   const auto folge = [&] {

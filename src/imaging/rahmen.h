@@ -63,8 +63,11 @@ struct TScanErgebnis {
   bool Graustufen = false;   // a grey-scale scan: left as it is
   int Fehler = 0;            // why the scan could not be written (an errno value), else 0
   bool Belegt = false;       // a scan of the open project, which another instance holds: kept
-  int Seite = 0;             // the rough crop rewrote the scan of this page of the open project
-  TSeitenFolge Folge;        // and this is what the page could not simply keep
+  // A page of the open project whose settings file cannot be read, so its positions could
+  // not follow a crop: kept.
+  bool EinstellungenGesperrt = false;
+  int Seite = 0;       // the rough crop rewrote the scan of this page of the open project
+  TSeitenFolge Folge;  // and this is what the page could not simply keep
 };
 
 // Writes the picture as PNG (compression 5; 1 bit a pixel when it is black and white) in
@@ -92,7 +95,8 @@ TScanErgebnis Bearbeite(const std::string& path);
 // written with the scan as one change (SchreibeScanNeu), so that the scan and its settings
 // on disk agree whatever happens; when another running
 // instance holds that project, whose settings this one does not write, the scan is left as
-// it is (Belegt).
+// it is (Belegt), and so it is while the project's settings file cannot be read
+// (EinstellungenGesperrt).
 TScanErgebnis Beschneide(const std::string& path);
 
 // The page of the open project whose scan is the file at path (the same file, however its

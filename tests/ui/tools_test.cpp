@@ -1291,3 +1291,21 @@ TEST_F(Assistent, BatchToolsTouchThePagesOfTheProjectOnly) {
       EXPECT_TRUE(Lies(ordner + datei) == bild) << datei;
   }
 }
+
+// While the project's settings file cannot be read, a crop could not move the page's
+// positions in it: the page's scan is left as it is and the line says why.
+TEST_F(Assistent, RoughCropLeavesThePagesWhileTheSettingsCannotBeRead) {
+  const std::string bytes = fixtures::PngBytes(*GepolsterteSeite(98));
+  fs::create_directories(AppDataDir + "Gesperrt/config.ini");  // a folder: it cannot be read
+  OffenesProjekt("Gesperrt", {bytes});
+  ASSERT_TRUE(ProjektIniGesperrt());
+  Tools::Show(3);
+  dienste().calls.clear();
+  EXPECT_TRUE(Tools::AlleBilderBeschneiden());
+  EXPECT_EQ(Eintraege(Tools::ComboTarget),
+            std::vector<std::string>{
+                "Seite1.png   (nicht geändert: Die Projekteinstellungen können nicht gelesen "
+                "werden)"});
+  EXPECT_TRUE(Lies(AppDataDir + "Gesperrt/Seite1.png") == bytes);
+  EXPECT_TRUE(Meldungen().empty());
+}
