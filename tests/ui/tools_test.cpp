@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1308,4 +1309,36 @@ TEST_F(Assistent, RoughCropLeavesThePagesWhileTheSettingsCannotBeRead) {
                 "werden)"});
   EXPECT_TRUE(Lies(AppDataDir + "Gesperrt/Seite1.png") == bytes);
   EXPECT_TRUE(Meldungen().empty());
+}
+
+// The disk fills up after the new scan was written, while the settings that follow it are:
+// nothing changes, on the disk or in the open project, so the next save writes the page's
+// old positions beside its old scan.
+TEST_F(Assistent, ACropThatCannotWriteItsSettingsLeavesThePageAsItWas) {
+  ProjektMitEinstellungen("Halb", {{"Seite1.png", GepolsterteSeite(99)}});
+  const std::string ordner = AppDataDir + "Halb/";
+  const std::string scan = Lies(ordner + "Seite1.png"), ini = Lies(ordner + "config.ini");
+  const TRect trim = *TSeitenInfo::Seite[1]->MainRect;
+  const std::vector<std::string> rechtecke = *TSeitenInfo::Seite[1]->ClearRects;
+  {
+    std::optional<fixtures::VollePlatte> voll;
+    struct HakenZurueck {
+      ~HakenZurueck() { NachDateiSchritt = nullptr; }
+    } zurueck;
+    NachDateiSchritt = [&](const std::string& schritt) {
+      if (schritt == "scan") voll.emplace();
+    };
+    Tools::Show(3);
+    EXPECT_TRUE(Tools::AlleBilderBeschneiden());
+  }
+  EXPECT_EQ(
+      Eintraege(Tools::ComboTarget),
+      std::vector<std::string>{"Seite1.png   (nicht gespeichert. " + SchreibGrund(EFBIG) + ")"});
+  const TSeitenInfo& s = *TSeitenInfo::Seite[1];
+  EXPECT_EQ(s.MainRect->ToCSV(), trim.ToCSV());
+  EXPECT_EQ(*s.ClearRects, rechtecke);
+  SaveMyIni();
+  EXPECT_TRUE(Lies(ordner + "Seite1.png") == scan);
+  EXPECT_EQ(Lies(ordner + "config.ini"), ini);
+  EXPECT_TRUE(NichtGeschlossen(ordner).empty());
 }
