@@ -27,6 +27,13 @@ bool Da(const std::string& pfad) {
   return ::lstat(pfad.c_str(), &st) == 0;
 }
 
+// True when the files that the renames of the change make are all there.
+bool AlleDa(const std::string& ordner, const std::vector<TWechselSchritt>& schritte) {
+  for (const TWechselSchritt& s : schritte)
+    if (s.art != TWechselSchritt::kEntferne && !Da(ordner + s.nach)) return false;
+  return true;
+}
+
 // Drops a change none of whose renames was made. The journal goes first: a process ended
 // meanwhile must never find it without the temporary files and take their absence for
 // renames made.
@@ -49,7 +56,8 @@ int WendeAn(const std::string& ordner, const std::vector<TWechselSchritt>& schri
   for (const TWechselSchritt& s : schritte) {
     const std::string von = ordner + s.von, nach = ordner + s.nach;
     if (s.art == TWechselSchritt::kEntferne) {
-      if (!Da(von)) continue;
+      // Never the old scan without the new one that takes its place.
+      if (!Da(von) || !AlleDa(ordner, schritte)) continue;
       if (::unlink(von.c_str()) != 0 && errno != ENOENT) return errno ? errno : EIO;
       MeldeDateiSchritt("entfernt " + s.von);
       continue;
