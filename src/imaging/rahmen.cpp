@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -11,8 +12,10 @@
 #include "imaging/contrast.h"
 #include "imaging/fenster.h"
 #include "imaging/pipeline.h"
+#include "model/globals.h"
 #include "model/projekt.h"
 #include "model/settings.h"
+#include "model/wechsel.h"
 #include "platform/core/files.h"
 
 namespace Tools {
@@ -229,26 +232,108 @@ std::array<int, 4> RahmenUmGanzeZeichen(const uint32_t* pixels, int w, int h,
   return {k.x0, k.y0, k.x1 - k.x0, k.y1 - k.y0};
 }
 
-int SchreibeScanNeu(const TPixmap& picture, const std::string& path) {
+namespace {
+
+// A page's record and lines as they were before its scan was cropped, put back when the
+// scan could not be replaced.
+struct TSeitenStand {
+  TSeitenInfoPtr seite;
+  TSeitenInfo kopie;
+  TRect trim;
+  std::vector<std::string> rechtecke;
+  std::vector<TZeilePtr> liste;
+  std::vector<std::pair<TZeilePtr, TZeile>> zeilen;
+};
+
+TSeitenStand MerkeSeite(int n) {
+  TSeitenStand s;
+  s.seite = TSeitenInfo::Seite[size_t(n)];
+  s.kopie = *s.seite;
+  if (s.seite->MainRect) s.trim = *s.seite->MainRect;
+  if (s.seite->ClearRects) s.rechtecke = *s.seite->ClearRects;
+  s.liste = TZeile::GesamtListe;
+  for (const TZeilePtr& z : TZeile::GesamtListe)
+    if (z && SeiteAusZeilenID(z->ID) == n) s.zeilen.emplace_back(z, *z);
+  return s;
+}
+
+void SetzeZurueck(const TSeitenStand& s) {
+  *s.seite = s.kopie;
+  if (s.seite->MainRect) *s.seite->MainRect = s.trim;
+  if (s.seite->ClearRects) *s.seite->ClearRects = s.rechtecke;
+  TZeile::GesamtListe = s.liste;
+  for (const auto& [z, kopie] : s.zeilen) *z = kopie;
+  AktualisiereProjektIni();
+}
+
+// Replaces the scan of page `seite` by the written temporary file `neu` and, when `folge`
+// moves the page with it, "config.ini" by the settings that follow, as one change of the
+// project folder (WechsleDateien). When the change cannot be made, the page is as before.
+int WechsleSeite(TLockedTempFile& neu, const std::string& scan, const std::string& target,
+                 int seite, const std::function<void()>& folge) {
+  using S = TWechselSchritt;
+  std::vector<S> schritte{
+      {target == scan ? S::kErsetze : S::kNeu, PathFileName(neu.path()), PathFileName(target)}};
+  std::optional<TSeitenStand> vorher;
+  std::optional<TLockedTempFile> ini;
+  if (folge) {
+    vorher = MerkeSeite(seite);
+    folge();
+    if (ProjektIniSchreibbar()) {
+      AktualisiereProjektIni();
+      const std::string text = ProjektIni->ToText();
+      ini.emplace(ProjektPfad + "config.ini", [&text](int fd) { return WriteAllBytes(fd, text); });
+      if (!ini->ok()) {
+        SetzeZurueck(*vorher);
+        return ini->error();
+      }
+      MeldeDateiSchritt("einstellungen");
+      schritte.push_back({S::kErsetze, PathFileName(ini->path()), "config.ini"});
+    }
+  }
+  if (target != scan) schritte.push_back({S::kEntferne, PathFileName(scan), ""});
+  if (const int fehler = WechsleDateien(ProjektPfad, schritte)) {
+    if (vorher) SetzeZurueck(*vorher);
+    return fehler;
+  }
+  neu.Keep();
+  if (ini) ini->Keep();
+  return 0;
+}
+
+}  // namespace
+
+int SchreibeScanNeu(const TPixmap& picture, const std::string& path, int seite,
+                    const std::function<void()>& folge) {
   if (path.empty() || IstZipEintrag(path)) return EROFS;
-  const std::string target = PathWithoutExtension(path) + ".png";
+  const std::string scan = seite > 0 ? ScanPfad(seite) : path;
+  const std::string target = PathWithoutExtension(scan) + ".png";
   // PNG data under a ".tif" name could no longer be read as that scan: when the ".png" name
   // belongs to another file, the scan stays as it is.
-  if (target != path && PathExists(target)) return EEXIST;
+  if (target != scan && PathExists(target)) return EEXIST;
+  // A scan the user made read-only is kept as it is.
+  if (const int verweigert = FileWriteRefused(scan)) return verweigert;
   // A black-and-white scan goes back as it came, one bit a pixel.
   const std::vector<uint8_t> png = EncodePixmapPngCompact(picture, 5);
   if (png.empty()) return ENOMEM;
-  bool gegeben = false;
-  const auto stueck = [&](std::string_view& s) {
-    s = gegeben ? std::string_view()
-                : std::string_view(reinterpret_cast<const char*>(png.data()), png.size());
-    gegeben = true;
-    return true;
-  };
-  // Through a locked temporary file beside it, which replaces the scan only when complete;
-  // a ".png" file beside a ".tif" scan that appeared meanwhile is never replaced.
-  if (!SaveFileAtomicPieces(target, stueck, target == path)) return errno ? errno : EIO;
-  if (target != path) RemoveFile(path);
+  // Written beside it under a name of its own, locked; it replaces the scan only complete.
+  TLockedTempFile neu(
+      target,
+      [&png](int fd) {
+        return WriteAllBytes(
+            fd, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+      },
+      scan);
+  if (!neu.ok()) return neu.error();
+  MeldeDateiSchritt("scan");
+  if (seite > 0) return WechsleSeite(neu, scan, target, seite, folge);
+  // A scan of no page: replaced alone. A ".png" file beside a ".tif" scan that appeared
+  // meanwhile is never replaced.
+  const bool ok =
+      target == scan ? ReplaceFile(neu.path(), target) == 1 : RenamePath(neu.path(), target) == 1;
+  if (!ok) return target != scan && PathExists(target) ? EEXIST : (errno ? errno : EIO);
+  neu.Keep();
+  if (target != scan) RemoveFile(scan);
   return 0;
 }
 
@@ -263,7 +348,13 @@ TScanErgebnis Bearbeite(const std::string& path) {
   uint32_t* px = Zellen(*p);
   r.Wert = EntferneAlleFehler(px, p->width, p->height, kSchwarz) +
            EntferneAlleFehler(px, p->width, p->height, kWeiss);
-  r.Fehler = SchreibeScanNeu(*p, path);
+  // The folder of a project that another instance holds is that instance's to change.
+  const int seite = SeiteDesScans(path);
+  if (seite > 0 && ProjektBelegt()) {
+    r.Belegt = true;
+    return r;
+  }
+  r.Fehler = SchreibeScanNeu(*p, path, seite);
   r.Geschrieben = r.Fehler == 0;
   return r;
 }
@@ -291,15 +382,21 @@ TScanErgebnis Beschneide(const std::string& path) {
     r.Belegt = true;
     return r;
   }
-  r.Fehler = SchreibeScanNeu(*cut, path);
-  r.Geschrieben = r.Fehler == 0;
-  if (r.Geschrieben && seite > 0) {
-    r.Seite = seite;
-    r.Folge = FolgeDemBeschnitt(
-        *TSeitenInfo::Seite[size_t(seite)], p->width, p->height,
-        {std::clamp(x, 0, p->width), std::clamp(y, 0, p->height), cut->width, cut->height});
-    SaveMyIni();
+  // Settings that cannot be read now would no longer fit the scan once they can again.
+  if (seite > 0 && !ProjektIniSchreibbar()) {
+    r.EinstellungenGesperrt = true;
+    return r;
   }
+  const std::array<int, 4> ausschnitt{std::clamp(x, 0, p->width), std::clamp(y, 0, p->height),
+                                      cut->width, cut->height};
+  const auto folge = [&] {
+    r.Folge =
+        FolgeDemBeschnitt(*TSeitenInfo::Seite[size_t(seite)], p->width, p->height, ausschnitt);
+  };
+  r.Fehler = SchreibeScanNeu(*cut, path, seite, seite > 0 ? std::function<void()>(folge) : nullptr);
+  r.Geschrieben = r.Fehler == 0;
+  if (r.Geschrieben) r.Seite = seite;
+  if (!r.Geschrieben) r.Folge = {};
   return r;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "model/records.h"
@@ -62,28 +63,40 @@ struct TScanErgebnis {
   bool Graustufen = false;   // a grey-scale scan: left as it is
   int Fehler = 0;            // why the scan could not be written (an errno value), else 0
   bool Belegt = false;       // a scan of the open project, which another instance holds: kept
-  int Seite = 0;             // the rough crop rewrote the scan of this page of the open project
-  TSeitenFolge Folge;        // and this is what the page could not simply keep
+  // A page of the open project whose settings file cannot be read, so its positions could
+  // not follow a crop: kept.
+  bool EinstellungenGesperrt = false;
+  int Seite = 0;       // the rough crop rewrote the scan of this page of the open project
+  TSeitenFolge Folge;  // and this is what the page could not simply keep
 };
 
 // Writes the picture as PNG (compression 5; 1 bit a pixel when it is black and white) in
 // place of the scan, under the scan's base name with ".png": through a locked temporary file
-// beside it (SaveFileAtomicPieces), which replaces the scan only when the write succeeded.
-// 0 when the scan was replaced, else why not as an errno value: EROFS for a scan inside a
-// ZIP archive, EEXIST when its ".png" name is taken by another file, ENOMEM when the picture
+// beside it (TLockedTempFile), which replaces the scan only when the write succeeded. When the
+// scan is that of page `seite` of the open project, the replacement is one change of the
+// project folder (WechsleDateien) together with "config.ini", after `folge` (when given)
+// moved the page's record with its scan: a process ended at any moment leaves the scan and
+// the settings both as they were or both new, and a change that cannot be made leaves the
+// page's record as it was. 0 when the scan was replaced, else why not as an errno value:
+// EROFS for a scan inside a ZIP archive, EEXIST when its ".png" name is taken by another
+// file, EACCES for a scan the user may not write (FileWriteRefused), ENOMEM when the picture
 // could not be encoded, or the file system's reason.
-int SchreibeScanNeu(const TPixmap& picture, const std::string& path);
+int SchreibeScanNeu(const TPixmap& picture, const std::string& path, int seite = 0,
+                    const std::function<void()>& folge = nullptr);
 
 // Both tools work on black-and-white scans only: a grey-scale scan (IstGraustufenBild) is
 // left as it is and reported as such.
-// Pixel-error removal of one scan: black specks become white, then white specks black.
+// Pixel-error removal of one scan: black specks become white, then white specks black. A
+// page of a project that another running instance holds is left as it is (Belegt).
 TScanErgebnis Bearbeite(const std::string& path);
 // Rough crop of one scan to its frame (FindeRahmen, grown by RahmenUmGanzeZeichen); a
 // page without a heavy row or column stays as it is. When the scan is a page of the open
 // project, the page follows its scan (FolgeDemBeschnitt) and the project's settings are
-// written at once, so that the scan and its settings on disk agree; when another running
+// written with the scan as one change (SchreibeScanNeu), so that the scan and its settings
+// on disk agree whatever happens; when another running
 // instance holds that project, whose settings this one does not write, the scan is left as
-// it is (Belegt).
+// it is (Belegt), and so it is while the project's settings file cannot be read
+// (EinstellungenGesperrt).
 TScanErgebnis Beschneide(const std::string& path);
 
 // The page of the open project whose scan is the file at path (the same file, however its

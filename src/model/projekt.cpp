@@ -10,6 +10,7 @@
 #include "model/records.h"
 #include "model/settings.h"
 #include "model/texte.h"
+#include "model/wechsel.h"
 #include "platform/core/files.h"
 #include "platform/core/services.h"
 
@@ -24,6 +25,11 @@ namespace {
 std::unique_ptr<TFileLock> projektSperre;  // on the folder sperrOrdner
 std::string sperrOrdner;
 bool projektBelegt = false;
+// The project had settings when it was opened: a page's scan may then carry another page
+// extension than page 1's, since the batch tools rewrite TIFF pages as PNG one by one.
+bool andereEndungen = false;
+
+const char* const kEndungen[] = {".png", ".tif", ".tiff"};
 
 // Takes the lock of the project folder unless this instance holds it already. True when it
 // was taken now: no one else works in the folder, nor did this instance before.
@@ -41,7 +47,6 @@ bool SperreProjekt(const std::string& ordner) {
 // "Seite1.tif", else "Seite1.tiff". When page 1 is missing from a project that has
 // settings, the first page file there is tells the extension, so the other pages open.
 std::string SeitenErweiterung(const std::string& ordner) {
-  static const char* const kEndungen[] = {".png", ".tif", ".tiff"};
   for (const char* e : kEndungen)
     if (PathExists(ordner + "Seite1" + e)) return ordner + "Seite1" + e;
   if (PathExists(ordner + "config.ini"))
@@ -81,9 +86,14 @@ int OeffneProjekt(const std::string& name) {
     return 0;
   }
   const std::string ordner = AppDataDir + name + "/";
-  std::string path = SeitenErweiterung(ordner);
-
-  if (SperreProjekt(ordner)) RaeumeTempDateienAuf(ordner);
+  const bool neuGesperrt = SperreProjekt(ordner);
+  // Only the instance that holds the project touches what a run left in its folder: a
+  // change of scans and settings interrupted midway is completed first, then what never
+  // got so far is removed.
+  if (projektSperre && projektSperre->status() == TFileLock::kLocked && VollendeWechsel(ordner))
+    RaeumeTempDateienAuf(ordner, neuGesperrt);
+  andereEndungen = PathExists(ordner + "config.ini");
+  const std::string path = SeitenErweiterung(ordner);
   if (projektBelegt)
     NotifyUser(BelegtText(name) +
                "\n\nHier gemachte Änderungen der Projekteinstellungen werden nicht gespeichert, "
@@ -122,39 +132,57 @@ void GibProjektSperreFrei() {
 
 namespace {
 
+// A scan name of the project's kind: "Seite" + a page number + ".png", ".tif" or ".tiff".
+bool IstSeitenName(const std::string& name) {
+  const size_t punkt = name.find('.');
+  if (name.rfind("Seite", 0) != 0 || punkt == std::string::npos || punkt == 5) return false;
+  const std::string nummer = name.substr(5, punkt - 5), endung = name.substr(punkt);
+  return nummer[0] != '0' &&
+         std::all_of(nummer.begin(), nummer.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+         (endung == ".png" || endung == ".tif" || endung == ".tiff");
+}
+
 // "." + a scan's name + ".neu.png": the file that the batch tools of earlier versions wrote
 // beside a scan before it replaced the scan, left behind when they were killed meanwhile.
-// Only for a scan name of the project's kind ("Seite" + number + ".png", ".tif" or ".tiff")
-// whose file is there.
+// Only for a scan name of the project's kind whose file is there.
 bool IstBeschnittRest(const std::string& ordner, const std::string& name) {
   static const std::string kVorn = ".Seite", kHinten = ".neu.png";
   if (name.size() <= kVorn.size() + kHinten.size() || name.compare(0, kVorn.size(), kVorn) != 0 ||
       name.compare(name.size() - kHinten.size(), kHinten.size(), kHinten) != 0)
     return false;
   const std::string scan = name.substr(1, name.size() - 1 - kHinten.size());
-  const size_t punkt = scan.find('.');
-  const std::string nummer = scan.substr(5, punkt == std::string::npos ? 0 : punkt - 5);
-  const std::string endung = punkt == std::string::npos ? "" : scan.substr(punkt);
-  return !nummer.empty() && nummer[0] != '0' &&
-         std::all_of(nummer.begin(), nummer.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-         (endung == ".png" || endung == ".tif" || endung == ".tiff") &&
-         FileKind(ordner + scan) == 1;
+  return IstSeitenName(scan) && FileKind(ordner + scan) == 1;
+}
+
+// The temporary file of an atomic save of one of the project's own files: "config.ini",
+// the change journal or a page's scan in the folder, a line picture in "part".
+bool IstEigeneTempDatei(const std::string& name, bool inPart) {
+  if (!IsAtomicSaveTempName(name)) return false;
+  const std::string datei = name.substr(0, name.size() - std::string(".tmpXXXXXX").size());
+  if (inPart) return datei.size() > 4 && datei.compare(datei.size() - 4, 4, ".png") == 0;
+  return datei == "config.ini" || datei == kWechselDatei || IstSeitenName(datei);
 }
 
 }  // namespace
 
-int RaeumeTempDateienAuf(const std::string& ordner) {
+int RaeumeTempDateienAuf(const std::string& ordner, bool auchSpeicherReste) {
   // A rewritten scan that was never finished: empty, or the beginning of a PNG.
   int entfernt = RemoveStaleFiles(
       ordner, [&ordner](const std::string& name) { return IstBeschnittRest(ordner, name); },
       "\x89PNG", 0);
-  for (const std::string& unter : {std::string(), std::string("part/")}) {
-    const std::string dir = ordner + unter;
+  // Temporary files of saves that never got renamed: only this program's own kind, a plain
+  // file of this user that no running save holds locked.
+  for (const bool inPart : {false, true})
+    entfernt += RemoveStaleFiles(
+        ordner + (inPart ? "part/" : ""),
+        [inPart](const std::string& name) { return IstEigeneTempDatei(name, inPart); }, "", 0);
+  // The saving thread's unfinished line pictures, which it does not lock: only when no save
+  // of this instance can be running into the folder.
+  if (auchSpeicherReste) {
+    const std::string dir = ordner + "part/";
     for (const std::string& name : ListDirectory(dir)) {
-      const bool saverTemp =
-          !unter.empty() && name.size() > 8 && name.compare(name.size() - 8, 8, ".png.tmp") == 0;
-      if ((saverTemp || IsAtomicSaveTempName(name)) && FileKind(dir + name) == 1 &&
-          RemoveFile(dir + name))
+      if (name.size() > 8 && name.compare(name.size() - 8, 8, ".png.tmp") == 0 &&
+          FileKind(dir + name) == 1 && RemoveFile(dir + name))
         ++entfernt;
     }
   }
@@ -218,5 +246,9 @@ void CreateAppDir() { MakeDirectory(UserAppDataDir() + Slash + "Tarnholt" + Slas
 }  // namespace ApiClass
 
 std::string ScanPfad(int seite) {
-  return ProjektPfad + SeitenPrefix + std::to_string(seite) + SeitenExt;
+  const std::string stamm = ProjektPfad + SeitenPrefix + std::to_string(seite);
+  if (!andereEndungen || PathExists(stamm + SeitenExt)) return stamm + SeitenExt;
+  for (const char* e : kEndungen)
+    if (e != SeitenExt && PathExists(stamm + e)) return stamm + e;
+  return stamm + SeitenExt;
 }

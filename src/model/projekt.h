@@ -15,7 +15,10 @@ int OeffneProjekt(const std::string& name);
 // ProjektIni, the line-ID tables, both line lists, AktZeilenID, then the view state.
 void ProjektReset();
 
-// The scan file of page n of the open project.
+// The scan file of page n of the open project: "Seite" + n + the project's page extension
+// (page 1's). In a project that had settings when it was opened, a page whose file is there
+// only with another page extension (".png", ".tif", ".tiff") is found under that one: the
+// batch tools rewrite TIFF pages as PNG one page at a time.
 std::string ScanPfad(int seite);
 // True for a name that OeffneProjekt may open (a single folder name inside the data folder).
 bool IstGueltigerProjektName(const std::string& name);
@@ -32,13 +35,15 @@ bool ProjektBelegt();
 std::string BelegtText(const std::string& name);
 // Lets go of the project folder's lock (tests; at exit the system drops it).
 void GibProjektSperreFrei();
-// Removes what an ended saving thread or settings write left behind in a project folder:
-// "part/*.png.tmp" and the temporary files of atomic saves ("<name>.tmpXXXXXX") there and
-// in "part", and the rewritten scans a killed batch tool of earlier versions left beside
-// their scans (".SeiteN.png.neu.png" for a scan "SeiteN.png", ".tif" or ".tiff" that is there;
-// an unlocked plain file of this user, empty or the start of a PNG). Returns how many files
-// were removed.
-int RaeumeTempDateienAuf(const std::string& ordner);
+// Removes what ended saves left behind in a project folder: the temporary files of atomic
+// saves of the project's own files ("config.ini", the change journal and the page scans
+// + ".tmpXXXXXX", and "part/*.png.tmpXXXXXX"), and the rewritten scans a killed batch tool
+// of earlier versions left beside their scans (".SeiteN.png.neu.png" for a scan "SeiteN.png",
+// ".tif" or ".tiff" that is there; empty or the start of a PNG): each only when it is a
+// plain file of this user that no running save holds locked. With `auchSpeicherReste` also
+// the saving thread's "part/*.png.tmp" (when no save of this instance can be running there).
+// Returns how many files were removed.
+int RaeumeTempDateienAuf(const std::string& ordner, bool auchSpeicherReste = true);
 
 // The program's folders as the platform names them (the start-up computes the same).
 namespace ApiClass {

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "model/globals.h"
+#include "model/projekt.h"
 #include "platform/core/files.h"
 #include "platform/core/ini.h"
 #include "platform/core/picture_header.h"
@@ -209,7 +210,9 @@ int ScanneVerzeichnis(int kind, std::vector<TScanEintrag>& liste) {
   std::vector<std::string> names;
   bool zip = false, unlesbar = false;
   if (kind == 2) {
-    names = ReadFiles(AppDataDir + ProjektName);
+    // The pages of the open project, and nothing else that lies in its folder.
+    for (int n = 1; n <= TSeitenInfo::MaxSeiten && n < TSeitenInfo::kSlots; ++n)
+      if (FileKind(ScanPfad(n)) == 1) names.push_back(ScanPfad(n));
   } else {
     path = RequestFilePath("Wähle ein Notenblatt aus", "Image Files:png,tif,tiff,zip", 0, DocsDir);
     if (path.empty()) return 0;
@@ -231,7 +234,7 @@ int ScanneVerzeichnis(int kind, std::vector<TScanEintrag>& liste) {
   }
   std::vector<std::string> bilder = FindeBilderFiles(names, "png,tif,tiff");
   // A folder lists in the file system's order; the user wants page 2 before page 10.
-  if (!zip)
+  if (!zip && kind != 2)
     std::stable_sort(bilder.begin(), bilder.end(), [](const std::string& a, const std::string& b) {
       return VergleicheNatuerlich(PathFileName(a), PathFileName(b)) < 0;
     });

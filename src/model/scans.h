@@ -17,7 +17,8 @@ struct TScanEintrag {
   std::string Ort;
 };
 
-// kind 2: the pictures of the open project's folder. Any other kind: asks for a scan (or a
+// kind 2: the scans of the open project's pages, page 1 first (ScanPfad; a page whose scan
+// is missing is left out), and nothing else of its folder. Any other kind: asks for a scan (or a
 // ZIP archive) and lists every picture of its folder (or of the archive). A folder's
 // pictures come in the order of VergleicheNatuerlich, an archive's in its own order; when
 // the user's pick holds none, a message says which kinds are read. Returns 0 when the file

@@ -73,13 +73,21 @@ void SaveMyIni() {
   SchreibeIni(*MainIni, AppDataDir + "main.ini");
   if (ProjektPfad.empty()) return;
   if (!projektIniDa) CreateMyIni();
+  AktualisiereProjektIni();
+  if (ProjektIniSchreibbar()) SchreibeIni(*ProjektIni, ProjektPfad + "config.ini");
+}
+
+void AktualisiereProjektIni() {
   ProjektIni->Set("general", "MaxSeiten", std::to_string(GespeicherteSeiten()));
   SpeichereKuerzenFelder(TSeitenInfo::KuerzenFeld, "KurzAlle", 0);
   ModelHooks::DocumentSaveToIni();
   for (int p = 1; p <= TSeitenInfo::MaxSeiten && p < TSeitenInfo::kSlots; ++p)
     if (TSeitenInfo::Seite[p]) TSeitenInfo::Seite[p]->SaveToIni();
-  // Not over settings that cannot be read, nor over those of another running instance.
-  if (!projektIniGesperrt && !ProjektBelegt()) SchreibeIni(*ProjektIni, ProjektPfad + "config.ini");
+}
+
+// Not over settings that cannot be read, nor over those of another running instance.
+bool ProjektIniSchreibbar() {
+  return projektIniDa && !ProjektPfad.empty() && !projektIniGesperrt && !ProjektBelegt();
 }
 
 void CreateMyIni() {

@@ -22,6 +22,12 @@ void ErstelleMainIni();
 // Writes "main.ini", and "config.ini" while a project is open, after rewriting every page
 // section from the page records. A file that cannot be written is reported once per run.
 void SaveMyIni();
+// The project document brought up to date from the records, as SaveMyIni writes it, without
+// writing it (for a caller that writes "config.ini" together with other files).
+void AktualisiereProjektIni();
+// True when "config.ini" of the open project is written: its document is loaded, the file
+// was readable, and no other running instance holds the project.
+bool ProjektIniSchreibbar();
 // A new project document for MaxSeiten pages, completed and written by SaveMyIni.
 void CreateMyIni();
 // Loads the open project's "config.ini" into the records and lines (created when missing;

@@ -148,6 +148,8 @@ std::string NichtGeaendert(const std::string& ort, const TScanErgebnis& r) {
   if (IstZip(ort)) return "   (nicht geändert: Seite liegt in einem ZIP-Archiv)";
   if (r.Graustufen) return "   (nicht geändert: Graustufen-Bild)";
   if (r.Belegt) return "   (nicht geändert: Projekt ist in einem anderen Velmora geöffnet)";
+  if (r.EinstellungenGesperrt)
+    return "   (nicht geändert: Die Projekteinstellungen können nicht gelesen werden)";
   if (r.Fehler) return "   (nicht gespeichert. " + SpeicherGrund(ort, r.Fehler) + ")";
   return "   (nicht geändert)";
 }
@@ -213,6 +215,7 @@ bool AlleScans(const std::string& wasNichtGeht, Werkzeug werkzeug, Zeile ergebni
     WaitSystemEvent();
   }
   SetGadgetText(ButtonOK, "Ende");
+  std::reverse(nichtGespeichert.begin(), nichtGespeichert.end());  // in page order
   MeldeNichtGespeichert(nichtGespeichert);
   return true;
 }

@@ -397,6 +397,9 @@ TEST(RahmenEchteSeiten, SaltAndPepperScanIsCleanedAndRewrittenAsPng) {
   if (!std::filesystem::exists(scan)) GTEST_SKIP() << "no scans";
   testimg::TempDir dir;
   std::filesystem::copy_file(scan, dir.Path() / "Seite1.tif");
+  // As a project's page is made: writable, whatever the scan it was copied from.
+  std::filesystem::permissions(dir.Path() / "Seite1.tif", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
   const Tools::TScanErgebnis r = Tools::Bearbeite(dir.Str() + "Seite1.tif");
   EXPECT_TRUE(r.Geschrieben);
   EXPECT_GT(r.Wert, 100) << "the noise of the degraded scan";

@@ -68,12 +68,24 @@ TEST_F(ProjektTest, PageCountingTable) {
       {"no first page", {"Seite2.png", "notes.txt"}, ".tiff", 0},
       {"png wins over tif", {"Seite1.png", "Seite1.tif", "Seite2.tif"}, ".png", 1},
       {"a folder counts", {"Seite1.png", "Seite2.png/x"}, ".png", 2},
+      // With settings, a page found under another page extension: a batch tool rewrote it.
+      {"tif pages rewritten as png",
+       {"config.ini", "Seite1.tif", "Seite2.png", "Seite3.tif", "Seite4.png"},
+       ".tif",
+       4},
+      {"png page 1 before tiff pages",
+       {"config.ini", "Seite1.png", "Seite2.tiff", "Seite3.tif"},
+       ".png",
+       3},
+      {"still ends at a gap", {"config.ini", "Seite1.tif", "Seite2.png", "Seite4.png"}, ".tif", 2},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string name = "P" + std::to_string(++n);
-    for (const std::string& f : c.files) WriteBytes(AppDataDir + name + "/" + f, "abc");
+    for (const std::string& f : c.files)
+      WriteBytes(AppDataDir + name + "/" + f,
+                 f == "config.ini" ? "[general]\nVersion=1.0\n" : "abc");
     ASSERT_EQ(OeffneProjekt(name), 1);
     EXPECT_EQ(SeitenExt, c.ext);
     EXPECT_EQ(TSeitenInfo::MaxSeiten, c.pages);
@@ -182,6 +194,7 @@ TEST_F(ProjektTest, ACountRaisedByHandIsHeldToThePagesThereAre) {
 TEST_F(ProjektTest, ASecondInstanceIsToldAndWritesNoSettings) {
   const std::string dir = MakeProject("Duett", 2);
   WriteBytes(dir + "part/zeile1A.png.tmp", "halb");
+  WriteBytes(dir + "config.ini.tmpAb12Cd", "halb");
   const pid_t andere = ZweiteInstanz(dir + kSperrDatei);
   ASSERT_GT(andere, 0);
   WriteBytes(dir + "config.ini", "[general]\nMaxSeiten=2\nVersion=1.0\n[Seite1]\nHoch=7\n");
@@ -198,6 +211,7 @@ TEST_F(ProjektTest, ASecondInstanceIsToldAndWritesNoSettings) {
   EXPECT_EQ(ReadBytes(dir + "config.ini"), vorher);
   EXPECT_TRUE(std::filesystem::exists(AppDataDir + "main.ini"));
   EXPECT_EQ(ReadBytes(dir + "part/zeile1A.png.tmp"), "halb") << "the other may be writing it";
+  EXPECT_EQ(ReadBytes(dir + "config.ini.tmpAb12Cd"), "halb");
   EXPECT_EQ(Dialoge("Notify").size(), 1u) << "not reported as a failed write";
 
   // The other instance ends (killed here): the next opening holds the project.
@@ -207,6 +221,7 @@ TEST_F(ProjektTest, ASecondInstanceIsToldAndWritesNoSettings) {
   EXPECT_FALSE(ProjektBelegt());
   EXPECT_TRUE(Dialoge("Notify").empty());
   EXPECT_FALSE(std::filesystem::exists(dir + "part/zeile1A.png.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "config.ini.tmpAb12Cd"));
   TSeitenInfo::Seite[1]->Hoch = 99;
   SaveMyIni();
   EXPECT_EQ(ProjektIni->Get("Seite1", "Hoch"), "99");
@@ -223,13 +238,25 @@ TEST_F(ProjektTest, StaleTemporaryFilesAreRemovedWhenTheProjectOpens) {
   const std::vector<std::string> weg = {"part/zeile1A.png.tmp", "part/kurz2B.png.tmp",
                                         "config.ini.tmpAb12Z9", "Seite2.png.tmpQ1w2E3",
                                         "part/klein1A.png.tmpxY7z0a"};
-  const std::vector<std::string> bleibt = {"part/zeile1A.png",    "notes.tmp",  "Seite1.png.tmp",
-                                           "config.ini.tmp12345", "part/a.tmp", "part/x.png.tmp/y"};
+  // Only the temporary files of the project's own saves go: not what merely has such a name.
+  const std::vector<std::string> bleibt = {
+      "part/zeile1A.png",     "notes.tmp",           "Seite1.png.tmp",
+      "config.ini.tmp12345",  "part/a.tmp",          "part/x.png.tmp/y",
+      "Notiz.txt.tmpAb12Cd",  "Bild.png.tmpAb12Cd",  "Seite01.png.tmpAb12Cd",
+      "Seite2.jpg.tmpAb12Cd", "part/a.txt.tmpAb12Cd"};
   for (const std::string& f : weg) WriteBytes(dir + f, "x");
   for (const std::string& f : bleibt) WriteBytes(dir + f, "x");
+  // Nor a link of that name, nor the file of a save that is still running (it holds the lock).
+  std::filesystem::create_symlink(dir + "Notiz.txt.tmpAb12Cd", dir + "Seite3.png.tmpLnK123");
+  WriteBytes(dir + "config.ini.tmpLauf12", "x");
+  const pid_t laeuft = ZweiteInstanz(dir + "config.ini.tmpLauf12");
+  ASSERT_GT(laeuft, 0);
   ASSERT_EQ(OeffneProjekt("Rest"), 1);
+  BeendeZweiteInstanz(laeuft);
   for (const std::string& f : weg) EXPECT_FALSE(std::filesystem::exists(dir + f)) << f;
   for (const std::string& f : bleibt) EXPECT_TRUE(std::filesystem::exists(dir + f)) << f;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + "Seite3.png.tmpLnK123"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "config.ini.tmpLauf12"));
 }
 
 // A batch tool killed while it rewrote a scan left the new scan, unfinished, beside the old

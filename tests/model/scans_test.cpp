@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "fixtures/scan_dateien.h"
+#include "model/projekt.h"
 #include "model_fixture.h"
 #include "platform/core/files.h"
 #include "platform/core/stream.h"
@@ -106,9 +107,10 @@ TEST_F(ScansTest, UnreadableZipGivesAMessageAndNoCrash) {
 
 TEST_F(ScansTest, KindTwoListsTheOpenProjectsPages) {
   const std::string dir = MakeProject("Offen", 2, ".tif");
-  WriteBytes(dir + "config.ini", "[general]\n");
+  WriteBytes(dir + "config.ini", "[general]\nVersion=1.0\n");
   std::filesystem::create_directories(dir + "part");
-  ProjektName = "Offen";
+  ASSERT_EQ(OeffneProjekt("Offen"), 1);
+  services().calls.clear();
   std::vector<Tools::TScanEintrag> list;
   ASSERT_EQ(Tools::ScanneVerzeichnis(2, list), 1);
   std::vector<std::string> texts = Texts(list);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,7 +28,9 @@
 #include "model/globals.h"
 #include "model/projekt.h"
 #include "model/records.h"
+#include "model/settings.h"
 #include "model/texte.h"
+#include "model/wechsel.h"
 #include "pdf/pdf_datei.h"
 #include "platform/core/files.h"
 #include "platform/core/picture_header.h"
@@ -947,6 +950,8 @@ TEST_F(Assistent, ScansThatCannotBeWrittenAreNamedWithTheReason) {
               0u);
     EXPECT_NE(Meldungen()[0].find("Seite1.png\n" + grund), std::string::npos) << Meldungen()[0];
     EXPECT_NE(Meldungen()[0].find("Seite2.png\n" + grund), std::string::npos) << Meldungen()[0];
+    EXPECT_LT(Meldungen()[0].find("Seite1.png"), Meldungen()[0].find("Seite2.png"))
+        << "in page order";
     EXPECT_TRUE(Lies(ordner + "Seite1.png") == a);
     EXPECT_TRUE(Lies(ordner + "Seite2.png") == b);
     EXPECT_EQ(GadgetText(Tools::ButtonOK), "Ende");
@@ -1234,3 +1239,254 @@ TEST_F(Assistent, RoughCropNamesThePagesWhosePositionsCouldNotFollow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page without any content: the rough crop finds nothing to cut and leaves it alone.
+PixmapPtr LeereSeite() {
+  PixmapPtr seite = TPixmap::Make(300, 400);
+  seite->ClearPixels(0xFFFFFFFFu);
+  return seite;
+}
+
+// A project folder made by hand from the given scans, opened, with settings of its own on
+// every page: a trim inside the frame the crop keeps and one cleaning rectangle.
+void ProjektMitEinstellungen(const std::string& name,
+                             const std::vector<std::pair<std::string, PixmapPtr>>& seiten) {
+  const std::string ordner = AppDataDir + name + "/";
+  fs::create_directories(ordner + "part");
+  for (const auto& [datei, bild] : seiten)
+    Schreibe(ordner + datei, PathExtension(datei) == "png" ? fixtures::PngBytes(*bild)
+                                                           : fixtures::TiffBytes(*bild));
+  ASSERT_EQ(OeffneProjekt(name), 1);
+  ASSERT_EQ(TSeitenInfo::MaxSeiten, int(seiten.size()));
+  for (int p = 1; p <= TSeitenInfo::MaxSeiten; ++p) {
+    TSeitenInfo& s = *TSeitenInfo::Seite[size_t(p)];
+    const PixmapPtr& bild = seiten[size_t(p - 1)].second;
+    const auto r = Tools::FindeRahmen(reinterpret_cast<const uint32_t*>(bild->pixels), bild->width,
+                                      bild->height);
+    if (r[2] > 60 && r[3] > 60) s.MainRect->Set(r[0] + 20 + p, r[1] + 20, r[2] - 40 - p, r[3] - 40);
+    s.SchwarzPunkt = 10 + p;
+    s.ClearRects->push_back(std::to_string(r[0] + 50) + ",300,40," + std::to_string(30 + p));
+  }
+  SaveMyIni();
+}
+
+// What belongs together for page p as it is on disk: its scan and its settings.
+std::pair<std::string, std::string> ScanUndEinstellungen(int p) {
+  const std::string sektion = "Seite" + std::to_string(p);
+  return {Lies(ScanPfad(p)), ProjektIni->Get(sektion, "MainRect") + " " +
+                                 ProjektIni->Get(sektion, "Clear1") + " " +
+                                 ProjektIni->Get(sektion, "SchwarzPunkt")};
+}
+
+std::vector<std::string> NichtGeschlossen(const std::string& ordner) {
+  std::vector<std::string> reste;
+  for (const auto& e : fs::directory_iterator(ordner)) {
+    const std::string name = e.path().filename().string();
+    if (name.find(".tmp") != std::string::npos || name == kWechselDatei) reste.push_back(name);
+  }
+  return reste;
+}
+
+}  // namespace
+
+// A TIFF project whose pages are not all rewritten (page 1 has nothing to crop, page 4 is
+// read-only) keeps every page, each with its own settings, and calls none missing; so
+// after the pixel-error removal and when opened anew. The read-only scan stays as it is and
+// is named with its reason.
+TEST_F(Assistent, ATiffProjectKeepsEveryPageWhicheverPagesAreRewritten) {
+  ProjektMitEinstellungen("Tiff", {{"Seite1.tif", LeereSeite()},
+                                   {"Seite2.tif", GepolsterteSeite(80)},
+                                   {"Seite3.tif", GepolsterteSeite(81)},
+                                   {"Seite4.tif", GepolsterteSeite(82)}});
+  const std::string ordner = AppDataDir + "Tiff/";
+  const std::string vier = Lies(ordner + "Seite4.tif");
+  fs::permissions(ordner + "Seite4.tif",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string grund = "Grund: Keine Schreibrechte für die Datei oder ihren Ordner.";
+  for (const int modus : {3, 2}) {
+    SCOPED_TRACE(modus);
+    Tools::Show(modus);
+    ASSERT_EQ(CountGadgetItems(Tools::ComboFolder), 4);
+    dienste().calls.clear();
+    Klick(Tools::ButtonOK);
+    const auto zeilen = Eintraege(Tools::ComboTarget);
+    ASSERT_EQ(zeilen.size(), 4u);
+    EXPECT_EQ(zeilen[0], "Seite4.tif   (nicht gespeichert. " + grund + ")");
+    if (modus == 3) {
+      EXPECT_EQ(zeilen[3], "Seite1.tif   (nicht geändert)");
+    }
+    EXPECT_EQ(Meldungen(), std::vector<std::string>{"Diese Bilder konnten nicht gespeichert "
+                                                    "werden und sind unverändert:\n\nSeite4.tif\n" +
+                                                    grund});
+    for (const bool neuGeoeffnet : {false, true}) {
+      if (neuGeoeffnet) {  // as the next start of the program does
+        GibProjektSperreFrei();
+        dienste().calls.clear();
+        ASSERT_EQ(OeffneProjekt("Tiff"), 1);
+        EXPECT_TRUE(Meldungen().empty());
+      }
+      ASSERT_EQ(ProjektName, "Tiff");
+      ASSERT_EQ(TSeitenInfo::MaxSeiten, 4);
+      EXPECT_EQ(OriginalBytes, int64_t(fs::file_size(ScanPfad(1)) + fs::file_size(ScanPfad(2)) +
+                                       fs::file_size(ScanPfad(3)) + fs::file_size(ScanPfad(4))));
+      for (int p = 1; p <= 4; ++p) {
+        // Page 1 is white: rewritten by the pixel-error removal, left by the crop.
+        const bool tif = p == 4 || (p == 1 && modus == 3);
+        EXPECT_EQ(PathFileName(ScanPfad(p)), "Seite" + std::to_string(p) + (tif ? ".tif" : ".png"));
+        EXPECT_EQ(TSeitenInfo::Seite[size_t(p)]->SchwarzPunkt, 10 + p);
+        EXPECT_EQ(TSeitenInfo::Seite[size_t(p)]->ScanFehlt, 0);
+      }
+    }
+    EXPECT_FALSE(fs::exists(ordner + "Seite2.tif"));
+    EXPECT_TRUE(Lies(ordner + "Seite4.tif") == vier);
+    EXPECT_EQ(fs::status(ordner + "Seite4.tif").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_TRUE(NichtGeschlossen(ordner).empty());
+  }
+}
+
+// Either batch tool killed after any of its steps on the disk (here: the project folder as
+// it is at that moment, copied): when that folder is opened, every page's scan and settings
+// are both as before or both as after, no page is missing and nothing of the run is left.
+TEST_F(Assistent, KilledAtAnyStepEveryPageKeepsItsScanWithItsSettings) {
+  const struct {
+    const char* endung;
+    bool (*werkzeug)();
+  } laeufe[] = {{".tif", Tools::AlleBilderBeschneiden},
+                {".png", Tools::AlleBilderBeschneiden},
+                {".tif", Tools::AllePixelEntfernen}};
+  for (size_t lauf = 0; lauf < std::size(laeufe); ++lauf) {
+    const auto& [endung, werkzeug] = laeufe[lauf];
+    const std::string name = "Kill" + std::to_string(lauf);
+    SCOPED_TRACE(name + endung);
+    ProjektMitEinstellungen(name, {{std::string("Seite1") + endung, GepolsterteSeite(90)},
+                                   {std::string("Seite2") + endung, GepolsterteSeite(91)},
+                                   {std::string("Seite3") + endung, GepolsterteSeite(92)}});
+    const std::string ordner = AppDataDir + name + "/";
+    std::vector<std::pair<std::string, std::string>> vorher;
+    for (int p = 1; p <= 3; ++p) vorher.push_back(ScanUndEinstellungen(p));
+
+    std::vector<std::string> stand;  // the copied folders, named by the step just made
+    {
+      struct HakenZurueck {
+        ~HakenZurueck() { NachDateiSchritt = nullptr; }
+      } zurueck;
+      NachDateiSchritt = [&](const std::string& schritt) {
+        const std::string kopie = name + "-" + std::to_string(stand.size());
+        fs::copy(ordner, AppDataDir + kopie, fs::copy_options::recursive);
+        stand.push_back(kopie + " nach " + schritt);
+      };
+      Tools::Show(werkzeug == Tools::AlleBilderBeschneiden ? 3 : 2);
+      ASSERT_TRUE(werkzeug());
+    }
+    ASSERT_GE(stand.size(), 9u);  // a few steps a page at the least
+    ASSERT_EQ(OeffneProjekt(name), 1);
+    std::vector<std::pair<std::string, std::string>> nachher;
+    for (int p = 1; p <= 3; ++p) {
+      nachher.push_back(ScanUndEinstellungen(p));
+      EXPECT_NE(nachher.back(), vorher[size_t(p - 1)]);
+    }
+
+    int gemischt = 0;  // states with pages before and after the crop
+    for (const std::string& s : stand) {
+      SCOPED_TRACE(s);
+      dienste().calls.clear();
+      ASSERT_EQ(OeffneProjekt(s.substr(0, s.find(' '))), 1);
+      EXPECT_TRUE(Meldungen().empty());
+      ASSERT_EQ(TSeitenInfo::MaxSeiten, 3);
+      int neu = 0;
+      for (int p = 1; p <= 3; ++p) {
+        const auto paar = ScanUndEinstellungen(p);
+        neu += paar == nachher[size_t(p - 1)];
+        EXPECT_TRUE(paar == vorher[size_t(p - 1)] || paar == nachher[size_t(p - 1)]) << p;
+      }
+      gemischt += neu > 0 && neu < 3;
+      EXPECT_EQ(NichtGeschlossen(ProjektPfad), std::vector<std::string>{});
+    }
+    EXPECT_GT(gemischt, 0);
+  }
+}
+
+// The batch tools work on the project's pages alone: a hidden link that looks like a
+// rewritten scan, a hidden picture and a picture of the user's own in the project folder are
+// neither listed, read nor written, and no reason to refuse.
+TEST_F(Assistent, BatchToolsTouchThePagesOfTheProjectOnly) {
+  OffenesProjekt("Eigen", {fixtures::PngBytes(*GepolsterteSeite(95)),
+                           fixtures::PngBytes(*GepolsterteSeite(96))});
+  const std::string ordner = AppDataDir + "Eigen/";
+  const std::string bild = fixtures::PngBytes(*GepolsterteSeite(97));
+  Schreibe(ordner + "notiz.txt", "meine Notizen");
+  fs::create_symlink(ordner + "notiz.txt", ordner + ".Seite2.png.neu.png");
+  Schreibe(ordner + ".privat.png", bild);
+  Schreibe(ordner + "Titelblatt.png", bild);
+  Schreibe(ordner + "Seite2.tif", bild);  // beside page 2's scan, no page of its own
+  ASSERT_EQ(OeffneProjekt("Eigen"), 1);
+  for (const int modus : {3, 2}) {
+    SCOPED_TRACE(modus);
+    Tools::Show(modus);
+    EXPECT_EQ(Eintraege(Tools::ComboFolder),
+              (std::vector<std::string>{"Seite1.png", "Seite2.png"}));
+    dienste().calls.clear();
+    Klick(Tools::ButtonOK);
+    EXPECT_TRUE(Meldungen().empty());
+    const auto zeilen = Eintraege(Tools::ComboTarget);
+    ASSERT_EQ(zeilen.size(), 2u);
+    for (const std::string& z : zeilen) EXPECT_NE(z.find("   (ca "), std::string::npos) << z;
+    EXPECT_TRUE(fs::is_symlink(ordner + ".Seite2.png.neu.png"));
+    EXPECT_EQ(Lies(ordner + "notiz.txt"), "meine Notizen");
+    for (const char* datei : {".privat.png", "Titelblatt.png", "Seite2.tif"})
+      EXPECT_TRUE(Lies(ordner + datei) == bild) << datei;
+  }
+}
+
+// While the project's settings file cannot be read, a crop could not move the page's
+// positions in it: the page's scan is left as it is and the line says why.
+TEST_F(Assistent, RoughCropLeavesThePagesWhileTheSettingsCannotBeRead) {
+  const std::string bytes = fixtures::PngBytes(*GepolsterteSeite(98));
+  fs::create_directories(AppDataDir + "Gesperrt/config.ini");  // a folder: it cannot be read
+  OffenesProjekt("Gesperrt", {bytes});
+  ASSERT_TRUE(ProjektIniGesperrt());
+  Tools::Show(3);
+  dienste().calls.clear();
+  EXPECT_TRUE(Tools::AlleBilderBeschneiden());
+  EXPECT_EQ(Eintraege(Tools::ComboTarget),
+            std::vector<std::string>{
+                "Seite1.png   (nicht geändert: Die Projekteinstellungen können nicht gelesen "
+                "werden)"});
+  EXPECT_TRUE(Lies(AppDataDir + "Gesperrt/Seite1.png") == bytes);
+  EXPECT_TRUE(Meldungen().empty());
+}
+
+// The disk fills up after the new scan was written, while the settings that follow it are:
+// nothing changes, on the disk or in the open project, so the next save writes the page's
+// old positions beside its old scan.
+TEST_F(Assistent, ACropThatCannotWriteItsSettingsLeavesThePageAsItWas) {
+  ProjektMitEinstellungen("Halb", {{"Seite1.png", GepolsterteSeite(99)}});
+  const std::string ordner = AppDataDir + "Halb/";
+  const std::string scan = Lies(ordner + "Seite1.png"), ini = Lies(ordner + "config.ini");
+  const TRect trim = *TSeitenInfo::Seite[1]->MainRect;
+  const std::vector<std::string> rechtecke = *TSeitenInfo::Seite[1]->ClearRects;
+  {
+    std::optional<fixtures::VollePlatte> voll;
+    struct HakenZurueck {
+      ~HakenZurueck() { NachDateiSchritt = nullptr; }
+    } zurueck;
+    NachDateiSchritt = [&](const std::string& schritt) {
+      if (schritt == "scan") voll.emplace();
+    };
+    Tools::Show(3);
+    EXPECT_TRUE(Tools::AlleBilderBeschneiden());
+  }
+  EXPECT_EQ(
+      Eintraege(Tools::ComboTarget),
+      std::vector<std::string>{"Seite1.png   (nicht gespeichert. " + SchreibGrund(EFBIG) + ")"});
+  const TSeitenInfo& s = *TSeitenInfo::Seite[1];
+  EXPECT_EQ(s.MainRect->ToCSV(), trim.ToCSV());
+  EXPECT_EQ(*s.ClearRects, rechtecke);
+  SaveMyIni();
+  EXPECT_TRUE(Lies(ordner + "Seite1.png") == scan);
+  EXPECT_EQ(Lies(ordner + "config.ini"), ini);
+  EXPECT_TRUE(NichtGeschlossen(ordner).empty());
+}

@@ -215,6 +215,13 @@ int64_t FileTimestamp(const std::string& path, int kind) {
   }
 }
 
+int FileWriteRefused(const std::string& path) {
+  struct stat st;
+  if (!StatPath(path, st)) return errno ? errno : ENOENT;
+  if ((st.st_mode & S_IWUSR) == 0) return EACCES;
+  return ::access(NormalizePath(path).c_str(), W_OK) == 0 ? 0 : (errno ? errno : EACCES);
+}
+
 int MakeDirectory(const std::string& path, int recurse) {
   const std::string p = NormalizePath(path);
   if (p.empty()) return 0;
@@ -283,47 +290,88 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
   return true;
 }
 
-// Writes a file through a temporary file in the same folder, which `fill` writes and which
-// is renamed into place only when every write succeeded; otherwise it is removed. The
-// temporary file stays locked until then (through a second descriptor, as the first is closed
-// before the rename to learn of late write errors), so it is never taken for a leftover.
-// Without `replace` the rename never replaces a file that is there. On failure errno tells
-// the first step's reason.
+}  // namespace
+
+bool WriteAllBytes(int fd, std::string_view bytes) {
+  return WriteAll(fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+TLockedTempFile::TLockedTempFile(const std::string& target, const std::function<bool(int fd)>& fill,
+                                 const std::string& modeFrom) {
+  const std::string ziel = NormalizePath(target);
+  if (ziel.empty() || FileKind(ziel) == 2) {
+    error_ = EISDIR;
+    return;
+  }
+  std::string tmpl = ziel + ".tmpXXXXXX";
+  const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);  // no program started meanwhile keeps it
+  if (fd < 0) {
+    error_ = errno ? errno : EIO;
+    return;
+  }
+  path_ = tmpl;
+  ::flock(fd, LOCK_EX);  // a cleaner holds it only while it looks at the file
+  lock_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  // Keep the permissions of the file replaced; a new file gets the usual ones.
+  struct stat st;
+  const std::string vorbild = modeFrom.empty() ? ziel : NormalizePath(modeFrom);
+  ::fchmod(fd, StatPath(vorbild, st) ? (st.st_mode & 07777) : 0644);
+  errno = 0;
+  bool ok = fill(fd);
+  error_ = ok ? 0 : (errno ? errno : EIO);
+  const auto schritt = [&](bool gelungen) {
+    if (!gelungen && ok) ok = false, error_ = errno ? errno : EIO;
+  };
+  // Closed before the rename to learn of late write errors; the lock stays with lock_.
+  if (ok) schritt(::fsync(fd) == 0);
+  schritt(::close(fd) == 0);
+  if (!ok) Discard();
+}
+
+TLockedTempFile::~TLockedTempFile() {
+  Discard();
+  if (lock_ >= 0) ::close(lock_);
+}
+
+void TLockedTempFile::Discard() {
+  if (!path_.empty()) ::unlink(path_.c_str());
+  path_.clear();
+}
+
+int SyncDirectory(const std::string& dir) {
+  const int fd = ::open(NormalizePath(dir.empty() ? std::string(".") : dir).c_str(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const bool ok = ::fsync(fd) == 0;
+  const int fehler = errno;
+  ::close(fd);
+  errno = fehler;
+  return ok ? 1 : 0;
+}
+
+namespace {
+
+// Writes a file through a locked temporary file in the same folder (TLockedTempFile), which
+// is renamed into place only when every write succeeded; otherwise it is removed. Without
+// `replace` the rename never replaces a file that is there. On failure errno tells the first
+// step's reason.
 template <typename Fill>
 int WriteAtomic(const std::string& path, Fill fill, bool replace = true) {
   const std::string target = NormalizePath(path);
-  if (target.empty() || FileKind(target) == 2) {
-    errno = EISDIR;
+  TLockedTempFile temp(target, fill);
+  if (!temp.ok()) {
+    errno = temp.error();
     return 0;
   }
-  std::string tmpl = target + ".tmpXXXXXX";
-  const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);  // no program started meanwhile keeps it
-  if (fd < 0) return 0;
-  ::flock(fd, LOCK_EX);  // a cleaner holds it only while it looks at the file
-  const int sperre = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  // Keep the permissions of the file replaced; a new file gets the usual ones.
-  struct stat st;
-  ::fchmod(fd, StatPath(target, st) ? (st.st_mode & 07777) : 0644);
-  errno = 0;
-  bool ok = fill(fd);
-  int fehler = ok ? 0 : (errno ? errno : EIO);
-  const auto schritt = [&](bool gelungen) {
-    if (!gelungen && ok) ok = false, fehler = errno;
-  };
-  if (ok) schritt(::fsync(fd) == 0);
-  schritt(::close(fd) == 0);
-  const auto benenne = [&] {
-    if (replace) return ::rename(tmpl.c_str(), target.c_str()) == 0;
-    if (RenamePath(tmpl, target) == 1) return true;
-    const int grund = errno;
-    errno = FileKind(target) != 0 ? EEXIST : grund;
-    return false;
-  };
-  if (ok) schritt(benenne());
-  if (!ok) ::unlink(tmpl.c_str());
-  if (sperre >= 0) ::close(sperre);
-  if (!ok) errno = fehler;
-  return ok ? 1 : 0;
+  if (replace ? ::rename(temp.path().c_str(), target.c_str()) == 0
+              : RenamePath(temp.path(), target) == 1) {
+    temp.Keep();
+    return 1;
+  }
+  const int grund = errno;
+  temp.Discard();
+  errno = !replace && FileKind(target) != 0 ? EEXIST : grund;
+  return 0;
 }
 
 }  // namespace

@@ -31,6 +31,10 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 std::optional<FileStamp> FileStampOf(const std::string& path);  // nullopt unless a plain file
+// 0 when this user may replace the file at path; else why not, as an errno value: EACCES
+// for a file whose owner may not write it (made read-only, which counts for root too, whom
+// the system would let write it) or that the system does not let this user write.
+int FileWriteRefused(const std::string& path);
 int MakeDirectory(const std::string& path, int recurse = 0);    // 1 when it exists afterwards
 int RemoveDirectory(const std::string& path, int recurse = 0);  // 1 when it is gone
 int RemoveFile(const std::string& path);                        // 1 when it is gone
@@ -61,6 +65,34 @@ int SaveFileAtomic(const std::string& path, const std::string& bytes);
 int SaveFileAtomicPieces(const std::string& path,
                          const std::function<bool(std::string_view&)>& nextPiece,
                          bool replace = true);
+// The first half of such a save, for callers that rename several files together: a
+// temporary file beside `target` (target + ".tmp" + 6 letters or digits, locked for as long as
+// the object lives), which `fill` writes through its descriptor and which is then synced to
+// the disk. It takes the permissions of `modeFrom` (the target when empty; 0644 when neither
+// is there). ok() false: nothing is left and error() tells why. The file is removed when the
+// object goes, unless Keep() was called once it was renamed into place.
+class TLockedTempFile {
+ public:
+  TLockedTempFile(const std::string& target, const std::function<bool(int fd)>& fill,
+                  const std::string& modeFrom = {});
+  ~TLockedTempFile();
+  TLockedTempFile(const TLockedTempFile&) = delete;
+  TLockedTempFile& operator=(const TLockedTempFile&) = delete;
+  bool ok() const { return !path_.empty(); }
+  int error() const { return error_; }
+  const std::string& path() const { return path_; }
+  void Keep() { path_.clear(); }
+  void Discard();  // removes the file now
+
+ private:
+  std::string path_;
+  int lock_ = -1;
+  int error_ = 0;
+};
+// Writes all bytes to a descriptor (a TLockedTempFile's `fill`); false with errno on failure.
+bool WriteAllBytes(int fd, std::string_view bytes);
+// Syncs a folder, so that the renames and removals made in it are on the disk. 1 on success.
+int SyncDirectory(const std::string& dir);
 // The temporary file of such a save is named path + ".tmp" + 6 letters or digits, and the
 // save holds an advisory lock on it until it is renamed or removed. True for such a name of a
 // file whose own name ends in `suffix` (and has something before it).

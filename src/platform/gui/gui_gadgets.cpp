@@ -556,6 +556,10 @@ TGadget* CreateListBox(int x, int y, int width, int height, TGadget* group, int 
   auto* l = new ListBox(g, ParentWidget(parent));
   l->setSelectionMode(QAbstractItemView::SingleSelection);
   l->setFocusPolicy(Qt::StrongFocus);
+  l->setWordWrap(true);
+  l->setTextElideMode(Qt::ElideNone);
+  l->setResizeMode(QListView::Adjust);
+  l->setSpacing(2);
   QObject::connect(l, &QListWidget::itemSelectionChanged, l, [g] {
     if (!g->dead && !g->fromProgram) Emit(GadgetSelect, g);
   });

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QListWidget>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWindow>
 #include <csignal>
@@ -691,6 +693,26 @@ TEST_F(GuiTest, EveryGadgetThatReportsActionsTakesTheFocusWhenClicked) {
     QTest::mouseClick(c.target, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(ActiveGadget(), c.gadget) << c.what;
   }
+}
+
+// A line longer than its list is wrapped at its blanks, so that all of it can be read in the
+// window without scrolling sideways.
+TEST_F(GuiTest, ListBoxWrapsALongLineSoAllOfItShows) {
+  TGadget* list = CreateListBox(10, 10, 270, 230, window_);
+  const std::string lang =
+      "Seite4.png   (nicht gespeichert. Grund: Keine Schreibrechte für die Datei oder ihren "
+      "Ordner.)";
+  AddGadgetItem(list, "Seite3.png   (ca 23% verkleinert)", "");
+  AddGadgetItem(list, lang, "");
+  ShowGadget(window_);
+  QApplication::processEvents();
+  auto* l = static_cast<QListWidget*>(W(list));
+  const QRect kurz = l->visualItemRect(l->item(0)), ganz = l->visualItemRect(l->item(1));
+  EXPECT_LE(ganz.right(), l->viewport()->width());
+  EXPECT_GE(ganz.height(), 2 * l->fontMetrics().height()) << "on two lines or more";
+  EXPECT_LT(kurz.height(), 2 * l->fontMetrics().height()) << "a short line stays one line";
+  EXPECT_EQ(l->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(GadgetItemText(list, 1), lang);
 }
 
 }  // namespace
