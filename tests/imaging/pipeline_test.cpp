@@ -49,6 +49,7 @@ class Pipeline : public ::testing::Test {
     TSeitenInfo::Seite[1] = nullptr;
     ArbeitsBild = AnzeigeBild = nullptr;
     CutLinesStep = nullptr;
+    PictureMemoryRefused = nullptr;  // a test that set it may have ended early
     ProjektPfad = SeitenPrefix = SeitenExt = "";
   }
 

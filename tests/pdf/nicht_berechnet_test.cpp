@@ -66,6 +66,7 @@ class NichtBerechnet : public ::testing::Test {
 
   void TearDown() override {
     StoppeSpeicherThread();
+    PictureMemoryRefused = nullptr;  // a test that set it may have ended early
     LeereSpeicherListe();
     VergissVorschauBericht();
     VorschauSeite = VorschauBusy = GanzesProjekt = 0;
