@@ -62,7 +62,7 @@ std::string BerichtText(const std::vector<SeitenFehler>& fehler, const std::stri
   if (fehler.size() > kZeilen)
     text += "\n... und " + std::to_string(fehler.size() - kZeilen) + " weitere Seiten.";
   if (!fehler.empty() && !rat.empty()) text += "\n" + rat;
-  if (const std::vector<std::string> ordner = UngemeldeteSpeicherFehler(); !ordner.empty()) {
+  if (const std::vector<TOrdnerFehler> ordner = UngemeldeteSpeicherFehler(); !ordner.empty()) {
     if (!text.empty()) text += "\n\n";
     text += SpeicherFehlerText(ordner);
   }
