@@ -7,7 +7,6 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
-#include <new>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -48,16 +47,10 @@ bool Schreibbar(const TSaving& job) {
   return job.Pixmap && job.Pixmap->width > 1 && job.Pixmap->height > 1;
 }
 
-// A job dropped since it was taken (a project was opened) is not compressed in vain. Memory
-// running out leaves the bytes empty, a write that fails like any other; on a helper as on
-// the saving thread it never ends the program.
+// A job dropped since it was taken (a project was opened) is not compressed in vain.
 void Packe(TPackAuftrag& a) {
-  try {
-    if (a.job && Schreibbar(*a.job) && TSaving::Liste.Holds(a.job))
-      a.png = EncodePixmapPng(*a.job->Pixmap, 5);
-  } catch (const std::bad_alloc&) {
-    a.png.clear();
-  }
+  if (a.job && Schreibbar(*a.job) && TSaving::Liste.Holds(a.job))
+    a.png = EncodePixmapPng(*a.job->Pixmap, 5);
 }
 
 // The saving thread's helpers: they compress the pictures handed to them in the order

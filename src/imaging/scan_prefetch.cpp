@@ -1,7 +1,6 @@
 #include "imaging/scan_prefetch.h"
 
 #include <future>
-#include <new>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -31,18 +30,12 @@ std::vector<Pending>& Reads() {
 constexpr size_t kMaxReads = 3;
 
 // The background work: the file must be the same before and after it is read.
-// Memory running out gives nothing either: the page is read again when it is wanted, and the
-// lack of memory is found out there, on the thread that reports it.
 std::optional<Read> ReadScan(const std::string& path) {
-  try {
-    const auto before = FileStampOf(path);
-    if (!before) return std::nullopt;
-    PixmapPtr picture = LadeScanKompakt(path);  // a grey scan waits at one byte a pixel
-    if (!picture || FileStampOf(path) != before) return std::nullopt;
-    return Read{std::move(picture), *before};
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
+  const auto before = FileStampOf(path);
+  if (!before) return std::nullopt;
+  PixmapPtr picture = LadeScanKompakt(path);  // a grey scan waits at one byte a pixel
+  if (!picture || FileStampOf(path) != before) return std::nullopt;
+  return Read{std::move(picture), *before};
 }
 
 }  // namespace

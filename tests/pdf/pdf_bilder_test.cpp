@@ -14,8 +14,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "fixtures/neu_verweigert.h"
 #include "imaging/resize.h"
-#include "neu_verweigert.h"
 #include "pdf/pdf.h"
 #include "pdf/sequenz.h"
 #include "pdf_testprojekt.h"
@@ -236,7 +236,7 @@ TEST_F(PdfBilder, AnImageWhoseRowsFindNoMemoryIsNamedAndNoPdfIsWritten) {
     dienste.calls.clear();
     PdfErgebnis ergebnis;
     {
-      const neu_verweigert::NeuVerweigert ohne(fall.zeilenBytes());
+      const fixtures::NeuVerweigert ohne(fall.zeilenBytes());
       ergebnis = fall.schreibe(datei);
     }
     EXPECT_EQ(ergebnis, PdfErgebnis::Fehler);
