@@ -627,7 +627,8 @@ Bytes GreyTga(int w, int h) {
 // Under a real limit of the address space, memory that runs out inside a decoder's own
 // allocation (libpng's row buffers, libjpeg's coefficients, stb's pixels) or for a loader's
 // own buffer (the bytes of the file) gives no picture and is noted as a lack of memory, never
-// taken for a damaged file. Each file loads without the limit. (Not under the sanitizers.)
+// taken for a damaged file, and leaves no file open. Each file loads without the limit. (Not
+// under the sanitizers.)
 TEST(Codecs, MemoryRunningOutInsideADecoderIsALackOfMemory) {
   if (kSanitizer) GTEST_SKIP() << "no address-space limit under the sanitizers";
   TempDir dir;
@@ -652,15 +653,23 @@ TEST(Codecs, MemoryRunningOutInsideADecoderIsALackOfMemory) {
                {"stb", ausSpeicher(tga), 8 << 20, true},
                {"the file's bytes", [&] { return LoadPixmapFromUrl(gross); }, 8 << 20, false}};
   for (const auto& c : cases) {
+    // The lowest free descriptor, before and after: a file left open takes it (6).
+    const auto freierDeskriptor = [] {
+      const int fd = ::dup(0);
+      ::close(fd);
+      return fd;
+    };
     const auto probe = [&] {
+      const int frei = freierDeskriptor();
       const bool geladen = c.load() != nullptr;
       const bool speicher = TakeMemoryShortage();
+      if (freierDeskriptor() != frei) return 6;
       return geladen ? (speicher ? 4 : 1) : speicher ? 0 : 2;
     };
     EXPECT_EQ(ImKindMitWenigRaum(0, probe), c.bekannt ? 1 : 2) << c.name << ", no limit";
     EXPECT_EQ(ImKindMitWenigRaum(c.room, probe), 0)
         << c.name << " (0: no picture, noted; 1: loaded; 2: not noted; 3: no limit; "
-        << "4: loaded but noted; 5: threw; -1: did not exit)";
+        << "4: loaded but noted; 5: threw; 6: a file left open; -1: did not exit)";
   }
 }
 
