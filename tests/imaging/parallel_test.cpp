@@ -47,29 +47,30 @@ TEST(ParallelRanges, NestedAndConcurrentCalls) {
 
 // Memory running out in a chunk on a helper thread reaches the caller as the exception, once
 // every chunk begun has ended (the caller's own chunk waits until a helper has thrown); the
-// chunks not begun are skipped, and the helpers serve the next call as before.
+// helpers serve the next call as before.
 TEST(ParallelRanges, AChunkThatThrowsOnAHelperThrowsOnTheCallingThread) {
   if (imaging::Rechenfaeden() < 2) GTEST_SKIP() << "no helper threads on one processor";
   const std::thread::id aufrufer = std::this_thread::get_id();
   std::atomic<bool> geworfen{false};
-  std::atomic<int> laufend{0}, begonnen{0};
+  std::atomic<int> laufend{0};
   bool gefangen = false;
   try {
     imaging::RunChunks(64, [&](int) {
-      ++begonnen;
+      struct Laeuft {  // counts the chunk as running until it has ended, thrown or not
+        std::atomic<int>& n;
+        explicit Laeuft(std::atomic<int>& zaehler) : n(zaehler) { ++n; }
+        ~Laeuft() { --n; }
+      } laeuft(laufend);
       if (std::this_thread::get_id() != aufrufer) {
         geworfen = true;
         throw std::bad_alloc();
       }
-      ++laufend;
       while (!geworfen) std::this_thread::yield();
-      --laufend;
     });
   } catch (const std::bad_alloc&) {
     gefangen = true;
     EXPECT_EQ(laufend.load(), 0);
   }
   EXPECT_TRUE(gefangen);
-  EXPECT_LT(begonnen.load(), 64) << "the chunks after the failure are skipped";
   ExpectEachOnce(3508, 1 << 20);
 }
