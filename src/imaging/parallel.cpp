@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -13,19 +14,31 @@ namespace {
 
 // One call of RunChunks: the chunks are claimed through `next`; the call returns once
 // `finished` reaches n. A helper touches `chunk` only after claiming a chunk below n, which
-// the caller is still waiting for, so the function outlives every use.
+// the caller is still waiting for, so the function outlives every use. A chunk that throws
+// (memory running out on a helper as on the caller) leaves its exception for the caller, and
+// the chunks not begun yet are skipped: each still counts as finished.
 struct Job {
   const std::function<void(int)>* chunk = nullptr;
   int n = 0;
   std::atomic<int> next{0};
   std::atomic<int> finished{0};
+  std::atomic<bool> failed{false};
+  std::mutex errorMutex;
+  std::exception_ptr error;  // the first exception a chunk threw
 
-  // Runs chunks until none is left; how many it ran.
+  // Runs chunks until none is left; how many it claimed.
   int Work() {
     int done = 0;
     for (int i = next.fetch_add(1); i < n; i = next.fetch_add(1)) {
-      (*chunk)(i);
       ++done;
+      if (failed.load(std::memory_order_relaxed)) continue;
+      try {
+        (*chunk)(i);
+      } catch (...) {
+        std::lock_guard lock(errorMutex);
+        if (!error) error = std::current_exception();
+        failed = true;
+      }
     }
     return done;
   }
@@ -60,6 +73,10 @@ class Helpers {
     done_.wait(lock, [&] { return job->finished.load() == n; });
     job_ = nullptr;
     inChunks = false;
+    lock.unlock();
+    // Every chunk is done or skipped, so nobody uses `chunk` any more: what a chunk threw
+    // goes on from here, on the calling thread.
+    if (job->error) std::rethrow_exception(job->error);
   }
 
  private:

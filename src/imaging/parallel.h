@@ -16,7 +16,9 @@ inline int Rechenfaeden() {
 // (a few, made at the first call and kept). The chunks are handed out one at a time, so
 // helpers that start late take fewer of them and the calling thread never waits for a
 // helper that has not begun. A call made while another one runs (from a helper, or from a
-// second thread) runs all its chunks on its own thread.
+// second thread) runs all its chunks on its own thread. When a chunk throws (memory running
+// out), the chunks not begun yet are skipped and the first exception is thrown on the calling
+// thread once every chunk begun has ended, so it ends the work as it would on one thread.
 void RunChunks(int n, const std::function<void(int)>& chunk);
 
 // Runs fn(begin, end) over [0, count) split into contiguous ranges, on several threads when

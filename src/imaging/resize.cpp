@@ -1,6 +1,8 @@
 #include "imaging/resize.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include "imaging/parallel.h"
@@ -8,18 +10,12 @@
 #include "platform/core/services.h"
 #include "platform/core/system.h"
 
-PixmapPtr BoxReduce(const TPixmap& source, int n) {
-  if (n < 1) {
-    std::fprintf(stderr, "scale in smoothresize ist 0\n");
-    return nullptr;
-  }
-  if (n == 1) return source.Copy();
-  const PixmapPtr converted = source.format == PF_RGBA8888 ? nullptr : source.Convert(PF_RGBA8888);
-  const TPixmap& src = converted ? *converted : source;
-  if (converted == nullptr && source.format != PF_RGBA8888) return nullptr;
-  const int W = src.width / n, H = src.height / n;
-  auto out = TPixmap::MakeUncleared(W, H, PF_RGB888);  // every pixel written below
-  if (!out) return nullptr;
+namespace {
+
+// The grey mean of every block of n x n pixels of src into the RGB pixel of out, on several
+// threads. Throws std::bad_alloc when a thread's row of sums cannot be had.
+void MittleBloecke(const TPixmap& src, int n, TPixmap& out) {
+  const int W = out.width, H = out.height;
   imaging::ParallelRanges(H, static_cast<long long>(W) * n * n, [&](int y0, int y1) {
     std::vector<uint64_t> sums(static_cast<size_t>(W));  // n * n * 255 may pass 32 bits
     for (int Y = y0; Y < y1; ++Y) {
@@ -34,7 +30,7 @@ PixmapPtr BoxReduce(const TPixmap& source, int n) {
           sums[size_t(X)] += s;
         }
       }
-      uint8_t* d = out->Row(Y);
+      uint8_t* d = out.Row(Y);
       for (int X = 0; X < W; ++X) {
         const auto g = static_cast<uint8_t>(sums[size_t(X)] / uint64_t(n) / uint64_t(n));
         d[0] = d[1] = d[2] = g;
@@ -42,6 +38,28 @@ PixmapPtr BoxReduce(const TPixmap& source, int n) {
       }
     }
   });
+}
+
+}  // namespace
+
+PixmapPtr BoxReduce(const TPixmap& source, int n) {
+  if (n < 1) {
+    std::fprintf(stderr, "scale in smoothresize ist 0\n");
+    return nullptr;
+  }
+  if (n == 1) return source.Copy();
+  const PixmapPtr converted = source.format == PF_RGBA8888 ? nullptr : source.Convert(PF_RGBA8888);
+  const TPixmap& src = converted ? *converted : source;
+  if (converted == nullptr && source.format != PF_RGBA8888) return nullptr;
+  const int W = src.width / n, H = src.height / n;
+  auto out = TPixmap::MakeUncleared(W, H, PF_RGB888);  // every pixel written below
+  if (!out) return nullptr;
+  try {
+    MittleBloecke(src, n, *out);
+  } catch (const std::bad_alloc&) {  // noted like a picture that could not be had
+    NoteMemoryShortage();
+    return nullptr;
+  }
   return out;
 }
 

@@ -15,6 +15,7 @@
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/progress.h"
+#include "model/texte.h"
 #include "platform/core/files.h"
 #include "platform/core/system.h"
 
@@ -24,9 +25,9 @@ std::atomic<bool> threadRunning{false};
 std::mutex threadMutex;  // guards saverThread
 std::thread saverThread;
 
-// Main thread: the folders pictures could not be saved into, due for a report, and those
-// reported already.
-std::vector<std::string> faelligeOrdner;
+// Main thread: the folders pictures could not be saved into, due for a report (with their
+// pages), and those reported already.
+std::vector<TOrdnerFehler> faelligeOrdner;
 std::vector<std::string> gemeldeteOrdner;
 
 bool Enthaelt(const std::vector<std::string>& liste, const std::string& s) {
@@ -153,6 +154,34 @@ int SeiteDerDatei(const std::string& fileName) {
   return SeiteAusZeilenID(name.substr(ziffer));
 }
 
+// Notes a folder written into in vain, with the page (from 1; 0 for none) whose picture it
+// was: due for a report unless it was reported already.
+void MerkeFaellig(const std::string& ordner, int seite) {
+  if (Enthaelt(gemeldeteOrdner, ordner)) return;
+  auto o = std::find_if(faelligeOrdner.begin(), faelligeOrdner.end(),
+                        [&](const TOrdnerFehler& f) { return f.ordner == ordner; });
+  if (o == faelligeOrdner.end()) o = faelligeOrdner.insert(o, TOrdnerFehler{ordner, {}});
+  auto stelle = std::lower_bound(o->seiten.begin(), o->seiten.end(), seite);
+  if (seite > 0 && (stelle == o->seiten.end() || *stelle != seite)) o->seiten.insert(stelle, seite);
+}
+
+// "Seite 3", "Seiten 2 und 5", "Seiten 1 bis 4, 7 und 9": pages in order, three or more in
+// a row as a range.
+std::string SeitenText(const std::vector<int>& seiten) {
+  std::vector<std::string> teile;
+  for (size_t i = 0; i < seiten.size();) {
+    size_t j = i;
+    while (j + 1 < seiten.size() && seiten[j + 1] == seiten[j] + 1) ++j;
+    if (j - i >= 2) {
+      teile.push_back(std::to_string(seiten[i]) + " bis " + std::to_string(seiten[j]));
+    } else {
+      for (size_t k = i; k <= j; ++k) teile.push_back(std::to_string(seiten[k]));
+    }
+    i = j + 1;
+  }
+  return (seiten.size() == 1 ? "Seite " : "Seiten ") + Aufzaehlung(teile);
+}
+
 }  // namespace
 
 void SpeichereImHintergrund(PixmapPtr picture, const std::string& fileName) {
@@ -267,10 +296,10 @@ bool WarteBisAllesGespeichert() {
 void UebernimmSpeicherFehler() {
   const std::vector<std::string> fehlgeschlagen = TSaving::Liste.TakeFailures();
   for (const std::string& datei : fehlgeschlagen) {
-    const std::string o = PathDirectory(datei) + "/";
-    if (!Enthaelt(gemeldeteOrdner, o) && !Enthaelt(faelligeOrdner, o)) faelligeOrdner.push_back(o);
-    const int p = SeiteDerDatei(datei);
-    if (p < 1 || p > TSeitenInfo::MaxSeiten || p >= TSeitenInfo::kSlots) continue;
+    int p = SeiteDerDatei(datei);
+    if (p < 1 || p > TSeitenInfo::MaxSeiten || p >= TSeitenInfo::kSlots) p = 0;
+    MerkeFaellig(PathDirectory(datei) + "/", p);
+    if (p == 0) continue;
     if (const TSeitenInfoPtr& seite = TSeitenInfo::Seite[size_t(p)]) {
       seite->AktBisZeilenNoetig = 1;
       seite->Fehler = "Bilder konnten nicht gespeichert werden";
@@ -280,11 +309,11 @@ void UebernimmSpeicherFehler() {
   if (!fehlgeschlagen.empty()) ModelHooks::EnableMenus();
 }
 
-std::vector<std::string> UngemeldeteSpeicherFehler() {
+std::vector<TOrdnerFehler> UngemeldeteSpeicherFehler() {
   UebernimmSpeicherFehler();
-  std::vector<std::string> ordner;
+  std::vector<TOrdnerFehler> ordner;
   ordner.swap(faelligeOrdner);
-  gemeldeteOrdner.insert(gemeldeteOrdner.end(), ordner.begin(), ordner.end());
+  for (const TOrdnerFehler& o : ordner) gemeldeteOrdner.push_back(o.ordner);
   return ordner;
 }
 
@@ -293,12 +322,15 @@ void VergissSpeicherFehler() {
   gemeldeteOrdner.clear();
 }
 
-std::string SpeicherFehlerText(const std::vector<std::string>& ordner) {
-  std::string text =
-      ordner.size() > 1 ? "Bilder konnten nicht in den Ordnern" : "Bilder konnten nicht im Ordner";
-  for (const std::string& o : ordner) text += "\n" + o;
-  text += ordner.size() > 1
-              ? "\ngespeichert werden. Sind die Ordner schreibgeschützt oder der Datenträger voll?"
-              : "\ngespeichert werden. Ist der Ordner schreibgeschützt oder der Datenträger voll?";
-  return text;
+std::string SpeicherFehlerText(const std::vector<TOrdnerFehler>& ordner) {
+  if (ordner.size() == 1) {
+    const TOrdnerFehler& o = ordner[0];
+    return (o.seiten.empty() ? "Bilder" : "Die Bilder der " + SeitenText(o.seiten)) +
+           " konnten nicht im Ordner\n" + o.ordner +
+           "\ngespeichert werden. Ist der Ordner schreibgeschützt oder der Datenträger voll?";
+  }
+  std::string text = "Bilder konnten nicht in den Ordnern";
+  for (const TOrdnerFehler& o : ordner)
+    text += "\n" + o.ordner + (o.seiten.empty() ? "" : " (" + SeitenText(o.seiten) + ")");
+  return text + "\ngespeichert werden. Sind die Ordner schreibgeschützt oder der Datenträger voll?";
 }

@@ -61,16 +61,25 @@ bool WarteBisAllesGespeichert();
 // due for the next report (UngemeldeteSpeicherFehler).
 void UebernimmSpeicherFehler();
 
+// A folder pictures could not be saved into, and the pages of the open project whose line
+// pictures they were (in page order; none for pictures of no page).
+struct TOrdnerFehler {
+  std::string ordner;
+  std::vector<int> seiten;
+  bool operator==(const TOrdnerFehler&) const = default;
+};
+
 // Main thread: takes the failures over (UebernimmSpeicherFehler) and gives the folders that
-// are due for a report, in the order they failed; they count as reported from now on. A
-// folder is reported once until VergissSpeicherFehler, however often it fails again.
-std::vector<std::string> UngemeldeteSpeicherFehler();
+// are due for a report, in the order they failed, each with the pages that failed in it
+// until now; they count as reported from now on. A folder is reported once until
+// VergissSpeicherFehler, however often it fails again.
+std::vector<TOrdnerFehler> UngemeldeteSpeicherFehler();
 // Forgets the folders that failed, reported or not (a whole-project run starts, a project
 // opens).
 void VergissSpeicherFehler();
 
-// The message for pictures that could not be saved into these folders.
-std::string SpeicherFehlerText(const std::vector<std::string>& ordner);
+// The message for pictures that could not be saved into these folders, naming their pages.
+std::string SpeicherFehlerText(const std::vector<TOrdnerFehler>& ordner);
 
 // Drops every waiting job (opening a project); a job being written is finished.
 inline void LeereSpeicherListe() { TSaving::Liste.Clear(); }

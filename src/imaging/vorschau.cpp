@@ -36,6 +36,9 @@ constexpr int kScansVoraus = 2;
 bool berichtOffen = false;
 // Whether the run left a page not computed because memory ran out.
 bool speicherFehlte = false;
+// The pages of the running thumbnail run that memory did not suffice for, in page order; due
+// for a report once the run is over.
+std::vector<int> vorschauOhneSpeicher;
 
 // Why page p could not be derived from its scan, as one clause of the run's report.
 std::string ScanFehler(int p) {
@@ -45,28 +48,58 @@ std::string ScanFehler(int p) {
   return text;
 }
 
-// The pages the run left not computed, each with its reason, and the folders written into
-// in vain; empty when all went well.
-std::string BerichtText() {
-  constexpr int kZeilen = 12;
-  std::string seiten;
-  int n = 0;
-  for (int p = 1; p <= TSeitenInfo::MaxSeiten && p < TSeitenInfo::kSlots; ++p) {
-    const TSeitenInfoPtr& seite = TSeitenInfo::Seite[size_t(p)];
-    // A page with lines stays not computed; one without lines is named all the same.
-    if (!seite || seite->Fehler.empty()) continue;
-    if (++n <= kZeilen) seiten += "\nSeite " + std::to_string(p) + ": " + seite->Fehler + ".";
-  }
-  if (n > kZeilen) seiten += "\n... und " + std::to_string(n - kZeilen) + " weitere Seiten.";
+// A page and why it could not be computed (a clause without its full stop).
+using SeitenFehler = std::pair<int, std::string>;
+
+// The pages a run could not compute, each with its reason, then the advice (if any) and the
+// folders written into in vain; empty when all went well.
+std::string BerichtText(const std::vector<SeitenFehler>& fehler, const std::string& rat) {
+  constexpr size_t kZeilen = 12;
   std::string text;
-  if (n > 0) text = "Diese Seiten konnten nicht berechnet werden:" + seiten;
-  if (n > 0 && std::exchange(speicherFehlte, false))
-    text += "\nBitte andere Programme schließen und das Projekt nochmals durchrechnen lassen.";
-  if (const std::vector<std::string> ordner = UngemeldeteSpeicherFehler(); !ordner.empty()) {
+  if (!fehler.empty()) text = "Diese Seiten konnten nicht berechnet werden:";
+  for (size_t i = 0; i < fehler.size() && i < kZeilen; ++i)
+    text += "\nSeite " + std::to_string(fehler[i].first) + ": " + fehler[i].second + ".";
+  if (fehler.size() > kZeilen)
+    text += "\n... und " + std::to_string(fehler.size() - kZeilen) + " weitere Seiten.";
+  if (!fehler.empty() && !rat.empty()) text += "\n" + rat;
+  if (const std::vector<TOrdnerFehler> ordner = UngemeldeteSpeicherFehler(); !ordner.empty()) {
     if (!text.empty()) text += "\n\n";
     text += SpeicherFehlerText(ordner);
   }
   return text;
+}
+
+// The report of the whole-project run: the pages it left not computed.
+std::string ProjektBericht() {
+  std::vector<SeitenFehler> fehler;
+  for (int p = 1; p <= TSeitenInfo::MaxSeiten && p < TSeitenInfo::kSlots; ++p) {
+    const TSeitenInfoPtr& seite = TSeitenInfo::Seite[size_t(p)];
+    // A page with lines stays not computed; one without lines is named all the same.
+    if (seite && !seite->Fehler.empty()) fehler.emplace_back(p, seite->Fehler);
+  }
+  const bool ohneSpeicher = std::exchange(speicherFehlte, false);
+  return BerichtText(fehler, ohneSpeicher ? "Bitte andere Programme schließen und das Projekt "
+                                            "nochmals durchrechnen lassen."
+                                          : "");
+}
+
+// The report of a thumbnail run: the pages memory did not suffice for, so that their
+// thumbnails are missing.
+std::string VorschauBericht() {
+  std::vector<SeitenFehler> fehler;
+  for (int p : std::exchange(vorschauOhneSpeicher, {})) {
+    std::string grund = SpeicherFehltText(ScanPfad(p));
+    if (!grund.empty() && grund.back() == '.') grund.pop_back();
+    fehler.emplace_back(p, std::move(grund));
+  }
+  return BerichtText(fehler, "Bitte andere Programme schließen und das Projekt nochmals öffnen.");
+}
+
+// A page of the thumbnail run whose thumbnail memory did not suffice for.
+void MerkeOhneSpeicher(int p) {
+  if (std::find(vorschauOhneSpeicher.begin(), vorschauOhneSpeicher.end(), p) ==
+      vorschauOhneSpeicher.end())
+    vorschauOhneSpeicher.push_back(p);
 }
 
 // While the driver rests: the report of the finished run once its pictures are written, or
@@ -77,12 +110,12 @@ void Nachlese() {
   if (berichtOffen) {
     if (TSaving::Liste.Count() > 0) return;
     berichtOffen = false;
-    const std::string text = BerichtText();
+    const std::string text = ProjektBericht();
     if (!text.empty()) NotifyUser(text);
     return;
   }
-  if (const std::vector<std::string> ordner = UngemeldeteSpeicherFehler(); !ordner.empty())
-    NotifyUser(SpeicherFehlerText(ordner));
+  // The pages of the thumbnail run that ended, with whatever else is due, in one message.
+  if (const std::string text = VorschauBericht(); !text.empty()) NotifyUser(text);
 }
 
 // Whether the run computes the page (one with lines, when the whole project is computed).
@@ -160,9 +193,15 @@ void Tick(bool busyTest) {
       seite->AktualisierungNoetig = 0;
     }
     seite->Weit = ArbeitsBild->width & ~3;
-    if (GanzesProjekt == 0) ZeichneVorschauBild(p, ArbeitsBild);
+    if (GanzesProjekt == 0) {
+      TakeMemoryShortage();  // a note left by earlier work is not this thumbnail's
+      ZeichneVorschauBild(p, ArbeitsBild);
+      if (TakeMemoryShortage()) MerkeOhneSpeicher(p);
+    }
   } else if (GanzesProjekt == 1) {
     seite->Fehler = ScanFehler(p);
+  } else if (ScanOhneSpeicher(ScanPfad(p))) {
+    MerkeOhneSpeicher(p);
   }
   // Pictures of this or earlier pages that could not be written put their page back; the
   // report follows once the driver rests.
@@ -184,6 +223,7 @@ ImagePtr VorschauBild(int page) {
 void VergissVorschauBericht() {
   berichtOffen = false;
   speicherFehlte = false;
+  vorschauOhneSpeicher.clear();
   VergissSpeicherFehler();
 }
 
@@ -276,6 +316,7 @@ void ErzeugeVorschau(int kind) {
     VorschauSeite = 0;
     GanzesProjekt = 0;
     VorschauErzwingen = 0;
+    vorschauOhneSpeicher.clear();  // a run that starts anew reports only its own pages
     if (kind == 1) SetzeFortschritt(1, "Vorschaubilder werden berechnet...");
     if (kind == 2) {
       GanzesProjekt = 1;

@@ -32,9 +32,10 @@ inline std::function<void()> ZeigeMoveSlider = [] {};  // the last thumbnail is 
 }  // namespace VorschauHooks
 
 // The whole-project run reports, once its last picture is written, the pages it could not
-// compute and why, and the folders the saving thread could not write into; pictures of later
-// edits that cannot be saved are reported once until the next run, when a thumbnail run
-// ends or while the driver rests. The driver takes over such failures on every call
+// compute and why, and the folders the saving thread could not write into; a thumbnail run
+// reports when it ends the pages whose thumbnails memory did not suffice for. Pictures of
+// later edits that cannot be saved are reported once until the next run, when a thumbnail
+// run ends or while the driver rests. The driver takes over such failures on every call
 // (imaging/saving.h: UebernimmSpeicherFehler); a folder stays due for its report whichever
 // step took its failure over.
 // MeldeVorschauBericht waits for the saving thread and then shows at once what is due (the

@@ -92,3 +92,10 @@ void SetHelpText(const std::string& text) {
 }
 
 void MDI::SetHilfsText(int i, int j) { SetHelpText(Texte::Get(i, j)); }
+
+std::string Aufzaehlung(const std::vector<std::string>& teile) {
+  std::string s;
+  for (size_t i = 0; i < teile.size(); ++i)
+    s += (i == 0 ? "" : i + 1 == teile.size() ? " und " : ", ") + teile[i];
+  return s;
+}

@@ -21,6 +21,9 @@ std::string Get(int i, int j);
 std::string Formatiere(int key, const std::vector<std::string>& args = {});
 }  // namespace Texte
 
+// Parts joined as a German list: "a", "a und b", "a, b und c".
+std::string Aufzaehlung(const std::vector<std::string>& teile);
+
 // Shows an info text in the main window's INFO box (MDI.SetInfoText). The shell installs
 // the sink; until then the text is only kept in LetzterInfoText (tests read it there).
 void SetInfoText(int key, const std::vector<std::string>& args = {});

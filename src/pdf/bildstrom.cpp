@@ -162,7 +162,11 @@ bool PackePraediktorZeilen(const TPixmap& bild, int w, int h, uint8_t* ziel) {
       obenGrau = grau;
     }
   };
-  imaging::ParallelRanges(h, static_cast<long long>(n) * 2, zeilen);
+  try {
+    imaging::ParallelRanges(h, static_cast<long long>(n) * 2, zeilen);
+  } catch (const std::bad_alloc&) {  // a thread's row buffers could not be had
+    return false;
+  }
   return true;
 }
 

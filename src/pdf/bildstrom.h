@@ -27,7 +27,7 @@ size_t PraediktorBytes(int w, int h);
 // filtered RGB rows into `ziel`, which holds PraediktorBytes(w, h) bytes. Each row takes the
 // filter, Sub or Paeth, that leaves fewer bytes other than zero. The rows of a large picture
 // are shared with the helper threads (imaging/parallel.h). false when the picture's format
-// cannot be read.
+// cannot be read or memory for a thread's row buffers runs out.
 bool PackePraediktorZeilen(const TPixmap& bild, int w, int h, uint8_t* ziel);
 
 // Undoes the filters of PraediktorBytes(w, h) filtered rows in place: afterwards every row

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/texte.h"
+
 namespace {
 
 constexpr double kZellenHoehe = 1.0;   // points
@@ -110,13 +112,6 @@ uint64_t TinteIn(const TTintenSpur& a, const TUmfang& u) {
 
 bool Merklich(uint64_t teil, uint64_t gesamt) {
   return gesamt > 0 && double(teil) >= kMerklicherAnteil * double(gesamt);
-}
-
-std::string Aufzaehlung(const std::vector<std::string>& teile) {
-  std::string s;
-  for (size_t i = 0; i < teile.size(); ++i)
-    s += (i == 0 ? "" : i + 1 == teile.size() ? " und " : ", ") + teile[i];
-  return s;
 }
 
 // The first kGenannt names, then how many more.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -42,4 +43,34 @@ TEST(ParallelRanges, NestedAndConcurrentCalls) {
   });
   for (int k = 0; k < 20; ++k) ExpectEachOnce(700, 1 << 12);
   other.join();
+}
+
+// Memory running out in a chunk on a helper thread reaches the caller as the exception, once
+// every chunk begun has ended (the caller's own chunk waits until a helper has thrown); the
+// helpers serve the next call as before.
+TEST(ParallelRanges, AChunkThatThrowsOnAHelperThrowsOnTheCallingThread) {
+  if (imaging::Rechenfaeden() < 2) GTEST_SKIP() << "no helper threads on one processor";
+  const std::thread::id aufrufer = std::this_thread::get_id();
+  std::atomic<bool> geworfen{false};
+  std::atomic<int> laufend{0};
+  bool gefangen = false;
+  try {
+    imaging::RunChunks(64, [&](int) {
+      struct Laeuft {  // counts the chunk as running until it has ended, thrown or not
+        std::atomic<int>& n;
+        explicit Laeuft(std::atomic<int>& zaehler) : n(zaehler) { ++n; }
+        ~Laeuft() { --n; }
+      } laeuft(laufend);
+      if (std::this_thread::get_id() != aufrufer) {
+        geworfen = true;
+        throw std::bad_alloc();
+      }
+      while (!geworfen) std::this_thread::yield();
+    });
+  } catch (const std::bad_alloc&) {
+    gefangen = true;
+    EXPECT_EQ(laufend.load(), 0);
+  }
+  EXPECT_TRUE(gefangen);
+  ExpectEachOnce(3508, 1 << 20);
 }

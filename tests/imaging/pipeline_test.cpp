@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <new>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "helpers.h"
 #include "imaging/contrast.h"
+#include "imaging/parallel.h"
 #include "imaging/skew.h"
 #include "imaging/state.h"
 #include "model/globals.h"
@@ -49,6 +53,7 @@ class Pipeline : public ::testing::Test {
     TSeitenInfo::Seite[1] = nullptr;
     ArbeitsBild = AnzeigeBild = nullptr;
     CutLinesStep = nullptr;
+    PictureMemoryRefused = nullptr;  // a test that set it may have ended early
     ProjektPfad = SeitenPrefix = SeitenExt = "";
   }
 
@@ -274,13 +279,33 @@ TEST_F(Pipeline, MemoryRunningOutIsNamedAsSuchAtEveryStep) {
     EXPECT_GE(fehlschlaege, until + 1) << "every step makes a picture of its own";
   }
 
-  // A step whose own buffer cannot be had throws; the derivation ends alike.
-  CutLinesStep = [](const PixmapPtr&) { throw std::bad_alloc(); };
-  EXPECT_FALSE(DoTheSteps(4, 5));
-  CutLinesStep = nullptr;
-  EXPECT_FALSE(ArbeitsBild);
-  EXPECT_FALSE(AnzeigeBild);
-  EXPECT_TRUE(ScanOhneSpeicher(pfad));
+  // A step whose own buffer cannot be had throws, on this thread or on a helper of its
+  // parallel loop (this thread's part waits until a helper has thrown); the derivation ends
+  // alike.
+  const std::thread::id hier = std::this_thread::get_id();
+  const std::function<void(const PixmapPtr&)> schritte[] = {
+      [](const PixmapPtr&) { throw std::bad_alloc(); },
+      [hier](const PixmapPtr&) {
+        std::atomic<bool> geworfen{false};
+        imaging::RunChunks(64, [&](int) {
+          if (std::this_thread::get_id() != hier) {
+            geworfen = true;
+            throw std::bad_alloc();
+          }
+          while (!geworfen) std::this_thread::yield();
+        });
+      }};
+  for (size_t i = 0; i < (imaging::Rechenfaeden() > 1 ? 2u : 1u); ++i) {
+    SCOPED_TRACE(i == 0 ? "this thread" : "a helper");
+    ASSERT_TRUE(DoTheSteps(3, 3));
+    EXPECT_FALSE(ScanOhneSpeicher(pfad));
+    CutLinesStep = schritte[i];
+    EXPECT_FALSE(DoTheSteps(4, 5));
+    CutLinesStep = nullptr;
+    EXPECT_FALSE(ArbeitsBild);
+    EXPECT_FALSE(AnzeigeBild);
+    EXPECT_TRUE(ScanOhneSpeicher(pfad));
+  }
 
   PictureMemoryRefused = [](int64_t) { return true; };
   EXPECT_FALSE(ScanLesbar(pfad));

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "fixtures/neu_verweigert.h"
 #include "helpers.h"
 
 namespace {
@@ -66,4 +67,21 @@ TEST(SmoothResize, SmallerThanTheFactorAndBadFactors) {
   EXPECT_EQ(SmoothResize(src, 0), nullptr);
   EXPECT_EQ(SmoothResize(src, -2), nullptr);
   EXPECT_EQ(SmoothResize(nullptr, 2), nullptr);
+}
+
+// A row of sums that cannot be had, on whichever thread: no picture, noted as a lack of
+// memory, and the reduction works again with memory back.
+TEST(SmoothResize, NoMemoryForARowOfSumsGivesNoPicture) {
+  auto src = TPixmap::Make(1200, 900);
+  src->ClearPixels(0xFF808080u);
+  TakeMemoryShortage();
+  {
+    const fixtures::NeuVerweigert ohne(size_t(1200 / 3) * sizeof(uint64_t));
+    EXPECT_EQ(SmoothResize(src, 3), nullptr);
+  }
+  EXPECT_TRUE(TakeMemoryShortage());
+  const PixmapPtr klein = SmoothResize(src, 3);
+  ASSERT_TRUE(klein);
+  EXPECT_EQ(klein->width, 400);
+  EXPECT_FALSE(TakeMemoryShortage());
 }

@@ -252,10 +252,31 @@ TEST_F(Saving, AFailedWriteIsNotedOnceAndDroppedWithTheQueue) {
   ASSERT_TRUE(WarteBisAllesGespeichert());
   LeereSpeicherListe();  // a project opens: what failed before belongs to the old one
   EXPECT_TRUE(TSaving::Liste.TakeFailures().empty());
-  EXPECT_EQ(SpeicherFehlerText({dir.Str() + "kein/ordner/"}),
-            "Bilder konnten nicht im Ordner\n" + dir.Str() +
-                "kein/ordner/\ngespeichert werden. Ist der Ordner schreibgeschützt oder der "
-                "Datenträger voll?");
+}
+
+// The message names the folders and, in page order, the pages whose pictures they were.
+TEST(SpeicherFehler, TheMessageNamesTheFoldersAndTheirPages) {
+  const std::string ein =
+      "\ngespeichert werden. Ist der Ordner schreibgeschützt oder der "
+      "Datenträger voll?";
+  const std::string zwei =
+      "\ngespeichert werden. Sind die Ordner schreibgeschützt oder der "
+      "Datenträger voll?";
+  const struct {
+    std::vector<TOrdnerFehler> ordner;
+    std::string text;
+  } faelle[] = {
+      {{{"/a/part/", {}}}, "Bilder konnten nicht im Ordner\n/a/part/" + ein},
+      {{{"/a/part/", {7}}}, "Die Bilder der Seite 7 konnten nicht im Ordner\n/a/part/" + ein},
+      {{{"/a/part/", {2, 3}}},
+       "Die Bilder der Seiten 2 und 3 konnten nicht im Ordner\n/a/part/" + ein},
+      {{{"/a/part/", {1, 2, 3, 4, 7, 9, 10, 11}}},
+       "Die Bilder der Seiten 1 bis 4, 7 und 9 bis 11 konnten nicht im Ordner\n/a/part/" + ein},
+      {{{"/a/part/", {5}}, {"/b/", {}}, {"/c/part/", {1, 3}}},
+       "Bilder konnten nicht in den Ordnern\n/a/part/ (Seite 5)\n/b/\n/c/part/ (Seiten 1 und 3)" +
+           zwei},
+  };
+  for (const auto& fall : faelle) EXPECT_EQ(SpeicherFehlerText(fall.ordner), fall.text);
 }
 
 // With the saving thread held up (its file is a pipe nobody reads yet), a producer that

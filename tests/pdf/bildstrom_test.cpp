@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/neu_verweigert.h"
 #include "pdf_testprojekt.h"
 
 namespace {
@@ -170,6 +171,18 @@ TEST(Bildstrom, GreyPixelsLeaveTwoZerosBehindEachResidual) {
       ASSERT_EQ(p[1], 0) << x << "," << y;
       ASSERT_EQ(p[2], 0) << x << "," << y;
     }
+}
+
+// No memory for a thread's row buffers: the rows are not packed (false), whichever thread
+// found none, and they are packed with memory back.
+TEST(Bildstrom, NoMemoryForTheRowBuffersGivesFalse) {
+  PixmapPtr bild = Bild(600, 500, PF_RGBA8888, Art::Grau, 3);
+  std::vector<uint8_t> zeilen(PraediktorBytes(600, 500));
+  {
+    const fixtures::NeuVerweigert ohne(size_t(600) * 3 * 4);
+    EXPECT_FALSE(PackePraediktorZeilen(*bild, 600, 500, zeilen.data()));
+  }
+  EXPECT_TRUE(PackePraediktorZeilen(*bild, 600, 500, zeilen.data()));
 }
 
 TEST(Bildstrom, RefusesWhatItCannotRead) {

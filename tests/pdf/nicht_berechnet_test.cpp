@@ -67,6 +67,7 @@ class NichtBerechnet : public ::testing::Test {
 
   void TearDown() override {
     StoppeSpeicherThread();
+    PictureMemoryRefused = nullptr;  // a test that set it may have ended early
     LeereSpeicherListe();
     VergissVorschauBericht();
     VorschauSeite = VorschauBusy = GanzesProjekt = 0;
@@ -286,6 +287,32 @@ TEST_F(NichtBerechnet, AnEditThatCannotBeSavedPutsItsPageBack) {
               "Bitte zuerst Projekt durchrechnen lassen.");
 }
 
+// Pictures of pages 3 and 1 (queued in that order) that cannot be saved: the message names
+// the pages in page order with their folder. A later failure in the folder already reported
+// says nothing until the next run, though its page is put back all the same.
+TEST_F(NichtBerechnet, AFailedSaveNamesItsPagesInPageOrder) {
+  Durchrechnen();
+  ASSERT_TRUE(Meldungen().empty());
+  Schreibgeschuetzt();
+  const PixmapPtr kurz = pdftest::Zeilenbild(200, 40, 20);
+  for (const char* datei : {"part/kurz3B.png", "part/zeile1A.png", "part/kurz3A.png"})
+    SpeichereImHintergrund(kurz, ordner.Str() + datei);
+  ASSERT_TRUE(WarteBisAllesGespeichert());
+  for (int k = 0; k < 5; ++k) ErzeugeVorschau(0);
+  EXPECT_EQ(Meldungen(),
+            std::vector<std::string>{
+                "Die Bilder der Seiten 1 und 3 konnten nicht im Ordner\n" + ordner.Str() +
+                "part/\ngespeichert werden. Ist der Ordner schreibgeschützt oder "
+                "der Datenträger voll?"});
+
+  SpeichereImHintergrund(kurz, ordner.Str() + "part/kurz2A.png");
+  ASSERT_TRUE(WarteBisAllesGespeichert());
+  for (int k = 0; k < 5; ++k) ErzeugeVorschau(0);
+  EXPECT_EQ(Meldungen().size(), 1u) << "once per folder until the next run";
+  for (int p = 1; p <= kSeiten; ++p)
+    EXPECT_EQ(TSeitenInfo::Seite[size_t(p)]->AktBisZeilenNoetig, 1) << "page " << p;
+}
+
 }  // namespace
 
 // A thumbnail run whose page step takes a failed save over: the folder is reported when the
@@ -308,14 +335,17 @@ TEST_F(NichtBerechnet, AFailedSaveTakenOverByAThumbnailRunIsReportedOnce) {
     ASSERT_EQ(Meldungen().size(), 1u);
     for (int i = 0; i < 10; ++i) ErzeugeVorschau(0);  // resting
     ASSERT_EQ(Meldungen().size(), 1u);
-    EXPECT_EQ(Meldungen()[0], SpeicherFehlerText({ordner.Str() + "part/"}));
+    EXPECT_EQ(Meldungen()[0], "Die Bilder der Seite 2 konnten nicht im Ordner\n" + ordner.Str() +
+                                  "part/\ngespeichert werden. Ist der Ordner schreibgeschützt "
+                                  "oder der Datenträger voll?");
   }
   MeldeVorschauBericht();  // the PDF command's look: nothing left to tell
   EXPECT_EQ(Meldungen().size(), 1u);
 
   Durchrechnen();
   ASSERT_EQ(Meldungen().size(), 2u) << "a new run reports the folder again";
-  EXPECT_NE(Meldungen()[1].find(SpeicherFehlerText({ordner.Str() + "part/"})), std::string::npos)
+  EXPECT_NE(Meldungen()[1].find(SpeicherFehlerText({{ordner.Str() + "part/", {1, 2, 3}}})),
+            std::string::npos)
       << Meldungen()[1];
 }
 

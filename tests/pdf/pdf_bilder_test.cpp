@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <system_error>
 
+#include "fixtures/neu_verweigert.h"
 #include "imaging/resize.h"
 #include "pdf/pdf.h"
 #include "pdf/sequenz.h"
@@ -187,6 +190,69 @@ TEST_F(PdfBilder, WithoutWorkerThreadsBothWritersWriteTheirImages) {
   ASSERT_EQ(bilder.size(), 1u);
   PruefeBild(bilder[0], pdftest::Rgb(*AnzeigeBild, w, h), "page");
   for (const std::string& c : dienste.calls) EXPECT_NE(c.rfind("Notify:", 0), 0u) << c;
+}
+
+// No memory for the rows of an image (the allocation of exactly their size refused, after
+// the picture itself was had): each writer names every page or line it could not take over
+// and why, writes no PDF and leaves the older PDF at the target as it was.
+TEST_F(PdfBilder, AnImageWhoseRowsFindNoMemoryIsNamedAndNoPdfIsWritten) {
+  Document::Quality = 1;
+  const auto seitenBytes = [this] {  // the rows of page 1 as derived (no trim, no skew)
+    const PixmapPtr scan = LoadPixmapFromUrl(ordner.Str() + "Seite1.png");
+    const size_t w = size_t(scan->width / 4 * 4), h = size_t(scan->height / 4 * 4);
+    return h * (1 + 3 * w);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> projekt;
+    std::function<size_t()> zeilenBytes;  // the rows of each image, 3 bytes a pixel
+    std::function<PdfErgebnis(const std::string&)> schreibe;
+    std::vector<std::string> fehlend;
+  } faelle[] = {
+      {"pages",
+       [this] {
+         pdftest::SeitenProjekt(ordner.Str(), 1, 100);
+         Document::ZeigeFenster = Document::FUER_SEITEN;
+         Document::FillSeitenBalken("1");
+       },
+       seitenBytes,
+       ErstellePDFausSeiten,
+       {"Seite 1"}},
+      {"lines",
+       [this] {
+         pdftest::ZeilenProjekt(ordner.Str(), {2}, 400, 400, 60, 30);
+         Document::ZeigeFenster = Document::FUER_ZEILEN;
+         Document::FillSeitenBalken("1A 1B");
+       },
+       [] { return size_t(60) * (1 + 3 * 400); },
+       ErstellePDFausZeilen,
+       {"Zeile 1A", "Zeile 1B"}},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    fall.projekt();
+    const std::string datei = ordner.Str() + "alt.pdf";
+    std::ofstream(datei) << "altes PDF";
+    dienste.calls.clear();
+    PdfErgebnis ergebnis;
+    {
+      const fixtures::NeuVerweigert ohne(fall.zeilenBytes());
+      ergebnis = fall.schreibe(datei);
+    }
+    EXPECT_EQ(ergebnis, PdfErgebnis::Fehler);
+    std::string meldung;
+    for (const std::string& c : dienste.calls)
+      if (c.rfind("Notify:", 0) == 0) meldung += c.substr(7);
+    EXPECT_EQ(meldung.rfind("Es wurde kein PDF erstellt", 0), 0u) << meldung;
+    for (const std::string& name : fall.fehlend)
+      EXPECT_NE(meldung.find(
+                    name + ": Ihr Bild kann nicht ins PDF übernommen werden (zu wenig Speicher)."),
+                std::string::npos)
+          << meldung;
+    std::ifstream alt(datei);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(alt), {}), "altes PDF");
+    EXPECT_EQ(fall.schreibe(datei), PdfErgebnis::Geschrieben) << "with memory back";
+  }
 }
 
 }  // namespace

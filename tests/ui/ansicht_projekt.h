@@ -106,8 +106,8 @@ class Projekt : public ::testing::Test {
   }
   // What the views keep between redraws beyond the project and the stage.
   fixtures::Gemerkt ansicht_{
-      VorschauBreite,           TRect::MausX,          TRect::MausY,  TRect::RectBreit,
-      TSeitenInfo::PDF_Sequenz, Handler::HooverErfolg, ProgressWaiter};
+      VorschauBreite,           TRect::MausX,          TRect::MausY,   TRect::RectBreit,
+      TSeitenInfo::PDF_Sequenz, Handler::HooverErfolg, ProgressWaiter, PictureMemoryRefused};
   const TRect mausRect_ = *TRect::MausRect;
   const TRect trimRect_ = *TRect::TrimRect;
 

@@ -829,7 +829,10 @@ TEST_F(Hauptfenster, LineItemsFollowTheDiskOnceTheLinePicturesCouldNotBeSaved) {
   const auto& calls = DefaultScriptedServices().calls;
   EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
                           [](const std::string& c) {
-                            return c.rfind("Notify:Bilder konnten nicht im Ordner", 0) == 0;
+                            return c.rfind(
+                                       "Notify:Die Bilder der Seite 1 konnten nicht im "
+                                       "Ordner",
+                                       0) == 0;
                           }),
             1);
 

@@ -75,6 +75,59 @@ TEST_F(Ansicht, IdleViewDrawsThumbnailsThatStandStillWhenTheyFit) {
   TSeitenInfo::MaxSeiten = 4;
 }
 
+// Memory running out while the thumbnails of an opened project are made (for the large page
+// 4 alone, or for every thumbnail): when the run ends, one message names each page that got
+// no thumbnail, says why and what to do; the resting driver says no more. With memory back,
+// opening again makes every thumbnail and says nothing.
+TEST_F(Ansicht, ThumbnailsMemoryDidNotSufficeForAreNamedOnceWhenTheRunEnds) {
+  const auto meldungen = [] {
+    std::vector<std::string> v;
+    for (const std::string& c : services().calls)
+      if (c.rfind("Notify:", 0) == 0) v.push_back(c.substr(7));
+    return v;
+  };
+  const auto seite = [](int p) {
+    return "\nSeite " + std::to_string(p) + ": Die Bilddatei Seite" + std::to_string(p) +
+           ".png kann nicht verarbeitet werden (zu wenig Speicher); die Datei selbst ist nicht "
+           "beschädigt.";
+  };
+  const struct {
+    const char* name;
+    bool (*verweigert)(int64_t bytes);
+    std::vector<int> seiten;
+  } faelle[] = {
+      // Page 4 takes 8.7 MB as a picture, the others 2.2 MB.
+      {"the large page", [](int64_t bytes) { return bytes > (int64_t(4) << 20); }, {4}},
+      {"every thumbnail", [](int64_t bytes) { return bytes < (int64_t(1) << 20); }, {1, 2, 3, 4}},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    services().calls.clear();
+    {
+      const fixtures::Zurueck zurueck(PictureMemoryRefused);
+      PictureMemoryRefused = fall.verweigert;
+      ASSERT_EQ(OeffneProjekt("Probe"), 1);
+      VorschauZuEnde();
+    }
+    for (int i = 0; i < 5; ++i) ErzeugeVorschau(0);  // resting
+    std::string erwartet = "Diese Seiten konnten nicht berechnet werden:";
+    for (int p : fall.seiten) erwartet += seite(p);
+    erwartet += "\nBitte andere Programme schließen und das Projekt nochmals öffnen.";
+    EXPECT_EQ(meldungen(), std::vector<std::string>{erwartet});
+    for (int p = 1; p <= 4; ++p) {
+      const bool genannt =
+          std::find(fall.seiten.begin(), fall.seiten.end(), p) != fall.seiten.end();
+      EXPECT_EQ(VorschauBild(p) == nullptr, genannt) << "page " << p;
+    }
+  }
+  services().calls.clear();
+  ASSERT_EQ(OeffneProjekt("Probe"), 1);
+  VorschauZuEnde();
+  for (int i = 0; i < 5; ++i) ErzeugeVorschau(0);
+  EXPECT_TRUE(meldungen().empty()) << meldungen().front();
+  for (int p = 1; p <= 4; ++p) EXPECT_NE(VorschauBild(p), nullptr) << "page " << p;
+}
+
 TEST_F(Ansicht, ACarouselGlidesOneColumnPerStepperAction) {
   Stufe = 0;
   ZeichneBisVorschauFertig(4);

@@ -402,8 +402,9 @@ struct PngWriteContext {
   std::FILE* file;
   int compression;
   std::vector<uint8_t>* memory = nullptr;
-  bool memoryFull = false;  // the buffer could not grow: the bytes are incomplete
-  bool bilevel = false;     // 1-bit grey: every pixel is opaque black or opaque white
+  bool memoryFull = false;                // the buffer could not grow: the bytes are incomplete
+  bool bilevel = false;                   // 1-bit grey: every pixel is opaque black or opaque white
+  std::vector<png_byte> bilevelRow = {};  // the packed row of a 1-bit picture
 };
 
 // No exception may cross libpng's C frames: a buffer that cannot grow is only noted.
@@ -420,11 +421,13 @@ void PngWriteToMemory(png_structp png, png_bytep data, png_size_t n) {
 void PngFlushMemory(png_structp) {}
 
 // Rows of a black-and-white PF_RGBA8888 picture packed 8 pixels a byte, the first pixel in
-// the high bit, 1 for white. The row buffer lives in libpng's memory, so a longjmp out of
-// png_write_row leaves nothing behind.
-void WriteBilevelRows(png_structp png, const TPixmap& pm) {
+// the high bit, 1 for white. The row buffer belongs to the context, which outlives the setjmp
+// scope, so a longjmp out of png_write_row leaves nothing behind.
+void WriteBilevelRows(png_structp png, PngWriteContext* c) {
+  const TPixmap& pm = *c->pixmap;
   const size_t bytes = (size_t(pm.width) + 7) / 8;
-  auto* row = static_cast<png_bytep>(png_malloc(png, bytes));
+  if (!Resize(c->bilevelRow, bytes)) png_error(png, "out of memory");
+  png_bytep row = c->bilevelRow.data();
   for (int y = 0; y < pm.height; ++y) {
     const uint32_t* in = pm.Row32(y);
     std::memset(row, 0, bytes);
@@ -432,7 +435,6 @@ void WriteBilevelRows(png_structp png, const TPixmap& pm) {
       if (in[x] == 0xFFFFFFFFu) row[x >> 3] = png_byte(row[x >> 3] | (0x80u >> (x & 7)));
     png_write_row(png, row);
   }
-  png_free(png, row);
 }
 
 bool EncodePng(PngWriteContext* c) {
@@ -460,7 +462,7 @@ bool EncodePng(PngWriteContext* c) {
     png_set_IHDR(png, info, png_uint_32(pm.width), png_uint_32(pm.height), 1, PNG_COLOR_TYPE_GRAY,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    WriteBilevelRows(png, pm);
+    WriteBilevelRows(png, c);
   } else {
     png_set_IHDR(png, info, png_uint_32(pm.width), png_uint_32(pm.height), 8,
                  pm.format == PF_RGB888 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,

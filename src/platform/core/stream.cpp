@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "platform/core/files.h"
@@ -57,23 +58,21 @@ std::optional<Block> FindIncbin(const std::string& name) {
   return std::nullopt;
 }
 
+// Memory that runs out for the bytes throws std::bad_alloc; the file is closed all the same.
 std::optional<std::vector<uint8_t>> ReadPlainFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rbe");
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rbe"),
+                                                          std::fclose);
   if (!f) return std::nullopt;
   struct stat st;
-  if (::fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) ||
-      uint64_t(st.st_size) > kMaxEntryBytes) {
-    std::fclose(f);
+  if (::fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode) ||
+      uint64_t(st.st_size) > kMaxEntryBytes)
     return std::nullopt;
-  }
   std::vector<uint8_t> bytes;
   bytes.reserve(size_t(st.st_size));
   uint8_t buf[1 << 16];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  if (!ok) return std::nullopt;
+  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) bytes.insert(bytes.end(), buf, buf + n);
+  if (std::ferror(f.get())) return std::nullopt;
   return bytes;
 }
 

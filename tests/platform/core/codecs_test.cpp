@@ -572,6 +572,42 @@ constexpr bool kSanitizer = true;
 constexpr bool kSanitizer = false;
 #endif
 
+// Runs `probe` in a child process whose address space is limited to what it takes at that
+// moment plus `room` (0: no limit); the child's exit code (5 when `probe` threw), or -1 when
+// it did not exit.
+int ImKindMitWenigRaum(uint64_t room, const std::function<int()>& probe) {
+  std::fflush(nullptr);
+  const pid_t kind = fork();
+  if (kind < 0) return -1;
+  if (kind == 0) {
+    if (room > 0) {
+      // The picture memory kept for the next pictures counts in the address space but is
+      // handed back when a new picture needs the room: a picture that cannot be had makes
+      // it go first, so that the limit counts from the memory in use.
+      const rlimit vorab{AddressSpace() + (uint64_t(1) << 30), RLIM_INFINITY};
+      if (setrlimit(RLIMIT_AS, &vorab) != 0) _exit(3);
+      if (TPixmap::Make(40000, 40000)) _exit(3);
+      TakeMemoryShortage();
+      // Likewise the free space of the main heap, left by what the process freed before:
+      // it is taken here, so that a buffer needs new room as well.
+      while (mallinfo2().fordblks > (1u << 20))
+        if (!std::malloc(64 << 10)) _exit(3);
+      for (int i = 0; i < 4096 && mallinfo2().fordblks > (64u << 10); ++i)
+        if (!std::malloc(4 << 10)) _exit(3);
+      const rlimit limit{AddressSpace() + room, RLIM_INFINITY};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    }
+    try {
+      _exit(probe());
+    } catch (...) {  // nothing may go on in the child: not the rest of the test
+      _exit(5);
+    }
+  }
+  int status = 0;
+  if (waitpid(kind, &status, 0) != kind || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 TEST(Codecs, ASoundFileBeyondALimitOfTheAddressSpaceIsALackOfMemory) {
   if (kSanitizer) GTEST_SKIP() << "no address-space limit under the sanitizers";
   constexpr int kSeite = 4100;  // 67 MB as a page picture
@@ -593,36 +629,123 @@ TEST(Codecs, ASoundFileBeyondALimitOfTheAddressSpaceIsALackOfMemory) {
                {"tiff, no room for the picture", &tiff, 8 << 20, 0},
                {"tiff, no room for the strip", &tiff, 106 << 20, 0}};
   for (const auto& c : cases) {
-    std::fflush(nullptr);
-    const pid_t kind = fork();
-    ASSERT_GE(kind, 0);
-    if (kind == 0) {
-      if (c.room > 0) {
-        // The picture memory kept for the next pictures counts in the address space but is
-        // handed back when a new picture needs the room: a picture that cannot be had makes
-        // it go first, so that the limit counts from the memory in use.
-        const rlimit vorab{AddressSpace() + (uint64_t(1) << 30), RLIM_INFINITY};
-        if (setrlimit(RLIMIT_AS, &vorab) != 0) _exit(3);
-        if (TPixmap::Make(40000, 40000)) _exit(3);
-        TakeMemoryShortage();
-        // Likewise the free space of the main heap, left by what the process freed before:
-        // it is taken here, so that a decoder's buffer needs new room as well.
-        while (mallinfo2().fordblks > (1u << 20))
-          if (!std::malloc(64 << 10)) _exit(3);
-        const rlimit limit{AddressSpace() + c.room, RLIM_INFINITY};
-        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
-      }
+    const int ergebnis = ImKindMitWenigRaum(c.room, [&] {
       const bool geladen = Load(*c.bytes) != nullptr;
       const bool speicher = TakeMemoryShortage();
-      _exit(geladen ? (speicher ? 4 : 1) : speicher ? 0 : 2);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(kind, &status, 0), kind);
-    ASSERT_TRUE(WIFEXITED(status)) << c.name;
-    EXPECT_EQ(WEXITSTATUS(status), c.expected)
+      return geladen ? (speicher ? 4 : 1) : speicher ? 0 : 2;
+    });
+    EXPECT_EQ(ergebnis, c.expected)
         << c.name
-        << " (0: no picture, noted; 1: loaded; 2: not noted; 3: no limit; 4: loaded but noted)";
+        << " (0: no picture, noted; 1: loaded; 2: not noted; 3: no limit; 4: loaded but noted; "
+           "-1: did not exit)";
   }
+}
+
+// A progressive grey JPEG of w x h, flat grey: libjpeg keeps all its coefficients, two bytes
+// a pixel, before the first row comes out.
+Bytes ProgressiveGreyJpeg(int w, int h) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &mem, &size);
+  c.image_width = JDIMENSION(w);
+  c.image_height = JDIMENSION(h);
+  c.input_components = 1;
+  c.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&c);
+  jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<JSAMPLE> zeile(size_t(w), 0x80);
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW row = zeile.data();
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  Bytes out(mem, mem + size);
+  std::free(mem);
+  return out;
+}
+
+// An uncompressed 8-bit grey TGA of w x h, stored top row first.
+Bytes GreyTga(int w, int h) {
+  Bytes b = {0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  for (int v : {w, h}) b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8));
+  b.push_back(8);
+  b.push_back(0x20);
+  b.resize(b.size() + size_t(w) * size_t(h), 0x80);
+  return b;
+}
+
+// Under a real limit of the address space, memory that runs out inside a decoder's own
+// allocation (libpng's row buffers, libjpeg's coefficients, stb's pixels) or for a loader's
+// own buffer (the bytes of the file) gives no picture and is noted as a lack of memory, never
+// taken for a damaged file, and leaves no file open. Each file loads without the limit. (Not
+// under the sanitizers.)
+TEST(Codecs, MemoryRunningOutInsideADecoderIsALackOfMemory) {
+  if (kSanitizer) GTEST_SKIP() << "no address-space limit under the sanitizers";
+  TempDir dir;
+  // libpng's two row buffers of a 16-bit RGBA row 40000 wide take 640 KB before the picture
+  // (160 KB) is made.
+  const Bytes png = EncodePng(kMaxPictureSide, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16,
+                              {Bytes(size_t(kMaxPictureSide) * 8, 0x40)});
+  const Bytes jpeg = ProgressiveGreyJpeg(6000, 6000);  // 72 MB of coefficients
+  const Bytes tga = GreyTga(4500, 4500);               // stb's pixels: 20 MB, then 81 MB
+  // A file of 80 MB (sparse) that no loader knows: its bytes cannot be read into memory.
+  const std::string gross = dir / "gross.png";
+  std::ofstream(gross).close();
+  std::filesystem::resize_file(gross, uint64_t(80) << 20);
+  const auto ausSpeicher = [](const Bytes& b) { return [&b] { return Load(b); }; };
+  const struct {
+    const char* name;
+    std::function<PixmapPtr()> load;
+    uint64_t room;
+    bool bekannt;  // loads without the limit
+  } cases[] = {{"libpng", ausSpeicher(png), 32 << 10, true},
+               {"libjpeg", ausSpeicher(jpeg), 8 << 20, true},
+               {"stb", ausSpeicher(tga), 8 << 20, true},
+               {"the file's bytes", [&] { return LoadPixmapFromUrl(gross); }, 8 << 20, false}};
+  for (const auto& c : cases) {
+    // The lowest free descriptor, before and after: a file left open takes it (6).
+    const auto freierDeskriptor = [] {
+      const int fd = ::dup(0);
+      ::close(fd);
+      return fd;
+    };
+    const auto probe = [&] {
+      const int frei = freierDeskriptor();
+      const bool geladen = c.load() != nullptr;
+      const bool speicher = TakeMemoryShortage();
+      if (freierDeskriptor() != frei) return 6;
+      return geladen ? (speicher ? 4 : 1) : speicher ? 0 : 2;
+    };
+    EXPECT_EQ(ImKindMitWenigRaum(0, probe), c.bekannt ? 1 : 2) << c.name << ", no limit";
+    EXPECT_EQ(ImKindMitWenigRaum(c.room, probe), 0)
+        << c.name << " (0: no picture, noted; 1: loaded; 2: not noted; 3: no limit; "
+        << "4: loaded but noted; 5: threw; 6: a file left open; -1: did not exit)";
+  }
+}
+
+// The 1-bit PNG writer's row buffer is given back when libpng gives up inside a row: here
+// zlib finds no memory for its compressor under a limit of the address space, and the heap
+// in use is the same before and after. (Not under the sanitizers.)
+TEST(Codecs, TheOneBitWriterLeavesNothingBehindWhenLibpngGivesUp) {
+  if (kSanitizer) GTEST_SKIP() << "no address-space limit under the sanitizers";
+  auto pm = MakePixmap(kMaxPictureSide, 2, PF_RGBA8888);
+  pm->ClearPixels(0xFFFFFFFFu);
+  pm->Row32(1)[7] = 0xFF000000u;
+  ASSERT_FALSE(EncodePixmapPngCompact(*pm, 5).empty());
+  const int ergebnis = ImKindMitWenigRaum(32 << 10, [&] {
+    const size_t vorher = mallinfo2().uordblks;
+    const bool leer = EncodePixmapPngCompact(*pm, 5).empty();
+    const size_t nachher = mallinfo2().uordblks;
+    if (!leer) return 1;
+    return nachher > vorher ? 2 : 0;
+  });
+  EXPECT_EQ(ergebnis, 0) << "(0: failed, nothing left; 1: written; 2: memory left in use)";
 }
 
 // ---- crafted headers: a few bytes that claim a large picture ----

@@ -161,7 +161,7 @@ TEST(Files, SaveAtomicTellsWhyAndMayKeepAFileThatIsThere) {
     return SaveFileAtomicPieces(
         pfad,
         [&](std::string_view& stueck) {
-          stueck = gegeben ? "" : inhalt;
+          stueck = gegeben ? std::string_view() : std::string_view(inhalt);
           gegeben = true;
           return true;
         },
