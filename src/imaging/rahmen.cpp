@@ -164,37 +164,107 @@ struct TKanten {
   bool operator==(const TKanten&) const = default;
 };
 
+// A straight black run of the pixels a .. b (inclusive) of a line n pixels long is a dark
+// edge or a scanner's streak, no mark, when it is longer than a heavy line holds and runs
+// along the picture's border: it crosses the frame from edge to edge (lo .. hi - 1, where
+// the frame reaches the two outermost lines, those the frame scans take for the edge, the
+// run need only reach them too), or its part outside the frame, which is all of it on a
+// line outside the frame, reaches those outermost lines and is itself that long.
+bool LaeuftAmRand(int a, int b, int lo, int hi, int n, bool ganzDraussen) {
+  if (b - a + 1 <= kSchwer) return false;
+  if (a < std::max(lo, 2) && b >= std::min(hi, n - 2)) return true;
+  if (ganzDraussen) return a <= 1 || b >= n - 2;
+  return (a <= 1 && std::min(b, lo - 1) - a + 1 > kSchwer) ||
+         (b >= n - 2 && b - std::max(a, hi) + 1 > kSchwer);
+}
+
+// What the fill has learnt of the pixels: the bits of TRandStriche::zustand.
+enum : uint8_t { kBesucht = 1, kZeileGeprueft = 2, kSpalteGeprueft = 4, kStrich = 8 };
+
+// The dark edges and streaks along the border of a picture, found run by run as the fill
+// meets them and remembered per pixel, so every run is looked at once.
+struct TRandStriche {
+  const uint32_t* px;
+  int w, h;
+  TKanten regel;                 // the frame of the margin rule
+  std::vector<uint8_t> zustand;  // made when a mark reaches out: most pages have white around
+
+  uint8_t& Zustand(int x, int y) {
+    if (zustand.empty()) zustand.assign(size_t(w) * size_t(h), 0);
+    return zustand[size_t(y) * size_t(w) + size_t(x)];
+  }
+  bool Schwarz(int x, int y) const { return px[int64_t(y) * w + x] == kSchwarz; }
+
+  // Whether the black pixel (x, y) lies on a dark line along the border: on a row run or
+  // a column run that LaeuftAmRand. The run is marked whichever way it was judged.
+  bool Strich(int x, int y) {
+    uint8_t z = Zustand(x, y);
+    if (z & kStrich) return true;
+    if (!(z & kZeileGeprueft)) {
+      int a = x, b = x;
+      while (a > 0 && Schwarz(a - 1, y)) --a;
+      while (b < w - 1 && Schwarz(b + 1, y)) ++b;
+      const uint8_t bit = LaeuftAmRand(a, b, regel.x0, regel.x1, w, y < regel.y0 || y >= regel.y1)
+                              ? kStrich
+                              : kZeileGeprueft;
+      for (int i = a; i <= b; ++i) Zustand(i, y) |= bit;
+      if (bit == kStrich) return true;
+    }
+    if (!(z & kSpalteGeprueft)) {
+      int a = y, b = y;
+      while (a > 0 && Schwarz(x, a - 1)) --a;
+      while (b < h - 1 && Schwarz(x, b + 1)) ++b;
+      const uint8_t bit = LaeuftAmRand(a, b, regel.y0, regel.y1, h, x < regel.x0 || x >= regel.x1)
+                              ? kStrich
+                              : kSpalteGeprueft;
+      for (int i = a; i <= b; ++i) Zustand(x, i) |= bit;
+      if (bit == kStrich) return true;
+    }
+    return false;
+  }
+};
+
 // Follows the black pixels outside the frame `k` that are 8-connected to a black pixel on
 // its edge rows and columns, and returns the frame grown to hold them. Only pixels outside
-// `k` are visited (and marked in `besucht`), so the work stays in the margins.
-TKanten FolgeNachAussen(const uint32_t* px, int w, int h, const TKanten& k,
-                        std::vector<bool>& besucht, std::vector<int64_t>& stapel) {
+// `k` are visited, so the work stays in the margins; dark lines along the border are neither
+// followed nor followed from.
+TKanten FolgeNachAussen(const TKanten& k, TRandStriche& s, std::vector<int64_t>& stapel) {
+  const uint32_t* px = s.px;
+  const int w = s.w, h = s.h;
   TKanten neu = k;
-  // Pushes the unvisited black pixels outside `k` around (x, y).
-  const auto nachbarn = [&](int x, int y) {
+  // Calls f for the black pixels outside `k` around (x, y).
+  const auto draussen = [&](int x, int y, auto&& f) {
     for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, h - 1); ++ny) {
       const uint32_t* row = px + int64_t(ny) * w;
-      for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx) {
-        const int64_t i = int64_t(ny) * w + nx;
-        if (row[nx] != kSchwarz || k.Innen(nx, ny)) continue;
-        if (besucht.empty()) besucht.assign(size_t(w) * size_t(h), false);  // first mark cut
-        if (besucht[size_t(i)]) continue;
-        besucht[size_t(i)] = true;
-        stapel.push_back(i);
-      }
+      for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx)
+        if (row[nx] == kSchwarz && !k.Innen(nx, ny)) f(nx, ny);
     }
   };
-  // The seeds: black pixels on the frame's edge rows and columns.
+  // Pushes the unvisited black pixels outside `k` around (x, y) that are no border line.
+  const auto nachbarn = [&](int x, int y) {
+    draussen(x, y, [&](int nx, int ny) {
+      uint8_t& z = s.Zustand(nx, ny);
+      if (z & kBesucht) return;
+      z |= kBesucht;
+      if (!s.Strich(nx, ny)) stapel.push_back(int64_t(ny) * w + nx);
+    });
+  };
+  // A black pixel on the frame's edge seeds the fill, unless it lies on a border line.
+  const auto saat = [&](int x, int y) {
+    bool raus = false;
+    draussen(x, y, [&](int, int) { raus = true; });
+    if (raus && !s.Strich(x, y)) nachbarn(x, y);
+  };
   const uint32_t* oben = px + int64_t(k.y0) * w;
   const uint32_t* unten = px + int64_t(k.y1 - 1) * w;
   for (int x = k.x0; x < k.x1; ++x) {
-    if (oben[x] == kSchwarz) nachbarn(x, k.y0);
-    if (unten[x] == kSchwarz) nachbarn(x, k.y1 - 1);
+    if (oben[x] == kSchwarz) saat(x, k.y0);
+    if (unten[x] == kSchwarz) saat(x, k.y1 - 1);
   }
   for (int y = k.y0; y < k.y1; ++y) {
     const uint32_t* row = px + int64_t(y) * w;
-    if (row[k.x0] == kSchwarz) nachbarn(k.x0, y);
-    if (row[k.x1 - 1] == kSchwarz) nachbarn(k.x1 - 1, y);
+    if (row[k.x0] == kSchwarz) saat(k.x0, y);
+    if (row[k.x1 - 1] == kSchwarz) saat(k.x1 - 1, y);
   }
   while (!stapel.empty()) {
     const int64_t i = stapel.back();
@@ -216,16 +286,15 @@ std::array<int, 4> RahmenUmGanzeZeichen(const uint32_t* pixels, int w, int h,
   k.x1 = int(std::clamp<int64_t>(int64_t(rahmen[0]) + rahmen[2], k.x0, w));
   k.y1 = int(std::clamp<int64_t>(int64_t(rahmen[1]) + rahmen[3], k.y0, h));
   if (k.x1 <= k.x0 || k.y1 <= k.y0) return rahmen;
-  const TKanten regel = k;
+  TRandStriche striche{pixels, w, h, k, {}};
   // Growing the frame can bring other marks onto its edges: grow until none is cut.
-  std::vector<bool> besucht;  // made when a mark reaches out: most pages have white around
   std::vector<int64_t> stapel;
   for (;;) {
-    const TKanten neu = FolgeNachAussen(pixels, w, h, k, besucht, stapel);
+    const TKanten neu = FolgeNachAussen(k, striche, stapel);
     if (neu == k) break;
     k = neu;
   }
-  if (k == regel) return rahmen;
+  if (k == striche.regel) return rahmen;
   return {k.x0, k.y0, k.x1 - k.x0, k.y1 - k.y0};
 }
 
