@@ -164,12 +164,12 @@ struct TKanten {
   bool operator==(const TKanten&) const = default;
 };
 
-// A straight black run of the pixels a .. b (inclusive) of a line n pixels long is a dark
-// edge or a scanner's streak, no mark, when it is longer than a heavy line holds and runs
-// along the picture's border: it crosses the frame from edge to edge (lo .. hi - 1, where
-// the frame reaches the two outermost lines, those the frame scans take for the edge, the
-// run need only reach them too), or its part outside the frame, which is all of it on a
-// line outside the frame, reaches those outermost lines and is itself that long.
+// A straight black run (its gaps short) of the pixels a .. b (inclusive) of a line n pixels
+// long is a dark edge or a scanner's streak, no mark, when it is longer than a heavy line
+// holds and runs along the picture's border: it crosses the frame from edge to edge (lo ..
+// hi - 1; where the frame reaches the two outermost lines, those the frame scans take for
+// the edge, the run need only reach them too), or its part outside the frame, which is all
+// of it on a line outside the frame, reaches those outermost lines and is itself that long.
 bool LaeuftAmRand(int a, int b, int lo, int hi, int n, bool ganzDraussen) {
   if (b - a + 1 <= kSchwer) return false;
   if (a < std::max(lo, 2) && b >= std::min(hi, n - 2)) return true;
@@ -177,6 +177,9 @@ bool LaeuftAmRand(int a, int b, int lo, int hi, int n, bool ganzDraussen) {
   return (a <= 1 && std::min(b, lo - 1) - a + 1 > kSchwer) ||
          (b >= n - 2 && b - std::max(a, hi) + 1 > kSchwer);
 }
+
+// The longest gap in a streak that still joins its pieces into one run.
+constexpr int kLuecke = 8;
 
 // What the fill has learnt of the pixels: the bits of TRandStriche::zustand.
 enum : uint8_t { kBesucht = 1, kZeileGeprueft = 2, kSpalteGeprueft = 4, kStrich = 8 };
@@ -195,15 +198,28 @@ struct TRandStriche {
   }
   bool Schwarz(int x, int y) const { return px[int64_t(y) * w + x] == kSchwarz; }
 
+  // The last black pixel of the run from i in the direction `step`, up to `grenze`: gaps of
+  // up to kLuecke white pixels do not end it, since a scanner's streak is often broken.
+  template <typename Pixel>
+  static int Ende(int i, int step, int grenze, Pixel schwarz) {
+    for (int weiss = 0, j = i; j != grenze && weiss <= kLuecke;) {
+      j += step;
+      if (schwarz(j))
+        i = j, weiss = 0;
+      else
+        ++weiss;
+    }
+    return i;
+  }
+
   // Whether the black pixel (x, y) lies on a dark line along the border: on a row run or
   // a column run that LaeuftAmRand. The run is marked whichever way it was judged.
   bool Strich(int x, int y) {
     uint8_t z = Zustand(x, y);
     if (z & kStrich) return true;
     if (!(z & kZeileGeprueft)) {
-      int a = x, b = x;
-      while (a > 0 && Schwarz(a - 1, y)) --a;
-      while (b < w - 1 && Schwarz(b + 1, y)) ++b;
+      const int a = Ende(x, -1, 0, [&](int i) { return Schwarz(i, y); });
+      const int b = Ende(x, 1, w - 1, [&](int i) { return Schwarz(i, y); });
       const uint8_t bit = LaeuftAmRand(a, b, regel.x0, regel.x1, w, y < regel.y0 || y >= regel.y1)
                               ? kStrich
                               : kZeileGeprueft;
@@ -211,9 +227,8 @@ struct TRandStriche {
       if (bit == kStrich) return true;
     }
     if (!(z & kSpalteGeprueft)) {
-      int a = y, b = y;
-      while (a > 0 && Schwarz(x, a - 1)) --a;
-      while (b < h - 1 && Schwarz(x, b + 1)) ++b;
+      const int a = Ende(y, -1, 0, [&](int i) { return Schwarz(x, i); });
+      const int b = Ende(y, 1, h - 1, [&](int i) { return Schwarz(x, i); });
       const uint8_t bit = LaeuftAmRand(a, b, regel.y0, regel.y1, h, x < regel.x0 || x >= regel.x1)
                               ? kStrich
                               : kSpalteGeprueft;

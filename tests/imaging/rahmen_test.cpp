@@ -248,6 +248,10 @@ TEST(Rahmen, DarkLinesAlongTheBorderAreNoMarks) {
        {{100, h - 60, 2379, h - 60}},
        {259, 459, 1881, 3030},
        {259, 459, 1881, 3030}},
+      {"a broken scanner line along the bottom",
+       {{0, h - 3, 199, h - 2}, {204, h - 3, 999, h - 2}, {1005, h - 3, w - 1, h - 2}},
+       {259, 459, 1881, 3049},
+       {259, 459, 1881, 3049}},
       {"a streak from the corner along part of the bottom",
        {{0, h - 2, 1500, h - 2}},
        {259, 459, 1881, 3049},
@@ -470,6 +474,26 @@ TEST(RahmenEchteSeiten, NoMarkOfTheBachPageIsCutThrough) {
   EXPECT_GE(r[0] + r[2], regel[0] + regel[2]);
   EXPECT_GE(r[1] + r[3], regel[1] + regel[3]);
   EXPECT_LT(int64_t(r[2]) * r[3], int64_t(p->width) * p->height) << "still a crop";
+}
+
+// The Bach page with a broken scanner line along its bottom and a stamp in a top corner, the
+// way a flat-bed scanner gives them: the crop cuts what the rule cuts, no more kept.
+TEST(RahmenEchteSeiten, AScannerLineAlongTheBottomIsNoMark) {
+  const std::string scan = std::string(VELMORA_SCANS_DIR) + "/bach-invention1-1853.png";
+  if (!std::filesystem::exists(scan)) GTEST_SKIP() << "no scans";
+  PixmapPtr p = LoadPixmapFromUrl(scan);
+  ASSERT_TRUE(p);
+  p = p->Convert(PF_RGBA8888);
+  ASSERT_EQ(p->pitch, 4 * p->width);
+  const int w = p->width, h = p->height;
+  Schwarz(*p, 0, h - 6, 1199, h - 3);
+  Schwarz(*p, 1203, h - 5, w - 1, h - 3);
+  Schwarz(*p, w - 120, 30, w - 60, 70);
+  const auto* px = reinterpret_cast<const uint32_t*>(p->pixels);
+  const auto regel = Tools::FindeRahmen(px, w, h);
+  ASSERT_EQ(regel[1] + regel[3], h) << "the line is the rule's lower edge";
+  ASSERT_LT(regel[2], w);
+  EXPECT_EQ(Tools::RahmenUmGanzeZeichen(px, w, h, regel), regel);
 }
 
 TEST(RahmenEchteSeiten, SaltAndPepperScanIsCleanedAndRewrittenAsPng) {
