@@ -46,8 +46,8 @@ std::array<int, 4> FindeRahmen(const uint32_t* pixels, int width, int height);
 // along the picture's border is no mark: a straight run longer than a heavy line that
 // crosses the whole frame or reaches the picture's two outermost lines is neither followed
 // nor followed from, so it does not move the frame, and a mark touching it is followed only
-// up to it. Only the margins outside the frame are searched. A frame without area is returned as it
-// is.
+// up to it. Only the margins outside the frame are searched. A frame without area is
+// returned as it is.
 std::array<int, 4> RahmenUmGanzeZeichen(const uint32_t* pixels, int width, int height,
                                         const std::array<int, 4>& rahmen);
 
