@@ -164,16 +164,28 @@ struct TKanten {
   bool operator==(const TKanten&) const = default;
 };
 
+// Where a row or column lies across the frame: in its inner part, in the band of the margin
+// and the first heavy line next to an edge, or wholly outside.
+enum class TLage { Innen, AmRand, Draussen };
+
 // A straight black run (its gaps short) of the pixels a .. b (inclusive) of a line n pixels
 // long is a dark edge or a scanner's streak, no mark, when it is longer than a heavy line
 // holds and runs along the picture's border: it crosses the frame from edge to edge (lo ..
 // hi - 1; where the frame reaches the two outermost lines, those the frame scans take for
-// the edge, the run need only reach them too), or its part outside the frame, which is all
-// of it on a line outside the frame, reaches those outermost lines and is itself that long.
-bool LaeuftAmRand(int a, int b, int lo, int hi, int n, bool ganzDraussen) {
+// the edge, the run need only reach them too), or it lies by the border and its part
+// outside the frame, all of it on a line outside the frame, reaches those outermost lines
+// and is itself that long. A mark running out to the side of the page is none of these.
+bool LaeuftAmRand(int a, int b, int lo, int hi, int n, TLage lage) {
   if (b - a + 1 <= kSchwer) return false;
   if (a < std::max(lo, 2) && b >= std::min(hi, n - 2)) return true;
-  if (ganzDraussen) return a <= 1 || b >= n - 2;
+  switch (lage) {
+    case TLage::Innen:
+      return false;
+    case TLage::Draussen:
+      return a <= 1 || b >= n - 2;
+    case TLage::AmRand:
+      break;
+  }
   return (a <= 1 && std::min(b, lo - 1) - a + 1 > kSchwer) ||
          (b >= n - 2 && b - std::max(a, hi) + 1 > kSchwer);
 }
@@ -197,6 +209,11 @@ struct TRandStriche {
     return zustand[size_t(y) * size_t(w) + size_t(x)];
   }
   bool Schwarz(int x, int y) const { return px[int64_t(y) * w + x] == kSchwarz; }
+  // Where line i lies across the frame's lines lo .. hi - 1.
+  static TLage Lage(int i, int lo, int hi) {
+    if (i < lo || i >= hi) return TLage::Draussen;
+    return i < lo + kRand + 2 || i >= hi - kRand - 2 ? TLage::AmRand : TLage::Innen;
+  }
 
   // The last black pixel of the run from i in the direction `step`, up to `grenze`: gaps of
   // up to kLuecke white pixels do not end it, since a scanner's streak is often broken.
@@ -220,7 +237,7 @@ struct TRandStriche {
     if (!(z & kZeileGeprueft)) {
       const int a = Ende(x, -1, 0, [&](int i) { return Schwarz(i, y); });
       const int b = Ende(x, 1, w - 1, [&](int i) { return Schwarz(i, y); });
-      const uint8_t bit = LaeuftAmRand(a, b, regel.x0, regel.x1, w, y < regel.y0 || y >= regel.y1)
+      const uint8_t bit = LaeuftAmRand(a, b, regel.x0, regel.x1, w, Lage(y, regel.y0, regel.y1))
                               ? kStrich
                               : kZeileGeprueft;
       for (int i = a; i <= b; ++i) Zustand(i, y) |= bit;
@@ -229,7 +246,7 @@ struct TRandStriche {
     if (!(z & kSpalteGeprueft)) {
       const int a = Ende(y, -1, 0, [&](int i) { return Schwarz(x, i); });
       const int b = Ende(y, 1, h - 1, [&](int i) { return Schwarz(x, i); });
-      const uint8_t bit = LaeuftAmRand(a, b, regel.y0, regel.y1, h, x < regel.x0 || x >= regel.x1)
+      const uint8_t bit = LaeuftAmRand(a, b, regel.y0, regel.y1, h, Lage(x, regel.x0, regel.x1))
                               ? kStrich
                               : kSpalteGeprueft;
       for (int i = a; i <= b; ++i) Zustand(x, i) |= bit;
