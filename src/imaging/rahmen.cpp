@@ -164,30 +164,48 @@ struct TKanten {
   bool operator==(const TKanten&) const = default;
 };
 
-// Where a row or column lies across the frame: in its inner part, in the band of the margin
-// and the first heavy line next to an edge, or wholly outside.
-enum class TLage { Innen, AmRand, Draussen };
-
 // A straight black run (its gaps short) of the pixels a .. b (inclusive) of a line n pixels
 // long is a dark edge or a scanner's streak, no mark, when it is longer than a heavy line
 // holds and runs along the picture's border: it crosses the frame from edge to edge (lo ..
 // hi - 1; where the frame reaches the two outermost lines, those the frame scans take for
-// the edge, the run need only reach them too), or it lies by the border and its part
-// outside the frame, all of it on a line outside the frame, reaches those outermost lines
-// and is itself that long. A mark running out to the side of the page is none of these.
-bool LaeuftAmRand(int a, int b, int lo, int hi, int n, TLage lage) {
+// the edge, the run need only reach them too), or it lies in the border band (`amRand`)
+// and leaves the frame or reaches those outermost lines. A mark running out to the side of
+// the page is none of these.
+bool LaeuftAmRand(int a, int b, int lo, int hi, int n, bool amRand) {
   if (b - a + 1 <= kSchwer) return false;
   if (a < std::max(lo, 2) && b >= std::min(hi, n - 2)) return true;
-  switch (lage) {
-    case TLage::Innen:
-      return false;
-    case TLage::Draussen:
-      return a <= 1 || b >= n - 2;
-    case TLage::AmRand:
-      break;
+  return amRand && (a < lo || b >= hi || a <= 1 || b >= n - 2);
+}
+
+// A row's or column's black pixels: all that the frame scan counts, those outside the
+// frame, and whether one of its two outermost pixels at either end is black.
+struct TLinie {
+  int schwarz, draussen;
+  bool rand;
+  // A streak beside the one the frame scan stopped at: heavy outside the frame, and
+  // reaching the picture's edge.
+  bool Streifen() const { return draussen > kSchwer && rand; }
+};
+
+// The border band by one edge of the frame: the lines between the picture's edge and what
+// lies inside. From line `start` on in the direction `step`, it runs as the frame scan ran,
+// past the lines that are not heavy and through the heavy ones that stopped the scan (at
+// most kRand of them: a streak's width), then on over blank lines through every further
+// streak (TLinie::Streifen); never to line `grenze`. Returns the first line past the band.
+template <typename Zaehle>
+int BandEnde(int start, int step, int grenze, Zaehle zaehle) {
+  const auto vor = [&](int i) { return step > 0 ? i < grenze : i > grenze; };
+  TLinie l{0, 0, false};
+  int i = start;
+  while (vor(i) && (l = zaehle(i)).schwarz <= kSchwer) i += step;
+  for (int n = 0; vor(i) && n < kRand && l.schwarz > kSchwer; ++n)
+    if (vor(i += step)) l = zaehle(i);
+  for (int j = i;; i = j) {
+    while (vor(j) && (l = zaehle(j)).schwarz <= kLeer) j += step;
+    if (!vor(j) || !l.Streifen()) return i;
+    while (vor(j) && l.Streifen())
+      if (vor(j += step)) l = zaehle(j);
   }
-  return (a <= 1 && std::min(b, lo - 1) - a + 1 > kSchwer) ||
-         (b >= n - 2 && b - std::max(a, hi) + 1 > kSchwer);
 }
 
 // The longest gap in a streak that still joins its pieces into one run.
@@ -203,16 +221,46 @@ struct TRandStriche {
   int w, h;
   TKanten regel;                 // the frame of the margin rule
   std::vector<uint8_t> zustand;  // made when a mark reaches out: most pages have white around
+  // The border band (BandEnde), found when first needed: rows above `oben` and below
+  // `unten`, columns left of `links` and right of `rechts`.
+  int oben = -1, unten = 0, links = 0, rechts = 0;
 
   uint8_t& Zustand(int x, int y) {
     if (zustand.empty()) zustand.assign(size_t(w) * size_t(h), 0);
     return zustand[size_t(y) * size_t(w) + size_t(x)];
   }
   bool Schwarz(int x, int y) const { return px[int64_t(y) * w + x] == kSchwarz; }
-  // Where line i lies across the frame's lines lo .. hi - 1.
-  static TLage Lage(int i, int lo, int hi) {
-    if (i < lo || i >= hi) return TLage::Draussen;
-    return i < lo + kRand + 2 || i >= hi - kRand - 2 ? TLage::AmRand : TLage::Innen;
+
+  void FindeBand() {
+    const auto zeile = [&](int y) {
+      TLinie l{0, 0, false};
+      for (int x = 0; x < w; ++x)
+        if (Schwarz(x, y))
+          ++l.schwarz, l.draussen += !regel.Innen(x, y), l.rand |= x <= 1 || x >= w - 2;
+      return l;
+    };
+    const auto spalte = [&](int x) {
+      TLinie l{0, 0, false};
+      for (int y = 0; y < h; ++y)
+        if (Schwarz(x, y))
+          l.schwarz += y >= 2 && y <= h - 3, l.draussen += !regel.Innen(x, y),
+              l.rand |= y <= 1 || y >= h - 2;
+      return l;
+    };
+    // Where the frame stops short of the picture's edge, its margin ends at a blank line and
+    // the frame scan's first heavy line is the next one.
+    oben = BandEnde(regel.y0 > 0 ? regel.y0 + kRand + 1 : 2, 1, regel.y1, zeile);
+    unten = BandEnde(regel.y1 < h ? regel.y1 - kRand - 1 : h - 2, -1, regel.y0 - 1, zeile);
+    links = BandEnde(regel.x0 > 0 ? regel.x0 + kRand + 1 : 2, 1, regel.x1, spalte);
+    rechts = BandEnde(regel.x1 < w ? regel.x1 - kRand - 1 : w - 2, -1, regel.x0 - 1, spalte);
+  }
+  bool ZeileAmRand(int y) {
+    if (oben < 0) FindeBand();
+    return y < oben || y > unten;
+  }
+  bool SpalteAmRand(int x) {
+    if (oben < 0) FindeBand();
+    return x < links || x > rechts;
   }
 
   // The last black pixel of the run from i in the direction `step`, up to `grenze`: gaps of
@@ -237,18 +285,16 @@ struct TRandStriche {
     if (!(z & kZeileGeprueft)) {
       const int a = Ende(x, -1, 0, [&](int i) { return Schwarz(i, y); });
       const int b = Ende(x, 1, w - 1, [&](int i) { return Schwarz(i, y); });
-      const uint8_t bit = LaeuftAmRand(a, b, regel.x0, regel.x1, w, Lage(y, regel.y0, regel.y1))
-                              ? kStrich
-                              : kZeileGeprueft;
+      const uint8_t bit =
+          LaeuftAmRand(a, b, regel.x0, regel.x1, w, ZeileAmRand(y)) ? kStrich : kZeileGeprueft;
       for (int i = a; i <= b; ++i) Zustand(i, y) |= bit;
       if (bit == kStrich) return true;
     }
     if (!(z & kSpalteGeprueft)) {
       const int a = Ende(y, -1, 0, [&](int i) { return Schwarz(x, i); });
       const int b = Ende(y, 1, h - 1, [&](int i) { return Schwarz(x, i); });
-      const uint8_t bit = LaeuftAmRand(a, b, regel.y0, regel.y1, h, Lage(x, regel.x0, regel.x1))
-                              ? kStrich
-                              : kSpalteGeprueft;
+      const uint8_t bit =
+          LaeuftAmRand(a, b, regel.y0, regel.y1, h, SpalteAmRand(x)) ? kStrich : kSpalteGeprueft;
       for (int i = a; i <= b; ++i) Zustand(x, i) |= bit;
       if (bit == kStrich) return true;
     }

@@ -256,6 +256,10 @@ TEST(Rahmen, DarkLinesAlongTheBorderAreNoMarks) {
        {{0, h - 2, 1500, h - 2}},
        {259, 459, 1881, 3049},
        {259, 459, 1881, 3049}},
+      {"two scanner lines along the bottom, the inner one part of the width",
+       {{0, h - 2, w - 1, h - 2}, {0, h - 31, 1500, h - 30}},
+       {259, 459, 1881, 3049},
+       {259, 459, 1881, 3049}},
       // Marks reaching inside are still kept whole.
       {"a dark column w - 2 and a stem below, past the margin",
        {{w - 2, 0, w - 2, h - 1}, {1000, 3001, 1002, 3080}},
