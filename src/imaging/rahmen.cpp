@@ -219,15 +219,23 @@ enum : uint8_t { kBesucht = 1, kZeileGeprueft = 2, kSpalteGeprueft = 4, kStrich 
 struct TRandStriche {
   const uint32_t* px;
   int w, h;
-  TKanten regel;                 // the frame of the margin rule
-  std::vector<uint8_t> zustand;  // made when a mark reaches out: most pages have white around
+  TKanten regel;  // the frame of the margin rule
+  // Four bits a pixel, two pixels a byte; made when a mark reaches out, as most pages have
+  // white around the frame.
+  std::vector<uint8_t> zustand;
   // The border band (BandEnde), found when first needed: rows above `oben` and below
   // `unten`, columns left of `links` and right of `rechts`.
   int oben = -1, unten = 0, links = 0, rechts = 0;
 
-  uint8_t& Zustand(int x, int y) {
-    if (zustand.empty()) zustand.assign(size_t(w) * size_t(h), 0);
-    return zustand[size_t(y) * size_t(w) + size_t(x)];
+  uint8_t Zustand(int x, int y) {
+    if (zustand.empty()) zustand.assign((size_t(w) * size_t(h) + 1) / 2, 0);
+    const size_t i = size_t(y) * size_t(w) + size_t(x);
+    return uint8_t(zustand[i / 2] >> (4 * (i % 2))) & 0xF;
+  }
+  void Setze(int x, int y, uint8_t bits) {
+    Zustand(x, y);
+    const size_t i = size_t(y) * size_t(w) + size_t(x);
+    zustand[i / 2] |= uint8_t(bits << (4 * (i % 2)));
   }
   bool Schwarz(int x, int y) const { return px[int64_t(y) * w + x] == kSchwarz; }
 
@@ -239,13 +247,26 @@ struct TRandStriche {
           ++l.schwarz, l.draussen += !regel.Innen(x, y), l.rand |= x <= 1 || x >= w - 2;
       return l;
     };
+    // Columns are counted kBlock at a time, row by row, so each row is read a cache line
+    // at a time.
+    constexpr int kBlock = 16;
+    std::vector<TLinie> spalten;
+    std::vector<bool> gezaehlt;
     const auto spalte = [&](int x) {
-      TLinie l{0, 0, false};
-      for (int y = 0; y < h; ++y)
-        if (Schwarz(x, y))
-          l.schwarz += y >= 2 && y <= h - 3, l.draussen += !regel.Innen(x, y),
-              l.rand |= y <= 1 || y >= h - 2;
-      return l;
+      if (spalten.empty())
+        spalten.assign(size_t(w), {0, 0, false}), gezaehlt.assign(size_t(w / kBlock + 1), false);
+      if (!gezaehlt[size_t(x / kBlock)]) {
+        gezaehlt[size_t(x / kBlock)] = true;
+        const int von = x / kBlock * kBlock, bis = std::min(von + kBlock, w);
+        for (int y = 0; y < h; ++y)
+          for (int i = von; i < bis; ++i)
+            if (Schwarz(i, y)) {
+              TLinie& l = spalten[size_t(i)];
+              l.schwarz += y >= 2 && y <= h - 3, l.draussen += !regel.Innen(i, y),
+                  l.rand |= y <= 1 || y >= h - 2;
+            }
+      }
+      return spalten[size_t(x)];
     };
     // Where the frame stops short of the picture's edge, its margin ends at a blank line and
     // the frame scan's first heavy line is the next one.
@@ -287,7 +308,7 @@ struct TRandStriche {
       const int b = Ende(x, 1, w - 1, [&](int i) { return Schwarz(i, y); });
       const uint8_t bit =
           LaeuftAmRand(a, b, regel.x0, regel.x1, w, ZeileAmRand(y)) ? kStrich : kZeileGeprueft;
-      for (int i = a; i <= b; ++i) Zustand(i, y) |= bit;
+      for (int i = a; i <= b; ++i) Setze(i, y, bit);
       if (bit == kStrich) return true;
     }
     if (!(z & kSpalteGeprueft)) {
@@ -295,7 +316,7 @@ struct TRandStriche {
       const int b = Ende(y, 1, h - 1, [&](int i) { return Schwarz(x, i); });
       const uint8_t bit =
           LaeuftAmRand(a, b, regel.y0, regel.y1, h, SpalteAmRand(x)) ? kStrich : kSpalteGeprueft;
-      for (int i = a; i <= b; ++i) Zustand(x, i) |= bit;
+      for (int i = a; i <= b; ++i) Setze(x, i, bit);
       if (bit == kStrich) return true;
     }
     return false;
@@ -321,9 +342,8 @@ TKanten FolgeNachAussen(const TKanten& k, TRandStriche& s, std::vector<int64_t>&
   // Pushes the unvisited black pixels outside `k` around (x, y) that are no border line.
   const auto nachbarn = [&](int x, int y) {
     draussen(x, y, [&](int nx, int ny) {
-      uint8_t& z = s.Zustand(nx, ny);
-      if (z & kBesucht) return;
-      z |= kBesucht;
+      if (s.Zustand(nx, ny) & kBesucht) return;
+      s.Setze(nx, ny, kBesucht);
       if (!s.Strich(nx, ny)) stapel.push_back(int64_t(ny) * w + nx);
     });
   };
