@@ -323,6 +323,19 @@ TEST_F(Umschreiben, CropKeepsAStemBelowTheStaffWhole) {
   EXPECT_EQ(SchwarzePixel(*neu->Convert(PF_RGBA8888)), SchwarzePixel(*p));
 }
 
+// A page whose row h - 2 is a dark scanner edge is cropped to the rule's frame, 1881 wide.
+TEST_F(Umschreiben, CropOfAPageWithADarkEdgeCutsWhatTheRuleCuts) {
+  auto p = Notenseite();
+  Schwarz(*p, 0, p->height - 2, p->width - 1, p->height - 2);
+  ASSERT_EQ(SavePixmapPng(*p, Pfad("Seite1.png")), 1);
+  const Tools::TScanErgebnis r = Tools::Beschneide(Pfad("Seite1.png"));
+  EXPECT_TRUE(r.Geschrieben);
+  EXPECT_EQ(r.Wert, int(100 - 1881.0 * 3049 * 100 / (2480.0 * 3508)));
+  const PictureHeader kopf = ReadPictureHeader(Pfad("Seite1.png"));
+  EXPECT_EQ(kopf.width, 1881);
+  EXPECT_EQ(kopf.height, 3049);
+}
+
 // Black-and-white scans go back as they came, one bit a pixel (a PNG written with 8-bit RGBA
 // or a TIFF alike), and the project reads them back pixel for pixel.
 TEST_F(Umschreiben, BlackAndWhiteScansAreWrittenBackWithOneBit) {
