@@ -167,37 +167,205 @@ struct TKanten {
   bool operator==(const TKanten&) const = default;
 };
 
+// A straight black run (its gaps short) of the pixels a .. b (inclusive) of a line n pixels
+// long is a dark edge or a scanner's streak, no mark, when it is longer than a heavy line
+// holds and runs along the picture's border: it crosses the frame from edge to edge (lo ..
+// hi - 1; where the frame reaches the two outermost lines, those the frame scans take for
+// the edge, the run need only reach them too), or it lies in the border band (`amRand`)
+// and leaves the frame or reaches those outermost lines. A mark running out to the side of
+// the page is none of these.
+bool LaeuftAmRand(int a, int b, int lo, int hi, int n, bool amRand) {
+  if (b - a + 1 <= kSchwer) return false;
+  if (a < std::max(lo, 2) && b >= std::min(hi, n - 2)) return true;
+  return amRand && (a < lo || b >= hi || a <= 1 || b >= n - 2);
+}
+
+// A row's or column's black pixels: all that the frame scan counts, those outside the
+// frame, and whether one of its two outermost pixels at either end is black.
+struct TLinie {
+  int schwarz, draussen;
+  bool rand;
+  // A streak beside the one the frame scan stopped at: heavy outside the frame, and
+  // reaching the picture's edge.
+  bool Streifen() const { return draussen > kSchwer && rand; }
+};
+
+// The border band by one edge of the frame: the lines between the picture's edge and what
+// lies inside. From line `start` on in the direction `step`, it runs as the frame scan ran,
+// past the lines that are not heavy and through the heavy ones that stopped the scan (at
+// most kRand of them: a streak's width), then on over blank lines through every further
+// streak (TLinie::Streifen); never to line `grenze`. Returns the first line past the band.
+template <typename Zaehle>
+int BandEnde(int start, int step, int grenze, Zaehle zaehle) {
+  const auto vor = [&](int i) { return step > 0 ? i < grenze : i > grenze; };
+  TLinie l{0, 0, false};
+  int i = start;
+  while (vor(i) && (l = zaehle(i)).schwarz <= kSchwer) i += step;
+  for (int n = 0; vor(i) && n < kRand && l.schwarz > kSchwer; ++n)
+    if (vor(i += step)) l = zaehle(i);
+  for (int j = i;; i = j) {
+    while (vor(j) && (l = zaehle(j)).schwarz <= kLeer) j += step;
+    if (!vor(j) || !l.Streifen()) return i;
+    while (vor(j) && l.Streifen())
+      if (vor(j += step)) l = zaehle(j);
+  }
+}
+
+// The longest gap in a streak that still joins its pieces into one run.
+constexpr int kLuecke = 8;
+
+// What the fill has learnt of the pixels: the bits of TRandStriche::zustand.
+enum : uint8_t { kBesucht = 1, kZeileGeprueft = 2, kSpalteGeprueft = 4, kStrich = 8 };
+
+// The dark edges and streaks along the border of a picture, found run by run as the fill
+// meets them and remembered per pixel, so every run is looked at once.
+struct TRandStriche {
+  const uint32_t* px;
+  int w, h;
+  TKanten regel;  // the frame of the margin rule
+  // Four bits a pixel, two pixels a byte; made when a mark reaches out, as most pages have
+  // white around the frame.
+  std::vector<uint8_t> zustand;
+  // The border band (BandEnde), found when first needed: rows above `oben` and below
+  // `unten`, columns left of `links` and right of `rechts`.
+  int oben = -1, unten = 0, links = 0, rechts = 0;
+
+  uint8_t Zustand(int x, int y) {
+    if (zustand.empty()) zustand.assign((size_t(w) * size_t(h) + 1) / 2, 0);
+    const size_t i = size_t(y) * size_t(w) + size_t(x);
+    return uint8_t(zustand[i / 2] >> (4 * (i % 2))) & 0xF;
+  }
+  void Setze(int x, int y, uint8_t bits) {
+    Zustand(x, y);
+    const size_t i = size_t(y) * size_t(w) + size_t(x);
+    zustand[i / 2] |= uint8_t(bits << (4 * (i % 2)));
+  }
+  bool Schwarz(int x, int y) const { return px[int64_t(y) * w + x] == kSchwarz; }
+
+  void FindeBand() {
+    const auto zeile = [&](int y) {
+      TLinie l{0, 0, false};
+      for (int x = 0; x < w; ++x)
+        if (Schwarz(x, y))
+          ++l.schwarz, l.draussen += !regel.Innen(x, y), l.rand |= x <= 1 || x >= w - 2;
+      return l;
+    };
+    // Columns are counted kBlock at a time, row by row, so each row is read a cache line
+    // at a time.
+    constexpr int kBlock = 16;
+    std::vector<TLinie> spalten;
+    std::vector<bool> gezaehlt;
+    const auto spalte = [&](int x) {
+      if (spalten.empty())
+        spalten.assign(size_t(w), {0, 0, false}), gezaehlt.assign(size_t(w / kBlock + 1), false);
+      if (!gezaehlt[size_t(x / kBlock)]) {
+        gezaehlt[size_t(x / kBlock)] = true;
+        const int von = x / kBlock * kBlock, bis = std::min(von + kBlock, w);
+        for (int y = 0; y < h; ++y)
+          for (int i = von; i < bis; ++i)
+            if (Schwarz(i, y)) {
+              TLinie& l = spalten[size_t(i)];
+              l.schwarz += y >= 2 && y <= h - 3, l.draussen += !regel.Innen(i, y),
+                  l.rand |= y <= 1 || y >= h - 2;
+            }
+      }
+      return spalten[size_t(x)];
+    };
+    // Where the frame stops short of the picture's edge, its margin ends at a blank line and
+    // the frame scan's first heavy line is the next one.
+    oben = BandEnde(regel.y0 > 0 ? regel.y0 + kRand + 1 : 2, 1, regel.y1, zeile);
+    unten = BandEnde(regel.y1 < h ? regel.y1 - kRand - 1 : h - 2, -1, regel.y0 - 1, zeile);
+    links = BandEnde(regel.x0 > 0 ? regel.x0 + kRand + 1 : 2, 1, regel.x1, spalte);
+    rechts = BandEnde(regel.x1 < w ? regel.x1 - kRand - 1 : w - 2, -1, regel.x0 - 1, spalte);
+  }
+  bool ZeileAmRand(int y) {
+    if (oben < 0) FindeBand();
+    return y < oben || y > unten;
+  }
+  bool SpalteAmRand(int x) {
+    if (oben < 0) FindeBand();
+    return x < links || x > rechts;
+  }
+
+  // The last black pixel of the run from i in the direction `step`, up to `grenze`: gaps of
+  // up to kLuecke white pixels do not end it, since a scanner's streak is often broken.
+  template <typename Pixel>
+  static int Ende(int i, int step, int grenze, Pixel schwarz) {
+    for (int weiss = 0, j = i; j != grenze && weiss <= kLuecke;) {
+      j += step;
+      if (schwarz(j))
+        i = j, weiss = 0;
+      else
+        ++weiss;
+    }
+    return i;
+  }
+
+  // Whether the black pixel (x, y) lies on a dark line along the border: on a row run or
+  // a column run that LaeuftAmRand. The run is marked whichever way it was judged.
+  bool Strich(int x, int y) {
+    uint8_t z = Zustand(x, y);
+    if (z & kStrich) return true;
+    if (!(z & kZeileGeprueft)) {
+      const int a = Ende(x, -1, 0, [&](int i) { return Schwarz(i, y); });
+      const int b = Ende(x, 1, w - 1, [&](int i) { return Schwarz(i, y); });
+      const uint8_t bit =
+          LaeuftAmRand(a, b, regel.x0, regel.x1, w, ZeileAmRand(y)) ? kStrich : kZeileGeprueft;
+      for (int i = a; i <= b; ++i) Setze(i, y, bit);
+      if (bit == kStrich) return true;
+    }
+    if (!(z & kSpalteGeprueft)) {
+      const int a = Ende(y, -1, 0, [&](int i) { return Schwarz(x, i); });
+      const int b = Ende(y, 1, h - 1, [&](int i) { return Schwarz(x, i); });
+      const uint8_t bit =
+          LaeuftAmRand(a, b, regel.y0, regel.y1, h, SpalteAmRand(x)) ? kStrich : kSpalteGeprueft;
+      for (int i = a; i <= b; ++i) Setze(x, i, bit);
+      if (bit == kStrich) return true;
+    }
+    return false;
+  }
+};
+
 // Follows the black pixels outside the frame `k` that are 8-connected to a black pixel on
 // its edge rows and columns, and returns the frame grown to hold them. Only pixels outside
-// `k` are visited (and marked in `besucht`), so the work stays in the margins.
-TKanten FolgeNachAussen(const uint32_t* px, int w, int h, const TKanten& k,
-                        std::vector<bool>& besucht, std::vector<int64_t>& stapel) {
+// `k` are visited, so the work stays in the margins; dark lines along the border are neither
+// followed nor followed from.
+TKanten FolgeNachAussen(const TKanten& k, TRandStriche& s, std::vector<int64_t>& stapel) {
+  const uint32_t* px = s.px;
+  const int w = s.w, h = s.h;
   TKanten neu = k;
-  // Pushes the unvisited black pixels outside `k` around (x, y).
-  const auto nachbarn = [&](int x, int y) {
+  // Calls f for the black pixels outside `k` around (x, y).
+  const auto draussen = [&](int x, int y, auto&& f) {
     for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, h - 1); ++ny) {
       const uint32_t* row = px + int64_t(ny) * w;
-      for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx) {
-        const int64_t i = int64_t(ny) * w + nx;
-        if (row[nx] != kSchwarz || k.Innen(nx, ny)) continue;
-        if (besucht.empty()) besucht.assign(size_t(w) * size_t(h), false);  // first mark cut
-        if (besucht[size_t(i)]) continue;
-        besucht[size_t(i)] = true;
-        stapel.push_back(i);
-      }
+      for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx)
+        if (row[nx] == kSchwarz && !k.Innen(nx, ny)) f(nx, ny);
     }
   };
-  // The seeds: black pixels on the frame's edge rows and columns.
+  // Pushes the unvisited black pixels outside `k` around (x, y) that are no border line.
+  const auto nachbarn = [&](int x, int y) {
+    draussen(x, y, [&](int nx, int ny) {
+      if (s.Zustand(nx, ny) & kBesucht) return;
+      s.Setze(nx, ny, kBesucht);
+      if (!s.Strich(nx, ny)) stapel.push_back(int64_t(ny) * w + nx);
+    });
+  };
+  // A black pixel on the frame's edge seeds the fill, unless it lies on a border line.
+  const auto saat = [&](int x, int y) {
+    bool raus = false;
+    draussen(x, y, [&](int, int) { raus = true; });
+    if (raus && !s.Strich(x, y)) nachbarn(x, y);
+  };
   const uint32_t* oben = px + int64_t(k.y0) * w;
   const uint32_t* unten = px + int64_t(k.y1 - 1) * w;
   for (int x = k.x0; x < k.x1; ++x) {
-    if (oben[x] == kSchwarz) nachbarn(x, k.y0);
-    if (unten[x] == kSchwarz) nachbarn(x, k.y1 - 1);
+    if (oben[x] == kSchwarz) saat(x, k.y0);
+    if (unten[x] == kSchwarz) saat(x, k.y1 - 1);
   }
   for (int y = k.y0; y < k.y1; ++y) {
     const uint32_t* row = px + int64_t(y) * w;
-    if (row[k.x0] == kSchwarz) nachbarn(k.x0, y);
-    if (row[k.x1 - 1] == kSchwarz) nachbarn(k.x1 - 1, y);
+    if (row[k.x0] == kSchwarz) saat(k.x0, y);
+    if (row[k.x1 - 1] == kSchwarz) saat(k.x1 - 1, y);
   }
   while (!stapel.empty()) {
     const int64_t i = stapel.back();
@@ -219,16 +387,15 @@ std::array<int, 4> RahmenUmGanzeZeichen(const uint32_t* pixels, int w, int h,
   k.x1 = int(std::clamp<int64_t>(int64_t(rahmen[0]) + rahmen[2], k.x0, w));
   k.y1 = int(std::clamp<int64_t>(int64_t(rahmen[1]) + rahmen[3], k.y0, h));
   if (k.x1 <= k.x0 || k.y1 <= k.y0) return rahmen;
-  const TKanten regel = k;
+  TRandStriche striche{pixels, w, h, k, {}};
   // Growing the frame can bring other marks onto its edges: grow until none is cut.
-  std::vector<bool> besucht;  // made when a mark reaches out: most pages have white around
   std::vector<int64_t> stapel;
   for (;;) {
-    const TKanten neu = FolgeNachAussen(pixels, w, h, k, besucht, stapel);
+    const TKanten neu = FolgeNachAussen(k, striche, stapel);
     if (neu == k) break;
     k = neu;
   }
-  if (k == regel) return rahmen;
+  if (k == striche.regel) return rahmen;
   return {k.x0, k.y0, k.x1 - k.x0, k.y1 - k.y0};
 }
 

@@ -43,8 +43,13 @@ std::array<int, 4> FindeRahmen(const uint32_t* pixels, int width, int height);
 // The frame `rahmen` grown so that it cuts no mark: every 8-connected group of black pixels
 // that reaches inside it is kept whole (a fermata or a stem's end a few blank rows beyond
 // the margin). Where its edges run through white it stays as it is; black pixels outside
-// that touch nothing inside may still be cut away. Only the margins outside the frame are
-// searched. A frame without area is returned as it is.
+// that touch nothing inside may still be cut away. A dark edge, frame or scanner's streak
+// along the picture's border is no mark: a straight run longer than a heavy line that
+// crosses the whole frame, or that lies between the picture's edge and the content and
+// leaves the frame or reaches the picture's two outermost lines, is neither followed nor
+// followed from, so it does not move the frame, and a mark touching it is followed only up
+// to it. Only the margins outside the frame are searched. A frame without area is
+// returned as it is.
 std::array<int, 4> RahmenUmGanzeZeichen(const uint32_t* pixels, int width, int height,
                                         const std::array<int, 4>& rahmen);
 

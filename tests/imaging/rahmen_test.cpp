@@ -200,6 +200,98 @@ TEST(Rahmen, MarksReachingInsideAreKeptWhole) {
             leer);
 }
 
+namespace {
+
+// A 2480 x 3508 page (A4 at 300 dpi) of music: staff lines every 20 rows from row 500 to
+// row 3000, columns 300..2099, between two barlines. The rule's frame is [259, 459, 1881, 2582].
+PixmapPtr Notenseite() {
+  auto p = Blatt(2480, 3508, 0, 0, -1, -1);
+  for (int y = 500; y <= 3000; y += 20) Schwarz(*p, 300, y, 2099, y);
+  Schwarz(*p, 300, 500, 300, 3000);
+  Schwarz(*p, 2099, 500, 2099, 3000);
+  return p;
+}
+
+}  // namespace
+
+// Dark edges, frames and scanner streaks along the border are no marks: the crop keeps the
+// rule's frame on them, and a mark that reaches inside still moves it, but not along them.
+TEST(Rahmen, DarkLinesAlongTheBorderAreNoMarks) {
+  constexpr int w = 2480, h = 3508;
+  const struct {
+    const char* name;
+    std::vector<std::array<int, 4>> schwarz;  // black blocks x0, y0, x1, y1 (inclusive)
+    std::array<int, 4> regel, rahmen;         // the rule's frame, the crop's frame
+  } faelle[] = {
+      {"a dark row h - 2",
+       {{0, h - 2, w - 1, h - 2}},
+       {259, 459, 1881, 3049},
+       {259, 459, 1881, 3049}},
+      {"a dark row h - 2 and column w - 2",
+       {{0, h - 2, w - 1, h - 2}, {w - 2, 0, w - 2, h - 1}},
+       {259, 459, 2221, 3049},
+       {259, 459, 2221, 3049}},
+      {"a dark frame on rows 1, h - 2 and columns 1, w - 2",
+       {{1, 1, w - 2, 1}, {1, h - 2, w - 2, h - 2}, {1, 1, 1, h - 2}, {w - 2, 1, w - 2, h - 2}},
+       {259, 459, 2221, 3049},
+       {259, 459, 2221, 3049}},
+      {"a wide dark edge at the left", {{0, 0, 29, h - 1}}, {0, 0, 2140, h}, {0, 0, 2140, h}},
+      {"a streak along the left border",
+       {{5, 200, 5, 3300}},
+       {0, 459, 2140, 2582},
+       {0, 459, 2140, 2582}},
+      {"a scanner line along the bottom and a mark in a top corner",
+       {{0, h - 6, w - 1, h - 4}, {20, 20, 90, 90}},
+       {259, 459, 1881, 3049},
+       {259, 459, 1881, 3049}},
+      {"a streak across the bottom, short of the sides",
+       {{100, h - 60, 2379, h - 60}},
+       {259, 459, 1881, 3030},
+       {259, 459, 1881, 3030}},
+      {"a broken scanner line along the bottom",
+       {{0, h - 3, 199, h - 2}, {204, h - 3, 999, h - 2}, {1005, h - 3, w - 1, h - 2}},
+       {259, 459, 1881, 3049},
+       {259, 459, 1881, 3049}},
+      {"a streak from the corner along part of the bottom",
+       {{0, h - 2, 1500, h - 2}},
+       {259, 459, 1881, 3049},
+       {259, 459, 1881, 3049}},
+      {"two scanner lines along the bottom, the inner one part of the width",
+       {{0, h - 2, w - 1, h - 2}, {0, h - 31, 1500, h - 30}},
+       {259, 459, 1881, 3049},
+       {259, 459, 1881, 3049}},
+      // Marks reaching inside are still kept whole.
+      {"a dark column w - 2 and a stem below, past the margin",
+       {{w - 2, 0, w - 2, h - 1}, {1000, 3001, 1002, 3080}},
+       {259, 459, 2221, 2582},
+       {259, 459, 2221, 2622}},
+      {"a dark frame and a tie running out to the left",
+       {{1, 1, w - 2, 1},
+        {1, h - 2, w - 2, h - 2},
+        {1, 1, 1, h - 2},
+        {w - 2, 1, w - 2, h - 2},
+        {150, 1010, 299, 1010}},
+       {259, 459, 2221, 3049},
+       {150, 459, 2330, 3049}},
+      {"a tie running out to the picture's left edge",
+       {{0, 1010, 299, 1010}},
+       {259, 459, 1881, 2582},
+       {0, 459, 2140, 2582}},
+      {"a stem that touches a dark row h - 1 below",
+       {{300, 3440, 2099, 3440}, {0, h - 1, w - 1, h - 1}, {1000, 3441, 1000, h - 2}},
+       {259, 459, 1881, 3022},
+       {259, 459, 1881, 3048}},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    auto p = Notenseite();
+    for (const auto& [x0, y0, x1, y1] : f.schwarz) Schwarz(*p, x0, y0, x1, y1);
+    const auto* px = reinterpret_cast<const uint32_t*>(p->pixels);
+    ASSERT_EQ(Tools::FindeRahmen(px, w, h), f.regel);
+    EXPECT_EQ(Tools::RahmenUmGanzeZeichen(px, w, h, f.regel), f.rahmen);
+  }
+}
+
 class Umschreiben : public ::testing::Test {
  protected:
   std::string Pfad(const std::string& name) { return dir.Str() + name; }
@@ -229,6 +321,19 @@ TEST_F(Umschreiben, CropKeepsAStemBelowTheStaffWhole) {
   EXPECT_EQ(neu->width, 381);
   EXPECT_EQ(neu->height, 331 - 59);
   EXPECT_EQ(SchwarzePixel(*neu->Convert(PF_RGBA8888)), SchwarzePixel(*p));
+}
+
+// A page whose row h - 2 is a dark scanner edge is cropped to the rule's frame, 1881 wide.
+TEST_F(Umschreiben, CropOfAPageWithADarkEdgeCutsWhatTheRuleCuts) {
+  auto p = Notenseite();
+  Schwarz(*p, 0, p->height - 2, p->width - 1, p->height - 2);
+  ASSERT_EQ(SavePixmapPng(*p, Pfad("Seite1.png")), 1);
+  const Tools::TScanErgebnis r = Tools::Beschneide(Pfad("Seite1.png"));
+  EXPECT_TRUE(r.Geschrieben);
+  EXPECT_EQ(r.Wert, int(100 - 1881.0 * 3049 * 100 / (2480.0 * 3508)));
+  const PictureHeader kopf = ReadPictureHeader(Pfad("Seite1.png"));
+  EXPECT_EQ(kopf.width, 1881);
+  EXPECT_EQ(kopf.height, 3049);
 }
 
 // Black-and-white scans go back as they came, one bit a pixel (a PNG written with 8-bit RGBA
@@ -390,6 +495,26 @@ TEST(RahmenEchteSeiten, NoMarkOfTheBachPageIsCutThrough) {
   EXPECT_GE(r[0] + r[2], regel[0] + regel[2]);
   EXPECT_GE(r[1] + r[3], regel[1] + regel[3]);
   EXPECT_LT(int64_t(r[2]) * r[3], int64_t(p->width) * p->height) << "still a crop";
+}
+
+// The Bach page with a broken scanner line along its bottom and a stamp in a top corner, the
+// way a flat-bed scanner gives them: the crop cuts what the rule cuts, no more kept.
+TEST(RahmenEchteSeiten, AScannerLineAlongTheBottomIsNoMark) {
+  const std::string scan = std::string(VELMORA_SCANS_DIR) + "/bach-invention1-1853.png";
+  if (!std::filesystem::exists(scan)) GTEST_SKIP() << "no scans";
+  PixmapPtr p = LoadPixmapFromUrl(scan);
+  ASSERT_TRUE(p);
+  p = p->Convert(PF_RGBA8888);
+  ASSERT_EQ(p->pitch, 4 * p->width);
+  const int w = p->width, h = p->height;
+  Schwarz(*p, 0, h - 6, 1199, h - 3);
+  Schwarz(*p, 1203, h - 5, w - 1, h - 3);
+  Schwarz(*p, w - 120, 30, w - 60, 70);
+  const auto* px = reinterpret_cast<const uint32_t*>(p->pixels);
+  const auto regel = Tools::FindeRahmen(px, w, h);
+  ASSERT_EQ(regel[1] + regel[3], h) << "the line is the rule's lower edge";
+  ASSERT_LT(regel[2], w);
+  EXPECT_EQ(Tools::RahmenUmGanzeZeichen(px, w, h, regel), regel);
 }
 
 TEST(RahmenEchteSeiten, SaltAndPepperScanIsCleanedAndRewrittenAsPng) {
