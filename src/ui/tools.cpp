@@ -154,15 +154,17 @@ std::string NichtGeaendert(const std::string& ort, const TScanErgebnis& r) {
   return "   (nicht geändert)";
 }
 
-// Names the scans that could not be written, each with its reason, once the run is over.
-void MeldeNichtGespeichert(const std::vector<std::string>& scans) {
+// Names the scans that could not be written, each with its reason, once the run is over,
+// and how to have them done still: by the menu item `werkzeug` of "Tools".
+void MeldeNichtGespeichert(const std::vector<std::string>& scans, const std::string& werkzeug) {
   if (scans.empty()) return;
   constexpr size_t kHoechstens = 10;
   std::string text = "Diese Bilder konnten nicht gespeichert werden und sind unverändert:";
   for (size_t i = 0; i < scans.size() && i < kHoechstens; ++i) text += "\n\n" + scans[i];
   if (scans.size() > kHoechstens)
     text += "\n\nund " + std::to_string(scans.size() - kHoechstens) + " weitere";
-  NotifyUser(text);
+  NotifyUser(text + "\n\nSollen sie doch bearbeitet werden, bitte den Grund beheben und im Menü " +
+             "\"Tools\" den Punkt \"" + werkzeug + "\" nochmals wählen.");
 }
 
 // True when a scan of the list is a page of the open project while another running instance
@@ -194,10 +196,11 @@ std::string FolgeText(int seite, const TSeitenFolge& f) {
   return text;
 }
 
-// Runs a batch tool over the left list, last scan first. False when it was refused since
-// another instance holds the open project.
+// Runs a batch tool, the menu item `menuePunkt`, over the left list, last scan first. False
+// when it was refused since another instance holds the open project.
 template <typename Werkzeug, typename Zeile>
-bool AlleScans(const std::string& wasNichtGeht, Werkzeug werkzeug, Zeile ergebnisZeile) {
+bool AlleScans(const std::string& menuePunkt, const std::string& wasNichtGeht, Werkzeug werkzeug,
+               Zeile ergebnisZeile) {
   if (ProjektAndersWoOffen(wasNichtGeht)) return false;
   if (!GrauStufenTest()) return true;
   std::vector<std::string> nichtGespeichert;
@@ -216,7 +219,7 @@ bool AlleScans(const std::string& wasNichtGeht, Werkzeug werkzeug, Zeile ergebni
   }
   SetGadgetText(ButtonOK, "Ende");
   std::reverse(nichtGespeichert.begin(), nichtGespeichert.end());  // in page order
-  MeldeNichtGespeichert(nichtGespeichert);
+  MeldeNichtGespeichert(nichtGespeichert, menuePunkt);
   return true;
 }
 
@@ -557,14 +560,16 @@ int GrauStufenTest() {
 }
 
 bool AllePixelEntfernen() {
-  return AlleScans("Die Pixelfehler können erst entfernt werden, wenn es dort geschlossen ist.",
+  return AlleScans("Pixelfehler entfernen",
+                   "Die Pixelfehler können erst entfernt werden, wenn es dort geschlossen ist.",
                    Bearbeite, [](const TScanErgebnis& r) {
                      return "   (ca " + std::to_string(r.Wert / 1000) + ".000 Fehler entfernt)";
                    });
 }
 
 bool AlleBilderBeschneiden() {
-  return AlleScans("Die Bilder können erst beschnitten werden, wenn es dort geschlossen ist.",
+  return AlleScans("Bilder grob beschneiden",
+                   "Die Bilder können erst beschnitten werden, wenn es dort geschlossen ist.",
                    Beschneide, [](const TScanErgebnis& r) {
                      return "   (ca " + std::to_string(r.Wert) + "% verkleinert)" +
                             FolgeText(r.Seite, r.Folge);

@@ -122,6 +122,13 @@ std::vector<PixmapPtr> ZeilenBilder() {
   return bilder;
 }
 
+// The end of the message that names scans not written: how to have them done still.
+std::string Nochmals(const std::string& punkt) {
+  return "\n\nSollen sie doch bearbeitet werden, bitte den Grund beheben und im Menü \"Tools\" "
+         "den Punkt \"" +
+         punkt + "\" nochmals wählen.";
+}
+
 std::vector<std::string> Eintraege(TGadget* liste) {
   std::vector<std::string> t;
   for (int i = 0; i < CountGadgetItems(liste); ++i) t.push_back(GadgetItemText(liste, i));
@@ -952,6 +959,9 @@ TEST_F(Assistent, ScansThatCannotBeWrittenAreNamedWithTheReason) {
     EXPECT_NE(Meldungen()[0].find("Seite2.png\n" + grund), std::string::npos) << Meldungen()[0];
     EXPECT_LT(Meldungen()[0].find("Seite1.png"), Meldungen()[0].find("Seite2.png"))
         << "in page order";
+    // What to do to have them done still.
+    const std::string punkt = modus == 3 ? "Bilder grob beschneiden" : "Pixelfehler entfernen";
+    EXPECT_EQ(Meldungen()[0].substr(Meldungen()[0].rfind("\n\n")), Nochmals(punkt));
     EXPECT_TRUE(Lies(ordner + "Seite1.png") == a);
     EXPECT_TRUE(Lies(ordner + "Seite2.png") == b);
     EXPECT_EQ(GadgetText(Tools::ButtonOK), "Ende");
@@ -972,7 +982,7 @@ TEST_F(Assistent, ScansThatCannotBeWrittenAreNamedWithTheReason) {
             std::vector<std::string>{"x.tif   (nicht gespeichert. " + daneben + ")"});
   EXPECT_EQ(Meldungen(), std::vector<std::string>{"Diese Bilder konnten nicht gespeichert "
                                                   "werden und sind unverändert:\n\nx.tif\n" +
-                                                  daneben});
+                                                  daneben + Nochmals("Bilder grob beschneiden")});
   EXPECT_EQ(Lies(scans() + "x.png"), "kein Bild");
 
   // With room on the disk both tools write, one bit a pixel; nothing to name.
@@ -1317,9 +1327,12 @@ TEST_F(Assistent, ATiffProjectKeepsEveryPageWhicheverPagesAreRewritten) {
     if (modus == 3) {
       EXPECT_EQ(zeilen[3], "Seite1.tif   (nicht geändert)");
     }
-    EXPECT_EQ(Meldungen(), std::vector<std::string>{"Diese Bilder konnten nicht gespeichert "
-                                                    "werden und sind unverändert:\n\nSeite4.tif\n" +
-                                                    grund});
+    EXPECT_EQ(
+        Meldungen(),
+        std::vector<std::string>{
+            "Diese Bilder konnten nicht gespeichert werden und sind unverändert:\n\n"
+            "Seite4.tif\n" +
+            grund + Nochmals(modus == 3 ? "Bilder grob beschneiden" : "Pixelfehler entfernen")});
     for (const bool neuGeoeffnet : {false, true}) {
       if (neuGeoeffnet) {  // as the next start of the program does
         GibProjektSperreFrei();
