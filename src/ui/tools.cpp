@@ -147,6 +147,7 @@ std::string SpeicherGrund(const std::string& ort, int fehler) {
 std::string NichtGeaendert(const std::string& ort, const TScanErgebnis& r) {
   if (IstZip(ort)) return "   (nicht geändert: Seite liegt in einem ZIP-Archiv)";
   if (r.Graustufen) return "   (nicht geändert: Graustufen-Bild)";
+  if (r.Unlesbar) return "   (nicht geändert: Bilddatei beschädigt oder nicht lesbar)";
   if (r.Belegt) return "   (nicht geändert: Projekt ist in einem anderen Velmora geöffnet)";
   if (r.EinstellungenGesperrt)
     return "   (nicht geändert: Die Projekteinstellungen können nicht gelesen werden)";
@@ -154,17 +155,24 @@ std::string NichtGeaendert(const std::string& ort, const TScanErgebnis& r) {
   return "   (nicht geändert)";
 }
 
+// How to run the batch tool of the assistant's mode again: its item of the menu "Tools".
+std::string NochmalsWaehlen() {
+  return std::string("im Menü \"Tools\" den Punkt \"") +
+         (ToolMode == 2 ? "Pixelfehler entfernen" : "Bilder grob beschneiden") +
+         "\" nochmals wählen.";
+}
+
 // Names the scans that could not be written, each with its reason, once the run is over,
-// and how to have them done still: by the menu item `werkzeug` of "Tools".
-void MeldeNichtGespeichert(const std::vector<std::string>& scans, const std::string& werkzeug) {
+// and how to have them done still.
+void MeldeNichtGespeichert(const std::vector<std::string>& scans) {
   if (scans.empty()) return;
   constexpr size_t kHoechstens = 10;
   std::string text = "Diese Bilder konnten nicht gespeichert werden und sind unverändert:";
   for (size_t i = 0; i < scans.size() && i < kHoechstens; ++i) text += "\n\n" + scans[i];
   if (scans.size() > kHoechstens)
     text += "\n\nund " + std::to_string(scans.size() - kHoechstens) + " weitere";
-  NotifyUser(text + "\n\nSollen sie doch bearbeitet werden, bitte den Grund beheben und im Menü " +
-             "\"Tools\" den Punkt \"" + werkzeug + "\" nochmals wählen.");
+  NotifyUser(text + "\n\nSollen sie doch bearbeitet werden, bitte den Grund beheben und " +
+             NochmalsWaehlen());
 }
 
 // True when a scan of the list is a page of the open project while another running instance
@@ -196,11 +204,10 @@ std::string FolgeText(int seite, const TSeitenFolge& f) {
   return text;
 }
 
-// Runs a batch tool, the menu item `menuePunkt`, over the left list, last scan first. False
-// when it was refused since another instance holds the open project.
+// Runs a batch tool over the left list, last scan first. False when it was refused since
+// another instance holds the open project.
 template <typename Werkzeug, typename Zeile>
-bool AlleScans(const std::string& menuePunkt, const std::string& wasNichtGeht, Werkzeug werkzeug,
-               Zeile ergebnisZeile) {
+bool AlleScans(const std::string& wasNichtGeht, Werkzeug werkzeug, Zeile ergebnisZeile) {
   if (ProjektAndersWoOffen(wasNichtGeht)) return false;
   if (!GrauStufenTest()) return true;
   std::vector<std::string> nichtGespeichert;
@@ -219,7 +226,7 @@ bool AlleScans(const std::string& menuePunkt, const std::string& wasNichtGeht, W
   }
   SetGadgetText(ButtonOK, "Ende");
   std::reverse(nichtGespeichert.begin(), nichtGespeichert.end());  // in page order
-  MeldeNichtGespeichert(nichtGespeichert, menuePunkt);
+  MeldeNichtGespeichert(nichtGespeichert);
   return true;
 }
 
@@ -546,9 +553,16 @@ int ProjektErstellen() {
 int GrauStufenTest() {
   if (CountGadgetItems(ComboFolder) == 0) return 0;
   const std::string ort = GadgetItemExtra(ComboFolder, 0);
+  TakeMemoryShortage();  // a note left by earlier work is not this load's
   PixmapPtr scan = LadeScan(ort);
+  const bool ohneSpeicher = !scan && TakeMemoryShortage();
   if (scan && IstGraustufenBild(*scan) != 255) return 1;
   SetGadgetText(ButtonOK, "Abbruch");
+  if (ohneSpeicher) {
+    NotifyUser(SpeicherFehltText(ort) + "\rBitte andere Programme schließen und " +
+               NochmalsWaehlen());
+    return 0;
+  }
   if (!scan) {
     NotifyUser("Die Vorlage kann nicht gelesen werden:\r" + GadgetItemText(ComboFolder, 0));
     return 0;
@@ -560,16 +574,14 @@ int GrauStufenTest() {
 }
 
 bool AllePixelEntfernen() {
-  return AlleScans("Pixelfehler entfernen",
-                   "Die Pixelfehler können erst entfernt werden, wenn es dort geschlossen ist.",
+  return AlleScans("Die Pixelfehler können erst entfernt werden, wenn es dort geschlossen ist.",
                    Bearbeite, [](const TScanErgebnis& r) {
                      return "   (ca " + std::to_string(r.Wert / 1000) + ".000 Fehler entfernt)";
                    });
 }
 
 bool AlleBilderBeschneiden() {
-  return AlleScans("Bilder grob beschneiden",
-                   "Die Bilder können erst beschnitten werden, wenn es dort geschlossen ist.",
+  return AlleScans("Die Bilder können erst beschnitten werden, wenn es dort geschlossen ist.",
                    Beschneide, [](const TScanErgebnis& r) {
                      return "   (ca " + std::to_string(r.Wert) + "% verkleinert)" +
                             FolgeText(r.Seite, r.Folge);
