@@ -65,6 +65,17 @@ PixmapPtr LadeKompakt(const std::string& path) {
   return p;
 }
 
+// The scan for a batch tool as LadeKompakt gives it. When there is none, `r` says why:
+// memory ran out (ENOMEM), or the file cannot be read as a picture.
+PixmapPtr LadeFuerWerkzeug(const std::string& path, TScanErgebnis& r) {
+  TakeMemoryShortage();  // a note left by earlier work is not this load's
+  PixmapPtr p = LadeKompakt(path);
+  const bool ohneSpeicher = TakeMemoryShortage();
+  if (!p && ohneSpeicher) r.Fehler = ENOMEM;
+  if (!p && !ohneSpeicher) r.Unlesbar = true;
+  return p;
+}
+
 uint32_t* Zellen(TPixmap& p) { return reinterpret_cast<uint32_t*>(p.pixels); }
 
 }  // namespace
@@ -506,7 +517,7 @@ int SchreibeScanNeu(const TPixmap& picture, const std::string& path, int seite,
 
 TScanErgebnis Bearbeite(const std::string& path) {
   TScanErgebnis r;
-  PixmapPtr p = LadeKompakt(path);
+  PixmapPtr p = LadeFuerWerkzeug(path, r);
   if (!p) return r;
   if (IstGraustufenBild(*p) == 255) {
     r.Graustufen = true;
@@ -528,7 +539,7 @@ TScanErgebnis Bearbeite(const std::string& path) {
 
 TScanErgebnis Beschneide(const std::string& path) {
   TScanErgebnis r;
-  PixmapPtr p = LadeKompakt(path);
+  PixmapPtr p = LadeFuerWerkzeug(path, r);
   if (!p || p->width < 1 || p->height < 1) return r;
   if (IstGraustufenBild(*p) == 255) {
     r.Graustufen = true;
@@ -539,7 +550,10 @@ TScanErgebnis Beschneide(const std::string& path) {
     return r;  // no content: the scan stays as it is
   const auto [x, y, w, h] = RahmenUmGanzeZeichen(Zellen(*p), p->width, p->height, rahmen.r);
   PixmapPtr cut = FensterKopie(*p, x, y, w, h);
-  if (!cut) return r;
+  if (!cut) {
+    r.Fehler = ENOMEM;
+    return r;
+  }
   const double old = double(p->width) * p->height;
   r.Wert = int(100.0 - double(cut->width) * cut->height * 100.0 / old);
   const int seite = SeiteDesScans(path);  // before the file is replaced

@@ -67,6 +67,7 @@ struct TScanErgebnis {
   bool Geschrieben = false;  // the scan was rewritten as PNG
   bool Graustufen = false;   // a grey-scale scan: left as it is
   int Fehler = 0;            // why the scan could not be written (an errno value), else 0
+  bool Unlesbar = false;     // the file cannot be read as a picture: left as it is
   bool Belegt = false;       // a scan of the open project, which another instance holds: kept
   // A page of the open project whose settings file cannot be read, so its positions could
   // not follow a crop: kept.

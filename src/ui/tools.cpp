@@ -147,6 +147,7 @@ std::string SpeicherGrund(const std::string& ort, int fehler) {
 std::string NichtGeaendert(const std::string& ort, const TScanErgebnis& r) {
   if (IstZip(ort)) return "   (nicht geändert: Seite liegt in einem ZIP-Archiv)";
   if (r.Graustufen) return "   (nicht geändert: Graustufen-Bild)";
+  if (r.Unlesbar) return "   (nicht geändert: Bilddatei beschädigt oder nicht lesbar)";
   if (r.Belegt) return "   (nicht geändert: Projekt ist in einem anderen Velmora geöffnet)";
   if (r.EinstellungenGesperrt)
     return "   (nicht geändert: Die Projekteinstellungen können nicht gelesen werden)";
@@ -154,7 +155,15 @@ std::string NichtGeaendert(const std::string& ort, const TScanErgebnis& r) {
   return "   (nicht geändert)";
 }
 
-// Names the scans that could not be written, each with its reason, once the run is over.
+// How to run the batch tool of the assistant's mode again: its item of the menu "Tools".
+std::string NochmalsWaehlen() {
+  return std::string("im Menü \"Tools\" den Punkt \"") +
+         (ToolMode == 2 ? "Pixelfehler entfernen" : "Bilder grob beschneiden") +
+         "\" nochmals wählen.";
+}
+
+// Names the scans that could not be written, each with its reason, once the run is over,
+// and how to have them done still.
 void MeldeNichtGespeichert(const std::vector<std::string>& scans) {
   if (scans.empty()) return;
   constexpr size_t kHoechstens = 10;
@@ -162,7 +171,8 @@ void MeldeNichtGespeichert(const std::vector<std::string>& scans) {
   for (size_t i = 0; i < scans.size() && i < kHoechstens; ++i) text += "\n\n" + scans[i];
   if (scans.size() > kHoechstens)
     text += "\n\nund " + std::to_string(scans.size() - kHoechstens) + " weitere";
-  NotifyUser(text);
+  NotifyUser(text + "\n\nSollen sie doch bearbeitet werden, bitte den Grund beheben und " +
+             NochmalsWaehlen());
 }
 
 // True when a scan of the list is a page of the open project while another running instance
@@ -543,9 +553,16 @@ int ProjektErstellen() {
 int GrauStufenTest() {
   if (CountGadgetItems(ComboFolder) == 0) return 0;
   const std::string ort = GadgetItemExtra(ComboFolder, 0);
+  TakeMemoryShortage();  // a note left by earlier work is not this load's
   PixmapPtr scan = LadeScan(ort);
+  const bool ohneSpeicher = !scan && TakeMemoryShortage();
   if (scan && IstGraustufenBild(*scan) != 255) return 1;
   SetGadgetText(ButtonOK, "Abbruch");
+  if (ohneSpeicher) {
+    NotifyUser(SpeicherFehltText(ort) + "\rBitte andere Programme schließen und " +
+               NochmalsWaehlen());
+    return 0;
+  }
   if (!scan) {
     NotifyUser("Die Vorlage kann nicht gelesen werden:\r" + GadgetItemText(ComboFolder, 0));
     return 0;

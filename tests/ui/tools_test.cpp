@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../fixtures/model_haken.h"
 #include "../fixtures/scan_dateien.h"
 #include "../fixtures/synthetic_page.h"
 #include "../fixtures/volle_platte.h"
@@ -120,6 +121,13 @@ std::vector<PixmapPtr> ZeilenBilder() {
     if (z && SeiteAusZeilenID(z->ID) == 1)
       bilder.push_back(SchneideZeile(*ArbeitsBild, *z, seite.MainRect->Y).Bild);
   return bilder;
+}
+
+// The end of the message that names scans not written: how to have them done still.
+std::string Nochmals(const std::string& punkt) {
+  return "\n\nSollen sie doch bearbeitet werden, bitte den Grund beheben und im Menü \"Tools\" "
+         "den Punkt \"" +
+         punkt + "\" nochmals wählen.";
 }
 
 std::vector<std::string> Eintraege(TGadget* liste) {
@@ -952,6 +960,9 @@ TEST_F(Assistent, ScansThatCannotBeWrittenAreNamedWithTheReason) {
     EXPECT_NE(Meldungen()[0].find("Seite2.png\n" + grund), std::string::npos) << Meldungen()[0];
     EXPECT_LT(Meldungen()[0].find("Seite1.png"), Meldungen()[0].find("Seite2.png"))
         << "in page order";
+    // What to do to have them done still.
+    const std::string punkt = modus == 3 ? "Bilder grob beschneiden" : "Pixelfehler entfernen";
+    EXPECT_EQ(Meldungen()[0].substr(Meldungen()[0].rfind("\n\n")), Nochmals(punkt));
     EXPECT_TRUE(Lies(ordner + "Seite1.png") == a);
     EXPECT_TRUE(Lies(ordner + "Seite2.png") == b);
     EXPECT_EQ(GadgetText(Tools::ButtonOK), "Ende");
@@ -972,7 +983,7 @@ TEST_F(Assistent, ScansThatCannotBeWrittenAreNamedWithTheReason) {
             std::vector<std::string>{"x.tif   (nicht gespeichert. " + daneben + ")"});
   EXPECT_EQ(Meldungen(), std::vector<std::string>{"Diese Bilder konnten nicht gespeichert "
                                                   "werden und sind unverändert:\n\nx.tif\n" +
-                                                  daneben});
+                                                  daneben + Nochmals("Bilder grob beschneiden")});
   EXPECT_EQ(Lies(scans() + "x.png"), "kein Bild");
 
   // With room on the disk both tools write, one bit a pixel; nothing to name.
@@ -985,6 +996,73 @@ TEST_F(Assistent, ScansThatCannotBeWrittenAreNamedWithTheReason) {
       const PictureHeader kopf = ReadPictureHeader(ordner + name);
       EXPECT_EQ(kopf.bitDepth, 1) << name;
       EXPECT_EQ(kopf.colourType, 0) << name;
+    }
+  }
+}
+
+// A scan that cannot be loaded is never passed over as if there were nothing to do: memory
+// running out is named as such (for the first scan, which the grey guard reads, the run is
+// refused with what to do), a file that is no picture gets its result line; no scan changes.
+TEST_F(Assistent, ScansThatCannotBeLoadedAreNamedWithTheReason) {
+  const std::string a = fixtures::PngBytes(*GepolsterteSeite(74));
+  const std::string b = fixtures::PngBytes(*GepolsterteSeite(75));
+  OffenesProjekt("Laden", {a, b});
+  const std::string ordner = AppDataDir + "Laden/";
+  const std::string speicher = "   (nicht gespeichert. Grund: Zu wenig Speicher.)";
+  const struct {
+    const char* name;
+    int erlaubt;  // large pictures allowed before memory runs out; -1: none refused
+    bool seite2Kaputt;
+    std::string zeile;  // the result line of the scan that cannot be loaded
+  } faelle[] = {
+      {"no memory for the first scan", 0, false, ""},
+      // The guard and the last scan, Seite2, get their pictures; Seite1 does not.
+      {"no memory after the guard", 2, false, "Seite1.png" + speicher},
+      {"page 2 no picture", -1, true,
+       "Seite2.png   (nicht geändert: Bilddatei beschädigt oder nicht lesbar)"},
+  };
+  for (const int modus : {3, 2}) {
+    const std::string punkt = modus == 3 ? "Bilder grob beschneiden" : "Pixelfehler entfernen";
+    for (const auto& f : faelle) {
+      SCOPED_TRACE(std::string(f.name) + ", mode " + std::to_string(modus));
+      Schreibe(ordner + "Seite1.png", a);
+      Schreibe(ordner + "Seite2.png", f.seite2Kaputt ? "\x89PNG kaputt" : b);
+      const std::string zwei = Lies(ordner + "Seite2.png");
+      Tools::Show(modus);
+      dienste().calls.clear();
+      {
+        const fixtures::Zurueck zurueck(PictureMemoryRefused);
+        if (f.erlaubt >= 0)
+          PictureMemoryRefused = [n = 0, erlaubt = f.erlaubt](int64_t bytes) mutable {
+            return bytes > (int64_t(1) << 20) && ++n > erlaubt;
+          };
+        Klick(Tools::ButtonOK);
+      }
+      const auto zeilen = Eintraege(Tools::ComboTarget);
+      if (f.erlaubt == 0) {
+        EXPECT_TRUE(zeilen.empty());
+        EXPECT_EQ(GadgetText(Tools::ButtonOK), "Abbruch");
+        EXPECT_EQ(Meldungen(), std::vector<std::string>{
+                                   "Die Bilddatei Seite1.png kann nicht verarbeitet werden (zu "
+                                   "wenig Speicher); die Datei selbst ist nicht beschädigt.\rBitte "
+                                   "andere Programme schließen und im Menü \"Tools\" den Punkt \"" +
+                                   punkt + "\" nochmals wählen."});
+        EXPECT_TRUE(Lies(ordner + "Seite1.png") == a);
+        EXPECT_TRUE(Lies(ordner + "Seite2.png") == zwei);
+        continue;
+      }
+      ASSERT_EQ(zeilen.size(), 2u);
+      if (f.seite2Kaputt) {
+        EXPECT_EQ(zeilen[0], f.zeile);
+        EXPECT_TRUE(Lies(ordner + "Seite2.png") == zwei);
+        EXPECT_TRUE(Meldungen().empty());
+        continue;
+      }
+      EXPECT_EQ(zeilen[1], f.zeile);
+      EXPECT_TRUE(Lies(ordner + "Seite1.png") == a);
+      ASSERT_EQ(Meldungen().size(), 1u);
+      EXPECT_NE(Meldungen()[0].find("Seite1.png\nGrund: Zu wenig Speicher."), std::string::npos);
+      EXPECT_EQ(Meldungen()[0].substr(Meldungen()[0].rfind("\n\n")), Nochmals(punkt));
     }
   }
 }
@@ -1317,9 +1395,12 @@ TEST_F(Assistent, ATiffProjectKeepsEveryPageWhicheverPagesAreRewritten) {
     if (modus == 3) {
       EXPECT_EQ(zeilen[3], "Seite1.tif   (nicht geändert)");
     }
-    EXPECT_EQ(Meldungen(), std::vector<std::string>{"Diese Bilder konnten nicht gespeichert "
-                                                    "werden und sind unverändert:\n\nSeite4.tif\n" +
-                                                    grund});
+    EXPECT_EQ(
+        Meldungen(),
+        std::vector<std::string>{
+            "Diese Bilder konnten nicht gespeichert werden und sind unverändert:\n\n"
+            "Seite4.tif\n" +
+            grund + Nochmals(modus == 3 ? "Bilder grob beschneiden" : "Pixelfehler entfernen")});
     for (const bool neuGeoeffnet : {false, true}) {
       if (neuGeoeffnet) {  // as the next start of the program does
         GibProjektSperreFrei();
