@@ -49,9 +49,13 @@ constexpr size_t kKleinBytes = size_t(8) << 20;
 // leftover: a running save writes its file in one go and holds its lock until the rename.
 constexpr int kVerwaistNachSekunden = 60;
 
+// The worker threads of a PDF: one per processor (at most 8), as the main thread mostly waits
+// for them while a PDF is built.
+int PdfFaeden() { return imaging::Rechenfaeden(); }
+
 // Images handed to the workers and not yet known to be done: one more than the workers, so
 // one waits ready for the next free thread.
-size_t MeisteAuftraege() { return size_t(std::max(1, imaging::Rechenfaeden() - 1)) + 1; }
+size_t MeisteAuftraege() { return size_t(PdfFaeden()) + 1; }
 
 }  // namespace
 
@@ -64,7 +68,7 @@ void TPdfDatei::Fehler(HPDF_STATUS fehler, HPDF_STATUS detail, void*) {
   std::fprintf(stderr, "libharu: Fehler 0x%04X (%u)\n", unsigned(fehler), unsigned(detail));
 }
 
-TPdfDatei::TPdfDatei() : arbeiter_(std::max(1, imaging::Rechenfaeden() - 1)) {
+TPdfDatei::TPdfDatei() : arbeiter_(PdfFaeden()) {
   doc_ = HPDF_New(&TPdfDatei::Fehler, this);
   if (doc_ && HPDF_SetCompressionMode(doc_, HPDF_COMP_ALL) != HPDF_OK) {
     HPDF_Free(doc_);

@@ -6,14 +6,13 @@
 #include <future>
 #include <utility>
 
-#include "imaging/parallel.h"
 #include "pdf/arbeitsgruppe.h"
 
 // Work of a PDF writer done on the PDF's worker threads ahead of the drawing and taken back
 // in the order it was handed out, so the document is built in the same order as without
-// workers. At most as many jobs as there are helper threads (Rechenfaeden() - 1) run or wait
-// to be taken, and the pictures they hold stay within a bound of bytes; one job is always let
-// through, however large.
+// workers. At most as many jobs as there are worker threads run or wait to be taken, and the
+// pictures they hold stay within a bound of bytes; one job is always let through, however
+// large.
 template <class T>
 class TVorlauf {
  public:
@@ -26,8 +25,8 @@ class TVorlauf {
 
   // Whether another job holding `bytes` stays within the bounds.
   bool Platz(size_t bytes) const {
-    return auftraege_.empty() ||
-           (auftraege_.size() < Auftraege() && bytes_ + bytes <= grenzeBytes_);
+    return auftraege_.empty() || (auftraege_.size() < size_t(std::max(1, arbeiter_.Faeden())) &&
+                                  bytes_ + bytes <= grenzeBytes_);
   }
   // Hands `arbeit` (returning T) to a worker; it holds `bytes` until it is taken.
   template <class Fn>
@@ -45,7 +44,6 @@ class TVorlauf {
   }
 
  private:
-  static size_t Auftraege() { return size_t(std::max(1, imaging::Rechenfaeden() - 1)); }
   struct TAuftrag {
     size_t bytes;
     std::future<T> ergebnis;
