@@ -101,32 +101,21 @@ std::string ZeilenPfad(const TZeile& zeile) {
   return ProjektPfad + "part/kurz" + zeile.ID + ".png";
 }
 
-// A line's shortened picture as a worker loads it: reduced by the quality, or none.
+// A line's shortened picture as a worker loads it.
 struct TGeladen {
-  size_t eintrag = 0;    // the entry of the sequence that names the line
-  PixmapPtr bild;        // nullptr when it cannot be had
-  bool gelesen = false;  // the file was read: without a picture the reduction failed
+  size_t eintrag = 0;  // the entry of the sequence that names the line
+  PixmapPtr bild;      // nullptr when it cannot be had
 };
 
-TGeladen LadeZeilenBild(size_t eintrag, const std::string& pfad, int quality) {
+TGeladen LadeZeilenBild(size_t eintrag, const std::string& pfad) {
   TGeladen g;
   g.eintrag = eintrag;
   try {
-    PixmapPtr bild = LoadPixmapFromUrl(pfad);
-    g.gelesen = bild != nullptr;
-    if (bild && quality > 1) bild = SmoothResize(bild, quality);
-    g.bild = std::move(bild);
+    g.bild = LoadPixmapFromUrl(pfad);
   } catch (const std::bad_alloc&) {
-    g.bild = nullptr;  // as when the loader or the reduction finds no memory
+    g.bild = nullptr;  // as when the loader finds no memory
   }
   return g;
-}
-
-// Why a line's picture could not be had, for the user.
-std::string ZeilenBildGrund(const std::string& pfad, const TGeladen& g) {
-  return g.gelesen
-             ? "Ihr Bild kann nicht verkleinert werden (zu wenig Speicher)."
-             : LeseFehlerText(pfad, "Ihr Bild kann nicht geladen werden (zu wenig Speicher).");
 }
 
 // Pictures of lines loaded ahead, or waiting for their ink to be traced: about three lines of
@@ -141,7 +130,8 @@ class TZeilenLader {
       : zeilen_(zeilen), quality_(quality), vorlauf_(arbeiter, kVorlaufBytes) {}
   // The picture of the line that entry i names, reduced by the quality; nullptr when it
   // cannot be had, with the reason in `grund`. Entries are asked in their order, each one
-  // that names a line; the loads of the entries after it are started.
+  // that names a line; the loads of the entries after it are started. Only the loading is
+  // done by the workers.
   PixmapPtr Bild(size_t i, std::string& grund);
 
  private:
@@ -163,8 +153,7 @@ void TZeilenLader::StarteBis(size_t i) {
     if (naechster_ > i && !vorlauf_.Platz(bytes)) return;
     // The saving thread may still be writing this line's picture.
     WarteAufDatei(pfad);
-    vorlauf_.Neu(bytes,
-                 [e = naechster_, pfad, q = quality_] { return LadeZeilenBild(e, pfad, q); });
+    vorlauf_.Neu(bytes, [e = naechster_, pfad] { return LadeZeilenBild(e, pfad); });
   }
 }
 
@@ -174,9 +163,14 @@ PixmapPtr TZeilenLader::Bild(size_t i, std::string& grund) {
   while (!vorlauf_.Leer() && (g = vorlauf_.Nimm()).eintrag < i) {
   }
   const std::string pfad = ZeilenPfad(*zeilen_[i]);
-  if (g.eintrag != i) g = LadeZeilenBild(i, pfad, quality_);  // never started: not asked in order
-  if (!g.bild) grund = ZeilenBildGrund(pfad, g);
-  return std::move(g.bild);
+  if (g.eintrag != i) g = LadeZeilenBild(i, pfad);  // never started: not asked in order
+  PixmapPtr bild = std::move(g.bild);
+  // The reduction shows the wait pointer, so it stays on this thread.
+  if (!bild)
+    grund = LeseFehlerText(pfad, "Ihr Bild kann nicht geladen werden (zu wenig Speicher).");
+  else if (quality_ > 1 && !(bild = SmoothResize(bild, quality_)))
+    grund = "Ihr Bild kann nicht verkleinert werden (zu wenig Speicher).";
+  return bild;
 }
 
 // How far, in points, a line may reach past the right margin and still count as fitting: a
