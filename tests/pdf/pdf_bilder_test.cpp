@@ -246,4 +246,53 @@ TEST_F(PdfBilder, WorkersWriteTheSamePdfAsOneThread) {
   EXPECT_TRUE(seiten == schreibe("seiten-allein.pdf", ErstellePDFausSeiten, false));
 }
 
+// A line picture refused for want of memory while the workers load it ahead, or while it is
+// reduced: the PDF is refused with the same message as when one thread does everything,
+// naming that line, and no file is written.
+TEST_F(PdfBilder, ALinePictureRefusedOnAWorkerIsNamedAsWithoutWorkers) {
+  pdftest::ZeilenProjekt(ordner.Str(), {3}, 400, 400, 60, 30);
+  // 1B is taller than the others, so that its picture alone can be refused.
+  const PixmapPtr hoch = pdftest::Systemzeile(400, 80, {30});
+  SavePixmapPng(*hoch, ordner.Str() + "part/kurz1B.png", 1);
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1A 1B 1C");
+  struct TFall {
+    int quality;
+    int64_t verweigert;  // the bytes of the picture refused
+    const char* grund;   // what the refusal says of 1B
+  };
+  for (const TFall& fall :
+       {TFall{1, 400 * 80 * 4,
+              "Die Bilddatei kurz1B.png kann nicht verarbeitet werden (zu wenig Speicher)"},
+        TFall{2, 200 * 40 * 3, "Ihr Bild kann nicht verkleinert werden (zu wenig Speicher)."}}) {
+    Document::Quality = fall.quality;
+    std::vector<std::string> meldungen;
+    for (const bool eigeneFaeden : {true, false}) {
+      PdfArbeiterStart = nullptr;
+      if (!eigeneFaeden)
+        PdfArbeiterStart = [] {
+          throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        };
+      struct TZurueck {
+        ~TZurueck() { PictureMemoryRefused = nullptr; }
+      } zurueck;
+      PictureMemoryRefused = [&](int64_t bytes) { return bytes == fall.verweigert; };
+      dienste.calls.clear();
+      const std::string datei = ordner.Str() + "zeilen.pdf";
+      EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Fehler);
+      EXPECT_FALSE(std::filesystem::exists(datei));
+      std::string meldung;
+      for (const std::string& c : dienste.calls)
+        if (c.rfind("Notify:", 0) == 0) meldung += c.substr(7);
+      meldungen.push_back(meldung);
+    }
+    EXPECT_EQ(meldungen[0], meldungen[1]) << "quality " << fall.quality;
+    EXPECT_NE(meldungen[0].find("Zeile 1B: " + std::string(fall.grund)), std::string::npos)
+        << meldungen[0];
+    EXPECT_EQ(meldungen[0].find("Zeile 1A"), std::string::npos) << meldungen[0];
+    EXPECT_EQ(meldungen[0].find("Zeile 1C"), std::string::npos) << meldungen[0];
+  }
+  Document::Quality = 1;
+}
+
 }  // namespace
