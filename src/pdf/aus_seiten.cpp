@@ -6,6 +6,7 @@
 
 #include "imaging/pipeline.h"
 #include "imaging/resize.h"
+#include "imaging/scan_prefetch.h"
 #include "imaging/state.h"
 #include "model/globals.h"
 #include "model/progress.h"
@@ -115,6 +116,30 @@ std::vector<std::string> AusgelasseneSeiten(const std::vector<std::string>& sequ
   return eintraege;
 }
 
+// The scans of the pages the entries after position j derive, read ahead while page j is
+// derived: at most kScansVoraus of them, among the entries that have a sheet.
+constexpr int kScansVoraus = 2;
+
+std::vector<std::string> NaechsteScans(const std::vector<std::string>& sequenz, size_t j) {
+  std::vector<std::string> scans;
+  for (size_t k = j + 1;
+       k < sequenz.size() && k < size_t(Document::kBlaetter) && scans.size() < size_t(kScansVoraus);
+       ++k)
+    if (const int nummer = Document::ZahlWert(sequenz[k]); IstSeite(nummer))
+      scans.push_back(ScanPfad(nummer));
+  return scans;
+}
+
+// Reads ahead the scans the next entries derive, and remembers them in `vorausGelesen`.
+void LiesVoraus(const std::vector<std::string>& sequenz, size_t j,
+                std::vector<std::string>& vorausGelesen) {
+  for (const std::string& scan : NaechsteScans(sequenz, j)) {
+    PrefetchScan(scan);
+    if (std::find(vorausGelesen.begin(), vorausGelesen.end(), scan) == vorausGelesen.end())
+      vorausGelesen.push_back(scan);
+  }
+}
+
 }  // namespace
 
 PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
@@ -128,12 +153,14 @@ PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
   const float schritt = 90.0f / float(TSeitenInfo::MaxSeiten + 1);
   // The pages the PDF would lack, each with its reason: no PDF is made then.
   TFehlende fehlend;
+  std::vector<std::string> vorausGelesen;
   // A sheet per position of the sequence: only the first nine entries have one.
   for (size_t j = 0; j < sequenz.size() && j < size_t(Document::kBlaetter); ++j) {
     const int nummer = Document::ZahlWert(sequenz[j]);
     if (!IstSeite(nummer)) continue;
     AktSeite = nummer;
     if (fehlend.Leer()) {
+      LiesVoraus(sequenz, j, vorausGelesen);
       ZeichneSeite(pdf, masse, nummer, fehlend);
     } else if (const std::string scan = ScanPfad(nummer); !ScanLesbar(scan)) {
       // Once a page is missing the later ones are only read, so that every missing page is
@@ -145,6 +172,8 @@ PdfErgebnis ErstellePDFausSeiten(const std::string& datei) {
     // stops at the 90 % of the saving step.
     SetzeFortschritt(std::min(Fortschritt + schritt, 90.0), "");
   }
+  // What was read ahead and not derived (after a missing page) is not kept.
+  for (const std::string& scan : vorausGelesen) TakePrefetchedScanKompakt(scan);
   if (!fehlend.Leer()) return fehlend.LehneAb("Seiten");
   return SchliessePdfAb(
       pdf, datei,

@@ -1,6 +1,9 @@
 #include <algorithm>
+#include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/resize.h"
@@ -12,7 +15,9 @@
 #include "pdf/document.h"
 #include "pdf/pdf.h"
 #include "pdf/ueberdeckung.h"
+#include "pdf/vorlauf.h"
 #include "pdf/vorschau.h"
+#include "platform/core/picture_header.h"
 #include "platform/core/services.h"
 
 namespace {
@@ -103,17 +108,79 @@ TZeilePtr ZeileDesEintrags(const std::string& eintrag) {
   return eintrag == "--" || eintrag == "===" ? nullptr : TZeile::Element(eintrag);
 }
 
-// The line's shortened picture reduced by the quality; nullptr when it cannot be had, with
-// the reason for the user and what helps in `fehler`. The whole-project run writes the
-// picture anew.
-PixmapPtr ZeilenBild(const TZeile& zeile, int quality, TLeseFehler& fehler) {
-  // The saving thread may still be writing this line's picture.
-  const std::string pfad = ProjektPfad + "part/kurz" + zeile.ID + ".png";
-  WarteAufDatei(pfad);
-  PixmapPtr bild = LoadPixmapFromUrl(pfad);
+std::string ZeilenPfad(const TZeile& zeile) {
+  return ProjektPfad + "part/kurz" + zeile.ID + ".png";
+}
+
+// A line's shortened picture as a worker loads it.
+struct TGeladen {
+  size_t eintrag = 0;  // the entry of the sequence that names the line
+  PixmapPtr bild;      // nullptr when it cannot be had
+};
+
+TGeladen LadeZeilenBild(size_t eintrag, const std::string& pfad) {
+  TGeladen g;
+  g.eintrag = eintrag;
+  try {
+    g.bild = LoadPixmapFromUrl(pfad);
+  } catch (const std::bad_alloc&) {
+    g.bild = nullptr;  // as when the loader finds no memory
+  }
+  return g;
+}
+
+// Pictures of lines loaded ahead, or waiting for their ink to be traced: about three lines of
+// a 300-dpi page each.
+constexpr size_t kVorlaufBytes = size_t(16) << 20;
+
+// The pictures of the lines the entries name (`zeilen`, one per entry, nullptr where an entry
+// names none), loaded on workers while the entries before them are drawn.
+class TZeilenLader {
+ public:
+  TZeilenLader(TArbeitsgruppe& arbeiter, const std::vector<TZeilePtr>& zeilen, int quality)
+      : zeilen_(zeilen), quality_(quality), vorlauf_(arbeiter, kVorlaufBytes) {}
+  // The picture of the line that entry i names, reduced by the quality; nullptr when it
+  // cannot be had, with the reason for the user and what helps in `fehler` (the whole-project
+  // run writes the picture anew). Entries are asked in their order, each one
+  // that names a line; the loads of the entries after it are started. Only the loading is
+  // done by the workers.
+  PixmapPtr Bild(size_t i, TLeseFehler& fehler);
+
+ private:
+  void StarteBis(size_t i);
+  const std::vector<TZeilePtr>& zeilen_;
+  int quality_;
+  size_t naechster_ = 0;  // the first entry whose load has not been started
+  TVorlauf<TGeladen> vorlauf_;
+};
+
+// Starts the loads up to entry i, and those after it that stay within the bounds.
+void TZeilenLader::StarteBis(size_t i) {
+  for (; naechster_ < zeilen_.size(); ++naechster_) {
+    if (!zeilen_[naechster_]) continue;
+    const std::string pfad = ZeilenPfad(*zeilen_[naechster_]);
+    const PictureHeader kopf = ReadPictureHeader(pfad);
+    const size_t bytes = size_t(std::clamp<int64_t>(kopf.width, 0, 1 << 20)) *
+                         size_t(std::clamp<int64_t>(kopf.height, 0, 1 << 20)) * 4;
+    if (naechster_ > i && !vorlauf_.Platz(bytes)) return;
+    // The saving thread may still be writing this line's picture.
+    WarteAufDatei(pfad);
+    vorlauf_.Neu(bytes, [e = naechster_, pfad] { return LadeZeilenBild(e, pfad); });
+  }
+}
+
+PixmapPtr TZeilenLader::Bild(size_t i, TLeseFehler& fehler) {
+  StarteBis(i);
+  TGeladen g;
+  while (!vorlauf_.Leer() && (g = vorlauf_.Nimm()).eintrag < i) {
+  }
+  const std::string pfad = ZeilenPfad(*zeilen_[i]);
+  if (g.eintrag != i) g = LadeZeilenBild(i, pfad);  // never started: not asked in order
+  PixmapPtr bild = std::move(g.bild);
+  // The reduction shows the wait pointer, so it stays on this thread.
   if (!bild)
     fehler = LeseFehler(pfad, "Ihr Bild kann nicht geladen werden (zu wenig Speicher).", true);
-  else if (quality > 1 && !(bild = SmoothResize(bild, quality)))
+  else if (quality_ > 1 && !(bild = SmoothResize(bild, quality_)))
     fehler = {"Ihr Bild kann nicht verkleinert werden (zu wenig Speicher).", PdfAbhilfe::Speicher};
   return bild;
 }
@@ -157,18 +224,18 @@ std::optional<TPlatzierteZeile> Platziere(TZeilenMasse& z, TBlatt& blatt, const 
                           blatt.nummer, blatt.platz,     {double(z.m.L), y, wd, hd}};
 }
 
-// Draws the line an entry names into the current slot of the sheet and moves on to the next
-// slot; the line drawn, if any. A marker or a name of no line leaves the slot empty; a line
-// whose picture cannot be had or embedded does too, and is named in `fehlend`.
+// Draws the line entry i names (`zeile`) into the current slot of the sheet and moves on to
+// the next slot; the line drawn, if any. A marker or a name of no line leaves the slot empty;
+// a line whose picture cannot be had or embedded does too, and is named in `fehlend`.
 std::optional<TPlatzierteZeile> ZeichneEintrag(TPdfDatei& pdf, TZeilenMasse& z, TBlatt& blatt,
-                                               const std::string& eintrag, TFehlende& fehlend) {
-  const TZeilePtr zeile = ZeileDesEintrags(eintrag);
+                                               size_t i, const TZeilePtr& zeile,
+                                               TZeilenLader& lader, TFehlende& fehlend) {
   if (!zeile) {
     ++blatt.platz;
     return std::nullopt;
   }
   TLeseFehler fehler;
-  PixmapPtr bild = ZeilenBild(*zeile, z.quality, fehler);
+  PixmapPtr bild = lader.Bild(i, fehler);
   if (!bild) {
     fehlend.Fehlt("Zeile " + zeile->ID, fehler);
     ++blatt.platz;
@@ -196,6 +263,38 @@ std::vector<std::string> AusgelasseneZeilen(const std::vector<std::string>& sequ
   return eintraege;
 }
 
+// Where the ink of each line drawn lands, traced on workers and handed to the findings in
+// the order the lines were drawn.
+class TSpuren {
+ public:
+  TSpuren(TArbeitsgruppe& arbeiter, TUeberdeckungen& ziel)
+      : ziel_(ziel), vorlauf_(arbeiter, kVorlaufBytes) {}
+  void Neu(const TPlatzierteZeile& p, const Document::TBlattMasse& m);
+  // Hands every trace over; afterwards the findings are complete.
+  void GibAb() {
+    while (!vorlauf_.Leer()) GibAeltesteAb();
+  }
+
+ private:
+  void GibAeltesteAb() {
+    auto [blatt, spur] = vorlauf_.Nimm();
+    ziel_.Zeile(blatt, std::move(spur));
+  }
+  TUeberdeckungen& ziel_;
+  TVorlauf<std::pair<int, TTintenSpur>> vorlauf_;
+};
+
+void TSpuren::Neu(const TPlatzierteZeile& p, const Document::TBlattMasse& m) {
+  const size_t bytes = size_t(p.bild->pitch > 0 ? p.bild->pitch : 0) * size_t(p.bild->height);
+  while (!vorlauf_.Platz(bytes)) GibAeltesteAb();
+  // The worker is given copies: the line's record stays with the main thread.
+  vorlauf_.Neu(bytes, [id = p.zeile->ID, bild = p.bild, breite = p.breite, blatt = p.blatt,
+                       r = p.auf, w = m.W, h = m.H] {
+    return std::make_pair(blatt,
+                          TintenSpur(id, *bild, breite, bild->height, r.x, r.y, r.w, r.h, w, h));
+  });
+}
+
 }  // namespace
 
 PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
@@ -211,6 +310,10 @@ PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
   TFehlende fehlend;
   // Where the ink of every line drawn lands, sheet by sheet.
   TUeberdeckungen ueberdeckungen(Raum(masse));
+  TSpuren spuren(pdf.Arbeiter(), ueberdeckungen);
+  std::vector<TZeilePtr> zeilen;
+  for (const std::string& eintrag : sequenz) zeilen.push_back(ZeileDesEintrags(eintrag));
+  TZeilenLader lader(pdf.Arbeiter(), zeilen, masse.quality);
   TBlatt blatt;
   for (size_t i = 0; i < sequenz.size(); ++i) {
     if (blatt.nummer < 0 || blatt.platz >= blatt.plaetze) {
@@ -221,13 +324,12 @@ PdfErgebnis ErstellePDFausZeilen(const std::string& datei) {
       blatt = NeuesBlatt(pdf, masse.m, blatt.nummer + 1);
     }
     if (const std::optional<TPlatzierteZeile> p =
-            ZeichneEintrag(pdf, masse, blatt, sequenz[i], fehlend)) {
-      ueberdeckungen.Zeile(p->blatt,
-                           TintenSpur(p->zeile->ID, *p->bild, p->breite, p->bild->height, p->auf.x,
-                                      p->auf.y, p->auf.w, p->auf.h, masse.m.W, masse.m.H));
+            ZeichneEintrag(pdf, masse, blatt, i, zeilen[i], lader, fehlend)) {
+      spuren.Neu(*p, masse.m);
       SetzeFortschritt(Fortschritt + schritt, "");
     }
   }
+  spuren.GibAb();
   if (!fehlend.Leer()) return fehlend.LehneAb("Zeilen");
   // Lines too tall for their slots: the user decides whether such a PDF is of use.
   if (std::string frage = ueberdeckungen.Frage(); !frage.empty())

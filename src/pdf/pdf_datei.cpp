@@ -11,11 +11,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
-#include <type_traits>
 #include <vector>
 
+#include "imaging/parallel.h"
 #include "imaging/pipeline.h"
 #include "model/progress.h"
 #include "pdf/bildstrom.h"
@@ -51,23 +49,13 @@ constexpr size_t kKleinBytes = size_t(8) << 20;
 // leftover: a running save writes its file in one go and holds its lock until the rename.
 constexpr int kVerwaistNachSekunden = 60;
 
-size_t Arbeiter() { return std::max(2u, std::thread::hardware_concurrency()); }
+// The worker threads of a PDF: one per processor (at most 8), as the main thread mostly waits
+// for them while a PDF is built.
+int PdfFaeden() { return imaging::Rechenfaeden(); }
 
-// Runs `arbeit` on a thread of its own, or here and now when no thread can be started: the
-// callable is held apart from the thread's start, so a start that fails leaves it whole.
-template <typename Fn>
-auto ArbeitAufEigenemFaden(Fn&& arbeit) -> std::future<std::invoke_result_t<std::decay_t<Fn>&>> {
-  using Ergebnis = std::invoke_result_t<std::decay_t<Fn>&>;
-  auto gehalten = std::make_shared<std::decay_t<Fn>>(std::forward<Fn>(arbeit));
-  try {
-    if (PdfArbeiterStart) PdfArbeiterStart();
-    return std::async(std::launch::async, [gehalten] { return (*gehalten)(); });
-  } catch (const std::system_error&) {
-    std::promise<Ergebnis> hier;
-    hier.set_value((*gehalten)());
-    return hier.get_future();
-  }
-}
+// Images handed to the workers and not yet known to be done: one more than the workers, so
+// one waits ready for the next free thread.
+size_t MeisteAuftraege() { return size_t(PdfFaeden()) + 1; }
 
 }  // namespace
 
@@ -80,7 +68,7 @@ void TPdfDatei::Fehler(HPDF_STATUS fehler, HPDF_STATUS detail, void*) {
   std::fprintf(stderr, "libharu: Fehler 0x%04X (%u)\n", unsigned(fehler), unsigned(detail));
 }
 
-TPdfDatei::TPdfDatei() {
+TPdfDatei::TPdfDatei() : arbeiter_(PdfFaeden()) {
   doc_ = HPDF_New(&TPdfDatei::Fehler, this);
   if (doc_ && HPDF_SetCompressionMode(doc_, HPDF_COMP_ALL) != HPDF_OK) {
     HPDF_Free(doc_);
@@ -124,7 +112,7 @@ void TPdfDatei::MachePlatz(size_t bytes) {
   // Deflates that have ended give their room back without waiting.
   while (offen_ < auftraege_.size() &&
          (auftraege_[offen_].daten.wait_for(std::chrono::seconds(0)) == std::future_status::ready ||
-          auftraege_.size() - offen_ >= Arbeiter() || offeneBytes_ + bytes > kOffeneBytes)) {
+          auftraege_.size() - offen_ >= MeisteAuftraege() || offeneBytes_ + bytes > kOffeneBytes)) {
     auftraege_[offen_].daten.wait();
     offeneBytes_ -= auftraege_[offen_].bytes;
     ++offen_;
@@ -185,36 +173,44 @@ HPDF_Image TPdfDatei::Bild(const PixmapPtr& picture, int breite, int hoehe) {
   bild->filter = HPDF_STREAM_FILTER_NONE;
   bild->write_fn = &SchreibeFlateFilter;
 
-  // The worker takes the picture and the rows out of its callable, which the future keeps to
-  // the end, so they are freed as soon as they are done with.
-  auftraege_.push_back(
-      {bild, gehalten,
-       ArbeitAufEigenemFaden([zeilen = std::move(zeilen), quelle = std::move(quelle), bytes, breite,
-                              hoehe]() mutable {
-         const std::unique_ptr<uint8_t[]> eigene = std::move(zeilen);
-         TGepackt g;
-         if (quelle) {
-           const bool gepackt = PackeSchlichteZeilen(*quelle, breite, hoehe, eigene.get());
-           quelle.reset();
-           if (!gepackt) return g;
-         }
-         g.daten = bytes <= kKleinBytes
-                       ? DeflateKleinereZeilen(eigene.get(), breite, hoehe, kBildDeflateStufe)
-                       : DeflateZlib(eigene.get(), bytes, kBildDeflateStufe);
-         g.komprimiert = g.ok = !g.daten.empty();
-         if (!g.ok) {
-           // No memory for the deflate: libharu deflates the rows (filtered or not, both are
-           // rows for the predictor) while saving.
-           try {
-             g.daten.assign(reinterpret_cast<const char*>(eigene.get()), bytes);
-             g.ok = true;
-           } catch (const std::bad_alloc&) {
-           }
-         }
-         return g;
-       })});
+  // The worker moves the picture and the rows out of its callable, so they are freed as soon
+  // as they are done with.
+  auftraege_.push_back({bild, gehalten,
+                        arbeiter_.Gib([zeilen = std::move(zeilen), quelle = std::move(quelle),
+                                       bytes, breite, hoehe]() mutable {
+                          return Packe(std::move(zeilen), std::move(quelle), bytes, breite, hoehe);
+                        })});
   offeneBytes_ += gehalten;
   return bild;
+}
+
+TPdfDatei::TGepackt TPdfDatei::Packe(std::unique_ptr<uint8_t[]> zeilen, PixmapPtr quelle,
+                                     size_t bytes, int breite, int hoehe) {
+  TGepackt g;
+  try {
+    if (quelle) {
+      const bool gepackt = PackeSchlichteZeilen(*quelle, breite, hoehe, zeilen.get());
+      quelle.reset();
+      if (!gepackt) return g;
+    }
+    g.daten = bytes <= kKleinBytes
+                  ? DeflateKleinereZeilen(zeilen.get(), breite, hoehe, kBildDeflateStufe)
+                  : DeflateZlib(zeilen.get(), bytes, kBildDeflateStufe);
+  } catch (const std::bad_alloc&) {
+    if (quelle) return g;  // the rows were not packed
+    g.daten.clear();       // no memory for the deflate, as below
+  }
+  g.komprimiert = g.ok = !g.daten.empty();
+  if (!g.ok) {
+    // No memory for the deflate: libharu deflates the rows (filtered or not, both are rows
+    // for the predictor) while saving.
+    try {
+      g.daten.assign(reinterpret_cast<const char*>(zeilen.get()), bytes);
+      g.ok = true;
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  return g;
 }
 
 bool TPdfDatei::FuelleBilder() {

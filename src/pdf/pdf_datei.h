@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "pdf/arbeitsgruppe.h"
 #include "platform/core/pixmap.h"
 
 // A PDF being built with libharu: every stream deflate-compressed, sheets sized in points,
@@ -18,11 +19,12 @@
 // are not painted. libharu's errors are traced, never fatal.
 //
 // A picture's rows are packed (8-bit RGB behind PNG row filters, pdf/bildstrom.h) and
-// deflated on worker threads while the next picture is prepared, instead of one image after
-// another inside libharu's save, and libharu then writes the finished stream as it is. A page
-// is packed when its image is made, so the writer may let go of it at once; a line by its
-// worker. Rows waiting for their deflate are held to a bound; what is kept to the end is
-// compressed.
+// deflated on the PDF's worker threads, several images at once, while the next picture is
+// prepared, instead of one image after another inside libharu's save, and libharu then
+// writes the finished stream as it is. The streams go into the document in the order their
+// images were made. A page is packed when its image is made, so the writer may let go of it
+// at once; a line by its worker. Rows waiting for their deflate are held to a bound; what is
+// kept to the end is compressed.
 class TPdfDatei {
  public:
   TPdfDatei();
@@ -56,6 +58,9 @@ class TPdfDatei {
 
   int Bilder() const { return bilder_; }  // images drawn so far
 
+  // The worker threads of this PDF, for the writer's own work beside the images.
+  TArbeitsgruppe& Arbeiter() { return arbeiter_; }
+
  private:
   static void Fehler(HPDF_STATUS fehler, HPDF_STATUS detail, void* user);
   // Waits for the oldest deflates until `bytes` more packed rows stay within the bound.
@@ -68,11 +73,18 @@ class TPdfDatei {
     bool komprimiert = false;  // daten is deflated, not the filtered rows
     std::string daten;
   };
+  // A worker's part of an image: packs the picture's rows into `zeilen` when it is given
+  // (`quelle`, a line) and deflates them; without the memory for the deflate the rows are
+  // handed on as they are.
+  static TGepackt Packe(std::unique_ptr<uint8_t[]> zeilen, PixmapPtr quelle, size_t bytes,
+                        int breite, int hoehe);
   struct TAuftrag {
     HPDF_Image bild;
     size_t bytes;  // packed rows the deflate holds until it ends
     std::future<TGepackt> daten;
   };
+  // Declared first, so it ends last: its jobs may still hold what the others give them.
+  TArbeitsgruppe arbeiter_;
   HPDF_Doc doc_ = nullptr;
   HPDF_ExtGState abdunkeln_ = nullptr;  // made for the first sheet that asks for it
   int bilder_ = 0;
@@ -80,11 +92,6 @@ class TPdfDatei {
   size_t offen_ = 0;        // auftraege_[0, offen_) are known to have ended
   size_t offeneBytes_ = 0;  // packed rows held by the others
 };
-
-// Called before each worker thread of TPdfDatei is started; a test makes it throw
-// std::system_error, as starting a thread does when the system has none to give. The worker's
-// work is then done on the calling thread.
-inline std::function<void()> PdfArbeiterStart;
 
 // A length in points truncated toward zero to a whole number; values that are not finite
 // give 0 and the others stay within the range a PDF number holds.

@@ -175,7 +175,7 @@ TEST_F(PdfBilder, WithoutWorkerThreadsBothWritersWriteTheirImages) {
   Document::FillSeitenBalken("1A 1B");
   const std::string zeilen = ordner.Str() + "zeilen.pdf";
   ASSERT_EQ(ErstellePDFausZeilen(zeilen), PdfErgebnis::Geschrieben);
-  EXPECT_EQ(versuche, 2);
+  EXPECT_EQ(versuche, 1) << "no more threads are tried once the first could not start";
   const PixmapPtr linie = LoadPixmapFromUrl(ordner.Str() + "part/kurz1A.png");
   for (const TGelesen& b : LiesBilder(zeilen)) PruefeBild(b, pdftest::Rgb(*linie, 400, 60), "line");
 
@@ -184,7 +184,7 @@ TEST_F(PdfBilder, WithoutWorkerThreadsBothWritersWriteTheirImages) {
   Document::FillSeitenBalken("1");
   const std::string seiten = ordner.Str() + "seiten.pdf";
   ASSERT_EQ(ErstellePDFausSeiten(seiten), PdfErgebnis::Geschrieben);
-  EXPECT_EQ(versuche, 3);
+  EXPECT_EQ(versuche, 2);
   const int w = AnzeigeBild->width / 4 * 4, h = AnzeigeBild->height / 4 * 4;
   const std::vector<TGelesen> bilder = LiesBilder(seiten);
   ASSERT_EQ(bilder.size(), 1u);
@@ -253,6 +253,112 @@ TEST_F(PdfBilder, AnImageWhoseRowsFindNoMemoryIsNamedAndNoPdfIsWritten) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(alt), {}), "altes PDF");
     EXPECT_EQ(fall.schreibe(datei), PdfErgebnis::Geschrieben) << "with memory back";
   }
+}
+
+// The bytes of a file.
+std::string Inhalt(const std::string& datei) {
+  std::ifstream f(datei, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// Several images made, packed and deflated at once on the workers give the very PDF that one
+// thread alone writes, image by image in the same order, and every image shows its own
+// picture: lines of other sizes on white and on grey paper (packed plain and filtered), at
+// full resolution and reduced, and pages.
+TEST_F(PdfBilder, WorkersWriteTheSamePdfAsOneThread) {
+  constexpr int kZeilen = 10;
+  pdftest::ZeilenProjekt(ordner.Str(), {5, 5}, 400, 400, 60, 30);
+  std::vector<PixmapPtr> linien;
+  for (int k = 0; k < kZeilen; ++k) {
+    const uint32_t papier = k % 2 ? 0x00FFFFFFu : 0x00E6E6E6u;
+    linien.push_back(pdftest::Systemzeile(400, 48 + 8 * k, {4 + k}, papier, 0, k % 3));
+    const TZeilePtr& z = TZeile::GesamtListe[size_t(k)];
+    z->OffsetKurz = 4 + k;
+    SavePixmapPng(*linien.back(), ordner.Str() + "part/kurz" + z->ID + ".png", 1);
+  }
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1A 1B 1C 1D 1E 2A 2B 2C 2D 2E");
+  const auto schreibe = [&](const std::string& name, auto schreiber, bool eigeneFaeden) {
+    PdfArbeiterStart = nullptr;
+    if (!eigeneFaeden)
+      PdfArbeiterStart = [] {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      };
+    const std::string datei = ordner.Str() + name;
+    EXPECT_EQ(schreiber(datei), PdfErgebnis::Geschrieben) << name;
+    PdfArbeiterStart = nullptr;
+    return Inhalt(datei);
+  };
+  for (const int quality : {1, 2}) {
+    Document::Quality = quality;
+    const std::string q = std::to_string(quality);
+    const std::string mit = schreibe("zeilen" + q + ".pdf", ErstellePDFausZeilen, true);
+    ASSERT_FALSE(mit.empty());
+    EXPECT_TRUE(mit == schreibe("zeilen" + q + "-allein.pdf", ErstellePDFausZeilen, false))
+        << "quality " << quality;
+  }
+  Document::Quality = 1;
+  const std::vector<TGelesen> bilder = LiesBilder(ordner.Str() + "zeilen1.pdf");
+  ASSERT_EQ(bilder.size(), size_t(kZeilen));
+  for (int k = 0; k < kZeilen; ++k)
+    PruefeBild(bilder[size_t(k)], pdftest::Rgb(*linien[size_t(k)], 400, linien[size_t(k)]->height),
+               TZeile::GesamtListe[size_t(k)]->ID.c_str());
+
+  pdftest::SeitenProjekt(ordner.Str(), 4, 100);
+  Document::ZeigeFenster = Document::FUER_SEITEN;
+  Document::FillSeitenBalken("3 1 4 2");
+  const std::string seiten = schreibe("seiten.pdf", ErstellePDFausSeiten, true);
+  ASSERT_FALSE(seiten.empty());
+  EXPECT_TRUE(seiten == schreibe("seiten-allein.pdf", ErstellePDFausSeiten, false));
+}
+
+// A line picture refused for want of memory while the workers load it ahead, or while it is
+// reduced: the PDF is refused with the same message as when one thread does everything,
+// naming that line, and no file is written.
+TEST_F(PdfBilder, ALinePictureRefusedOnAWorkerIsNamedAsWithoutWorkers) {
+  pdftest::ZeilenProjekt(ordner.Str(), {3}, 400, 400, 60, 30);
+  // 1B is taller than the others, so that its picture alone can be refused.
+  const PixmapPtr hoch = pdftest::Systemzeile(400, 80, {30});
+  SavePixmapPng(*hoch, ordner.Str() + "part/kurz1B.png", 1);
+  Document::ZeigeFenster = Document::FUER_ZEILEN;
+  Document::FillSeitenBalken("1A 1B 1C");
+  struct TFall {
+    int quality;
+    int64_t verweigert;  // the bytes of the picture refused
+    const char* grund;   // what the refusal says of 1B
+  };
+  for (const TFall& fall :
+       {TFall{1, 400 * 80 * 4,
+              "Die Bilddatei kurz1B.png kann nicht verarbeitet werden (zu wenig Speicher)"},
+        TFall{2, 200 * 40 * 3, "Ihr Bild kann nicht verkleinert werden (zu wenig Speicher)."}}) {
+    Document::Quality = fall.quality;
+    std::vector<std::string> meldungen;
+    for (const bool eigeneFaeden : {true, false}) {
+      PdfArbeiterStart = nullptr;
+      if (!eigeneFaeden)
+        PdfArbeiterStart = [] {
+          throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        };
+      struct TZurueck {
+        ~TZurueck() { PictureMemoryRefused = nullptr; }
+      } zurueck;
+      PictureMemoryRefused = [&](int64_t bytes) { return bytes == fall.verweigert; };
+      dienste.calls.clear();
+      const std::string datei = ordner.Str() + "zeilen.pdf";
+      EXPECT_EQ(ErstellePDFausZeilen(datei), PdfErgebnis::Fehler);
+      EXPECT_FALSE(std::filesystem::exists(datei));
+      std::string meldung;
+      for (const std::string& c : dienste.calls)
+        if (c.rfind("Notify:", 0) == 0) meldung += c.substr(7);
+      meldungen.push_back(meldung);
+    }
+    EXPECT_EQ(meldungen[0], meldungen[1]) << "quality " << fall.quality;
+    EXPECT_NE(meldungen[0].find("Zeile 1B: " + std::string(fall.grund)), std::string::npos)
+        << meldungen[0];
+    EXPECT_EQ(meldungen[0].find("Zeile 1A"), std::string::npos) << meldungen[0];
+    EXPECT_EQ(meldungen[0].find("Zeile 1C"), std::string::npos) << meldungen[0];
+  }
+  Document::Quality = 1;
 }
 
 }  // namespace
