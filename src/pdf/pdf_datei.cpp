@@ -36,9 +36,11 @@ HPDF_STATUS SchreibeFlateFilter(HPDF_Dict, HPDF_Stream stream) {
   return HPDF_Stream_WriteStr(stream, "/Filter /FlateDecode\012");
 }
 
-// Packed rows waiting for or in their deflate: about three 300-dpi A4 pages. One picture is
-// always let through, however large.
-constexpr size_t kOffeneBytes = size_t(80) << 20;
+// Packed rows waiting for or in their deflate: a 300-dpi A4 page (26 MB) for each worker, so
+// that every worker can deflate a page of its own while the next pages are derived; fewer,
+// and the last pages wait for a free place, their deflate ending long after the pages before.
+// One picture is always let through, however large.
+constexpr size_t kBytesJeFaden = size_t(32) << 20;
 
 // Pictures whose rows take up to this much (lines, not whole pages) are packed plain on their
 // worker and deflated filtered or plain, whichever a sample of their rows packs smaller: on
@@ -56,6 +58,8 @@ int PdfFaeden() { return imaging::Rechenfaeden(); }
 // Images handed to the workers and not yet known to be done: one more than the workers, so
 // one waits ready for the next free thread.
 size_t MeisteAuftraege() { return size_t(PdfFaeden()) + 1; }
+
+size_t OffeneBytes() { return size_t(PdfFaeden()) * kBytesJeFaden; }
 
 }  // namespace
 
@@ -112,7 +116,8 @@ void TPdfDatei::MachePlatz(size_t bytes) {
   // Deflates that have ended give their room back without waiting.
   while (offen_ < auftraege_.size() &&
          (auftraege_[offen_].daten.wait_for(std::chrono::seconds(0)) == std::future_status::ready ||
-          auftraege_.size() - offen_ >= MeisteAuftraege() || offeneBytes_ + bytes > kOffeneBytes)) {
+          auftraege_.size() - offen_ >= MeisteAuftraege() ||
+          offeneBytes_ + bytes > OffeneBytes())) {
     auftraege_[offen_].daten.wait();
     offeneBytes_ -= auftraege_[offen_].bytes;
     ++offen_;
