@@ -140,7 +140,10 @@ Bytes RawTiff(uint32_t w, uint32_t h, size_t dataBytes) {
   return b;
 }
 
-Bytes EncodeJpeg(const TPixmap& pm, int quality, bool grey = false) {
+// A JPEG of w x h from its rows (grey or RGB samples), at `quality` (libjpeg's default when
+// below 0), progressive or baseline.
+Bytes JpegAusZeilen(int w, int h, bool grey, int quality, bool progressive,
+                    const std::function<const JSAMPLE*(int)>& zeile) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -148,16 +151,16 @@ Bytes EncodeJpeg(const TPixmap& pm, int quality, bool grey = false) {
   unsigned char* mem = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&c, &mem, &size);
-  c.image_width = pm.width;
-  c.image_height = pm.height;
+  c.image_width = JDIMENSION(w);
+  c.image_height = JDIMENSION(h);
   c.input_components = grey ? 1 : 3;
   c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, quality, TRUE);
+  if (quality >= 0) jpeg_set_quality(&c, quality, TRUE);
+  if (progressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
-  auto rgb = pm.Convert(grey ? PF_I8 : PF_RGB888);
   while (c.next_scanline < c.image_height) {
-    JSAMPROW row = rgb->Row(int(c.next_scanline));
+    JSAMPROW row = const_cast<JSAMPROW>(zeile(int(c.next_scanline)));
     jpeg_write_scanlines(&c, &row, 1);
   }
   jpeg_finish_compress(&c);
@@ -165,6 +168,12 @@ Bytes EncodeJpeg(const TPixmap& pm, int quality, bool grey = false) {
   Bytes out(mem, mem + size);
   std::free(mem);
   return out;
+}
+
+Bytes EncodeJpeg(const TPixmap& pm, int quality, bool grey = false) {
+  auto rgb = pm.Convert(grey ? PF_I8 : PF_RGB888);
+  return JpegAusZeilen(pm.width, pm.height, grey, quality, false,
+                       [&](int y) { return rgb->Row(y); });
 }
 
 // A smooth picture that lossy coding keeps within a few levels.
@@ -644,30 +653,8 @@ TEST(Codecs, ASoundFileBeyondALimitOfTheAddressSpaceIsALackOfMemory) {
 // A progressive grey JPEG of w x h, flat grey: libjpeg keeps all its coefficients, two bytes
 // a pixel, before the first row comes out.
 Bytes ProgressiveGreyJpeg(int w, int h) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* mem = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &mem, &size);
-  c.image_width = JDIMENSION(w);
-  c.image_height = JDIMENSION(h);
-  c.input_components = 1;
-  c.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&c);
-  jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<JSAMPLE> zeile(size_t(w), 0x80);
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW row = zeile.data();
-    jpeg_write_scanlines(&c, &row, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  Bytes out(mem, mem + size);
-  std::free(mem);
-  return out;
+  const std::vector<JSAMPLE> zeile(size_t(w), 0x80);
+  return JpegAusZeilen(w, h, true, -1, true, [&](int) { return zeile.data(); });
 }
 
 // An uncompressed 8-bit grey TGA of w x h, stored top row first.
