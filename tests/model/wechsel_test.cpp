@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 
+#include "fixtures/model_haken.h"
 #include "model_fixture.h"
 
 namespace {
@@ -111,9 +112,7 @@ TEST_F(WechselTest, AChangeIsMadeWholeOrNotAtAll) {
   WriteBytes(ordner + "config.ini", "alt");
   WriteBytes(ordner + "config.ini.tmpXy34Zw", "neu");
   std::vector<std::string> schritte;
-  struct HakenZurueck {
-    ~HakenZurueck() { NachDateiSchritt = nullptr; }
-  } zurueck;
+  const fixtures::Zurueck zurueck(NachDateiSchritt);
   NachDateiSchritt = [&](const std::string& s) { schritte.push_back(s); };
   const std::vector<S> wechsel = {{S::kNeu, "Seite1.png.tmpAb12Cd", "Seite1.png"},
                                   {S::kErsetze, "config.ini.tmpXy34Zw", "config.ini"},

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "fixtures/model_haken.h"
 #include "fixtures/neu_verweigert.h"
 #include "imaging/resize.h"
 #include "pdf/pdf.h"
@@ -106,6 +107,7 @@ class PdfBilder : public ::testing::Test {
   void SetUp() override { SetServicesBackend(&dienste); }
   void TearDown() override {
     PdfArbeiterStart = nullptr;
+    Document::Quality = 1;
     SetServicesBackend(nullptr);
     ArbeitsBild = AnzeigeBild = nullptr;
     ErstelleGlobaleTabellen();
@@ -339,9 +341,7 @@ TEST_F(PdfBilder, ALinePictureRefusedOnAWorkerIsNamedAsWithoutWorkers) {
         PdfArbeiterStart = [] {
           throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
         };
-      struct TZurueck {
-        ~TZurueck() { PictureMemoryRefused = nullptr; }
-      } zurueck;
+      const fixtures::Zurueck zurueck(PictureMemoryRefused);
       PictureMemoryRefused = [&](int64_t bytes) { return bytes == fall.verweigert; };
       dienste.calls.clear();
       const std::string datei = ordner.Str() + "zeilen.pdf";

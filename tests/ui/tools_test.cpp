@@ -1451,9 +1451,7 @@ TEST_F(Assistent, KilledAtAnyStepEveryPageKeepsItsScanWithItsSettings) {
 
     std::vector<std::string> stand;  // the copied folders, named by the step just made
     {
-      struct HakenZurueck {
-        ~HakenZurueck() { NachDateiSchritt = nullptr; }
-      } zurueck;
+      const fixtures::Zurueck zurueck(NachDateiSchritt);
       NachDateiSchritt = [&](const std::string& schritt) {
         const std::string kopie = name + "-" + std::to_string(stand.size());
         fs::copy(ordner, AppDataDir + kopie, fs::copy_options::recursive);
@@ -1551,9 +1549,7 @@ TEST_F(Assistent, ACropThatCannotWriteItsSettingsLeavesThePageAsItWas) {
   const std::vector<std::string> rechtecke = *TSeitenInfo::Seite[1]->ClearRects;
   {
     std::optional<fixtures::VollePlatte> voll;
-    struct HakenZurueck {
-      ~HakenZurueck() { NachDateiSchritt = nullptr; }
-    } zurueck;
+    const fixtures::Zurueck zurueck(NachDateiSchritt);
     NachDateiSchritt = [&](const std::string& schritt) {
       if (schritt == "scan") voll.emplace();
     };
