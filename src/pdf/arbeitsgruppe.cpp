@@ -38,3 +38,19 @@ void TArbeitsgruppe::Arbeite() {
     TakeMemoryShortage();  // a note that memory ran out belongs to its job alone
   }
 }
+
+bool TArbeitsgruppe::Hilf() {
+  std::function<void()> auftrag;
+  {
+    std::lock_guard lock(mutex_);
+    if (auftraege_.empty()) return false;
+    auftrag = std::move(auftraege_.front());
+    auftraege_.pop_front();
+  }
+  // The job's note that memory ran out is its own; the caller's note stays as it was.
+  const bool knapp = TakeMemoryShortage();
+  auftrag();
+  TakeMemoryShortage();
+  if (knapp) NoteMemoryShortage();
+  return true;
+}

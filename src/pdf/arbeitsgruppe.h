@@ -46,6 +46,10 @@ class TArbeitsgruppe {
     return ergebnis;
   }
 
+  // Takes the oldest job no thread has begun and does it on the calling thread; false when
+  // there is none. For a caller that would otherwise only wait for the results.
+  bool Hilf();
+
  private:
   void Arbeite();
 
