@@ -36,6 +36,80 @@ HPDF_STATUS SchreibeFlateFilter(HPDF_Dict, HPDF_Stream stream) {
   return HPDF_Stream_WriteStr(stream, "/Filter /FlateDecode\012");
 }
 
+// An image's stream reads its finished data where the worker left it (TPdfStromDaten), so
+// the data is not copied into libharu's own stream first.
+TPdfStromDaten& StromDaten(HPDF_Stream strom) { return *static_cast<TPdfStromDaten*>(strom->attr); }
+
+HPDF_STATUS LiesStrom(HPDF_Stream strom, HPDF_BYTE* ziel, HPDF_UINT* groesse) {
+  TPdfStromDaten& d = StromDaten(strom);
+  const size_t n = std::min(size_t(*groesse), d.daten.size() - d.gelesen);
+  std::memcpy(ziel, d.daten.data() + d.gelesen, n);
+  d.gelesen += n;
+  const bool ende = n < *groesse;
+  *groesse = HPDF_UINT(n);
+  return ende ? HPDF_STREAM_EOF : HPDF_OK;
+}
+
+HPDF_STATUS SucheStrom(HPDF_Stream strom, HPDF_INT stelle, HPDF_WhenceMode von) {
+  TPdfStromDaten& d = StromDaten(strom);
+  const long long basis = von == HPDF_SEEK_CUR   ? static_cast<long long>(d.gelesen)
+                          : von == HPDF_SEEK_END ? static_cast<long long>(d.daten.size())
+                                                 : 0;
+  const long long ziel = basis + stelle;
+  if (ziel < 0 || ziel > static_cast<long long>(d.daten.size()))
+    return HPDF_SetError(strom->error, HPDF_STREAM_EOF, 0);
+  d.gelesen = size_t(ziel);
+  return HPDF_OK;
+}
+
+HPDF_INT32 StromStelle(HPDF_Stream strom) { return HPDF_INT32(StromDaten(strom).gelesen); }
+
+HPDF_UINT32 StromGroesse(HPDF_Stream strom) { return HPDF_UINT32(StromDaten(strom).daten.size()); }
+
+// The document goes into one buffer of ours (the stream's attr, a std::string) instead of
+// libharu's stream of 4 KB blocks, which copies every byte one at a time on the way in and
+// again on the way out.
+HPDF_STATUS SchreibeDokument(HPDF_Stream strom, const HPDF_BYTE* daten, HPDF_UINT n) {
+  try {
+    static_cast<std::string*>(strom->attr)->append(reinterpret_cast<const char*>(daten), n);
+    return HPDF_OK;
+  } catch (const std::bad_alloc&) {
+    return HPDF_SetError(strom->error, HPDF_FAILD_TO_ALLOC_MEM, 0);
+  }
+}
+
+// The parameters of the predictor for rows of `breite` RGB pixels filtered byte by byte
+// (pdf/bildstrom.h); nullptr when libharu cannot make them.
+HPDF_Dict PraediktorParameter(HPDF_MMgr mmgr, int breite) {
+  HPDF_Dict parameter = HPDF_Dict_New(mmgr);
+  if (parameter && (HPDF_Dict_AddNumber(parameter, "Predictor", 15) != HPDF_OK ||
+                    HPDF_Dict_AddNumber(parameter, "Colors", 1) != HPDF_OK ||
+                    HPDF_Dict_AddNumber(parameter, "BitsPerComponent", 8) != HPDF_OK ||
+                    HPDF_Dict_AddNumber(parameter, "Columns", breite * 3) != HPDF_OK)) {
+    HPDF_Dict_Free(parameter);
+    return nullptr;
+  }
+  return parameter;
+}
+
+// Rows left to libharu, which deflates them while saving. It writes their filter as an array
+// of one, so the predictor's parameters must be an array of one as well: readers leave out
+// parameters given beside a filter array as a dictionary, and the image shows its filtered
+// rows instead of its pixels.
+bool LibharuPackt(HPDF_Image bild, int breite) {
+  bild->filter = HPDF_STREAM_FILTER_FLATE_DECODE;
+  bild->write_fn = nullptr;
+  HPDF_Array reihe = HPDF_Array_New(bild->mmgr);
+  if (!reihe) return false;
+  HPDF_Dict parameter = PraediktorParameter(bild->mmgr, breite);
+  // The parameters are the array's once added, or freed by libharu; so is the array.
+  if (!parameter || HPDF_Array_Add(reihe, parameter) != HPDF_OK) {
+    HPDF_Array_Free(reihe);
+    return false;
+  }
+  return HPDF_Dict_Add(bild, "DecodeParms", reihe) == HPDF_OK;
+}
+
 // Packed rows waiting for or in their deflate: a 300-dpi A4 page (26 MB) for each worker, so
 // that every worker can deflate a page of its own while the next pages are derived; fewer,
 // and the last pages wait for a free place, their deflate ending long after the pages before.
@@ -158,18 +232,10 @@ HPDF_Image TPdfDatei::Bild(const PixmapPtr& picture, int breite, int hoehe) {
   }
   // The rows are filtered byte by byte (pdf/bildstrom.h).
   HPDF_Dict parameter = nullptr;
-  bool ok = HPDF_Dict_AddNumber(bild, "Height", hoehe) == HPDF_OK &&
-            (parameter = HPDF_Dict_New(bild->mmgr)) != nullptr &&
-            HPDF_Dict_AddNumber(parameter, "Predictor", 15) == HPDF_OK &&
-            HPDF_Dict_AddNumber(parameter, "Colors", 1) == HPDF_OK &&
-            HPDF_Dict_AddNumber(parameter, "BitsPerComponent", 8) == HPDF_OK &&
-            HPDF_Dict_AddNumber(parameter, "Columns", breite * 3) == HPDF_OK;
-  if (ok) {
-    ok = HPDF_Dict_Add(bild, "DecodeParms", parameter) == HPDF_OK;
-    parameter = nullptr;  // the image's now, or freed by libharu
-  }
-  if (!ok) {
-    if (parameter) HPDF_Dict_Free(parameter);
+  // The parameters are the image's once added, or freed by libharu.
+  if (HPDF_Dict_AddNumber(bild, "Height", hoehe) != HPDF_OK ||
+      (parameter = PraediktorParameter(bild->mmgr, breite)) == nullptr ||
+      HPDF_Dict_Add(bild, "DecodeParms", parameter) != HPDF_OK) {
     HPDF_ResetError(doc_);
     return nullptr;
   }
@@ -180,7 +246,7 @@ HPDF_Image TPdfDatei::Bild(const PixmapPtr& picture, int breite, int hoehe) {
 
   // The worker moves the picture and the rows out of its callable, so they are freed as soon
   // as they are done with.
-  auftraege_.push_back({bild, gehalten,
+  auftraege_.push_back({bild, breite, gehalten,
                         arbeiter_.Gib([zeilen = std::move(zeilen), quelle = std::move(quelle),
                                        bytes, breite, hoehe]() mutable {
                           return Packe(std::move(zeilen), std::move(quelle), bytes, breite, hoehe);
@@ -219,19 +285,29 @@ TPdfDatei::TGepackt TPdfDatei::Packe(std::unique_ptr<uint8_t[]> zeilen, PixmapPt
 }
 
 bool TPdfDatei::FuelleBilder() {
+  // The main thread has nothing left to do but wait: it deflates what no worker has begun.
+  while (arbeiter_.Hilf()) {
+  }
   bool ok = true;
   for (TAuftrag& a : auftraege_) {
     TGepackt g = a.daten.get();
-    if (!g.komprimiert) {
-      a.bild->filter = HPDF_STREAM_FILTER_FLATE_DECODE;
-      a.bild->write_fn = nullptr;
+    HPDF_Stream strom = nullptr;
+    if (g.ok && (g.komprimiert || LibharuPackt(a.bild, a.breite))) {
+      try {
+        TPdfStromDaten& d = stromDaten_.emplace_back();
+        d.daten = std::move(g.daten);
+        strom = HPDF_CallbackReader_New(a.bild->mmgr, &LiesStrom, &SucheStrom, &StromStelle,
+                                        &StromGroesse, &d);
+      } catch (const std::bad_alloc&) {
+      }
     }
-    if (!g.ok ||
-        HPDF_Stream_Write(a.bild->stream, reinterpret_cast<const HPDF_BYTE*>(g.daten.data()),
-                          HPDF_UINT(g.daten.size())) != HPDF_OK) {
+    if (!strom) {
       HPDF_ResetError(doc_);
       ok = false;
+      continue;
     }
+    HPDF_Stream_Free(a.bild->stream);
+    a.bild->stream = strom;
   }
   auftraege_.clear();
   offen_ = offeneBytes_ = 0;
@@ -252,33 +328,44 @@ void TPdfDatei::Zeichne(HPDF_Page blatt, HPDF_Image bild, double x, double y, do
     HPDF_ResetError(doc_);
 }
 
+bool TPdfDatei::BaueDokument() {
+  // Room for the whole document at once: its images and what libharu writes around them.
+  size_t schaetzung = size_t(1) << 20;
+  for (const TPdfStromDaten& d : stromDaten_) schaetzung += d.daten.size();
+  try {
+    dokument_.reserve(schaetzung);
+  } catch (const std::bad_alloc&) {
+    // It grows as it is written.
+  }
+  if (doc_->stream) HPDF_Stream_Free(doc_->stream);
+  doc_->stream = HPDF_CallbackWriter_New(doc_->mmgr, &SchreibeDokument, &dokument_);
+  const bool ok = doc_->stream && HPDF_SaveToStream(doc_) == HPDF_OK;
+  stromDaten_.clear();  // in the document now; the document is written once
+  return ok;
+}
+
 bool TPdfDatei::Speichere(const std::string& datei) {
-  if (!doc_ || !FuelleBilder() || HPDF_SaveToStream(doc_) != HPDF_OK) {
+  if (!doc_ || !FuelleBilder() || !BaueDokument()) {
     if (doc_) HPDF_ResetError(doc_);
+    dokument_ = std::string();
     errno = ENOMEM;  // the document could not be put together in memory
     return false;
   }
   // What saves into this folder left behind when their program was killed goes now: only
   // the temporary files of PDF saves that no running save holds.
   RemoveStaleSaveTemps(PathDirectory(datei), ".pdf", "%PDF-", kVerwaistNachSekunden);
-  // The document's stream goes to the file piece by piece, never whole a second time.
-  HPDF_ResetStream(doc_);
-  std::vector<HPDF_BYTE> puffer(1 << 16);
-  bool ende = false;
-  return SaveFileAtomicPieces(datei, [&](std::string_view& stueck) {
-           stueck = {};
-           if (ende) return true;
-           HPDF_UINT32 n = HPDF_UINT32(puffer.size());
-           const HPDF_STATUS st = HPDF_ReadFromStream(doc_, puffer.data(), &n);
-           ende = st == HPDF_STREAM_EOF;
-           if ((st != HPDF_OK && !ende) || (!ende && n == 0)) {
-             HPDF_ResetError(doc_);
-             errno = ENOMEM;
-             return false;
-           }
-           stueck = std::string_view(reinterpret_cast<const char*>(puffer.data()), n);
-           return true;
-         }) == 1;
+  constexpr size_t kStueck = size_t(1) << 20;
+  size_t geschrieben = 0;
+  // The document goes to the file piece by piece and is let go of as soon as it is written.
+  const int ok = SaveFileAtomicPieces(datei, [&](std::string_view& stueck) {
+    stueck = std::string_view(dokument_).substr(geschrieben, kStueck);
+    geschrieben += stueck.size();
+    return true;
+  });
+  const int fehler = errno;
+  dokument_ = std::string();
+  errno = fehler;
+  return ok == 1;
 }
 
 std::string SchreibGrund(int fehler) {

@@ -14,6 +14,12 @@
 #include "pdf/arbeitsgruppe.h"
 #include "platform/core/pixmap.h"
 
+// The finished data of an image, which its stream reads while the document is written.
+struct TPdfStromDaten {
+  std::string daten;
+  size_t gelesen = 0;
+};
+
 // A PDF being built with libharu: every stream deflate-compressed, sheets sized in points,
 // pictures embedded as 8-bit RGB whose near-white pixels (254..255 on red, green and blue)
 // are not painted. libharu's errors are traced, never fatal.
@@ -53,7 +59,8 @@ class TPdfDatei {
   void Zeichne(HPDF_Page blatt, HPDF_Image bild, double x, double y, double w, double h);
   // Writes the document to the file (through a temporary file renamed into place, so a
   // failed save leaves any older file as it was). false when it could not be written; errno
-  // then tells why (ENOMEM when the document could not be put together in memory).
+  // then tells why (ENOMEM when the document could not be put together in memory). Called
+  // once, at the end: the images' data is let go of on the way.
   bool Speichere(const std::string& datei);
 
   int Bilder() const { return bilder_; }  // images drawn so far
@@ -65,8 +72,10 @@ class TPdfDatei {
   static void Fehler(HPDF_STATUS fehler, HPDF_STATUS detail, void* user);
   // Waits for the oldest deflates until `bytes` more packed rows stay within the bound.
   void MachePlatz(size_t bytes);
-  // Puts the finished data of every image into its stream.
+  // Gives every image the finished data as its stream, read from where it lies.
   bool FuelleBilder();
+  // libharu's document written into `dokument_`, whole; false when memory ran out.
+  bool BaueDokument();
 
   struct TGepackt {
     bool ok = false;           // the rows could be packed
@@ -80,17 +89,21 @@ class TPdfDatei {
                         int breite, int hoehe);
   struct TAuftrag {
     HPDF_Image bild;
+    int breite;    // its pixels a row
     size_t bytes;  // packed rows the deflate holds until it ends
     std::future<TGepackt> daten;
   };
+
   // Declared first, so it ends last: its jobs may still hold what the others give them.
   TArbeitsgruppe arbeiter_;
   HPDF_Doc doc_ = nullptr;
   HPDF_ExtGState abdunkeln_ = nullptr;  // made for the first sheet that asks for it
   int bilder_ = 0;
   std::deque<TAuftrag> auftraege_;
-  size_t offen_ = 0;        // auftraege_[0, offen_) are known to have ended
-  size_t offeneBytes_ = 0;  // packed rows held by the others
+  size_t offen_ = 0;                       // auftraege_[0, offen_) are known to have ended
+  size_t offeneBytes_ = 0;                 // packed rows held by the others
+  std::deque<TPdfStromDaten> stromDaten_;  // the images' streams read these until the end
+  std::string dokument_;                   // the whole document, as libharu writes it
 };
 
 // A length in points truncated toward zero to a whole number; values that are not finite

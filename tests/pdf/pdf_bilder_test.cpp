@@ -3,8 +3,11 @@
 // predictor stream.
 
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +20,9 @@
 #include "fixtures/model_haken.h"
 #include "fixtures/neu_verweigert.h"
 #include "imaging/resize.h"
+#include "pdf/bildstrom.h"
 #include "pdf/pdf.h"
+#include "pdf/pdf_datei.h"
 #include "pdf/sequenz.h"
 #include "pdf_testprojekt.h"
 #include "platform/core/services.h"
@@ -92,12 +97,15 @@ std::vector<TGelesen> LiesBilder(const std::string& datei) {
 void PruefeBild(const TGelesen& b, const std::vector<uint8_t>& erwartet, const char* was) {
   EXPECT_NE(b.dict.find("/ColorSpace /DeviceRGB"), std::string::npos) << was << b.dict;
   EXPECT_NE(b.dict.find("/BitsPerComponent 8 /ColorSpace"), std::string::npos) << was;
-  EXPECT_NE(b.dict.find("/Filter /FlateDecode"), std::string::npos) << was;
   EXPECT_NE(b.dict.find("/Mask [ 254 255 254 255 254 255 ]"), std::string::npos) << was;
-  EXPECT_NE(b.dict.find("/DecodeParms << /BitsPerComponent 8 /Colors 1 /Columns " +
-                        std::to_string(3 * b.w) + " /Predictor 15 >>"),
-            std::string::npos)
-      << was << b.dict;
+  // The filter and its parameters alike: a name and a dictionary, or arrays of one.
+  const std::string parameter = "<< /BitsPerComponent 8 /Colors 1 /Columns " +
+                                std::to_string(3 * b.w) + " /Predictor 15 >>";
+  const bool einzeln = b.dict.find("/Filter /FlateDecode") != std::string::npos &&
+                       b.dict.find("/DecodeParms " + parameter) != std::string::npos;
+  const bool reihen = b.dict.find("/Filter [ /FlateDecode ]") != std::string::npos &&
+                      b.dict.find("/DecodeParms [ " + parameter + " ]") != std::string::npos;
+  EXPECT_TRUE(einzeln || reihen) << was << b.dict;
   EXPECT_TRUE(b.poppler == erwartet) << was << ": pdfimages decodes other pixels";
   EXPECT_TRUE(b.qpdf == erwartet) << was << ": qpdf decodes other pixels";
 }
@@ -312,6 +320,87 @@ TEST_F(PdfBilder, WorkersWriteTheSamePdfAsOneThread) {
   const std::string seiten = schreibe("seiten.pdf", ErstellePDFausSeiten, true);
   ASSERT_FALSE(seiten.empty());
   EXPECT_TRUE(seiten == schreibe("seiten-allein.pdf", ErstellePDFausSeiten, false));
+}
+
+// No memory for the deflate of an image's rows (the allocation of its output refused): the
+// rows go into the PDF as they are and libharu deflates them while saving, so both writers
+// still write every image with its pixels.
+TEST_F(PdfBilder, RowsWithoutMemoryForTheirDeflateAreDeflatedWhileSaving) {
+  const auto grenze = [](size_t zeilenBytes) {
+    libdeflate_compressor* packer = libdeflate_alloc_compressor(kBildDeflateStufe);
+    const size_t n = libdeflate_zlib_compress_bound(packer, zeilenBytes);
+    libdeflate_free_compressor(packer);
+    return n;
+  };
+  const struct {
+    const char* name;
+    std::function<void()> projekt;
+    std::function<PdfErgebnis(const std::string&)> schreibe;
+    std::function<PixmapPtr()> bild;  // the picture of the (first) image
+  } faelle[] = {
+      {"pages",
+       [this] {
+         pdftest::SeitenProjekt(ordner.Str(), 1, 100);
+         Document::ZeigeFenster = Document::FUER_SEITEN;
+         Document::FillSeitenBalken("1");
+       },
+       ErstellePDFausSeiten, [] { return AnzeigeBild; }},
+      {"lines",
+       [this] {
+         pdftest::ZeilenProjekt(ordner.Str(), {1}, 400, 400, 60, 30);
+         Document::ZeigeFenster = Document::FUER_ZEILEN;
+         Document::FillSeitenBalken("1A");
+       },
+       ErstellePDFausZeilen,
+       [this] { return LoadPixmapFromUrl(ordner.Str() + "part/kurz1A.png"); }},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    fall.projekt();
+    const std::string ueblich = ordner.Str() + "ueblich.pdf", ohne = ordner.Str() + "ohne.pdf";
+    ASSERT_EQ(fall.schreibe(ueblich), PdfErgebnis::Geschrieben);
+    const PixmapPtr bild = fall.bild();
+    const int w = bild->width / 4 * 4, h = bild->height / 4 * 4;
+    {
+      const fixtures::NeuVerweigert keinPlatz(grenze(PraediktorBytes(w, h)));
+      ASSERT_EQ(fall.schreibe(ohne), PdfErgebnis::Geschrieben);
+    }
+    EXPECT_NE(Inhalt(ohne), Inhalt(ueblich)) << "the refused deflate was not reached";
+    const std::vector<TGelesen> bilder = LiesBilder(ohne);
+    ASSERT_EQ(bilder.size(), 1u);
+    PruefeBild(bilder[0], pdftest::Rgb(*bild, w, h), fall.name);
+  }
+}
+
+// Memory running out while the document is put together: nothing is saved, and the save
+// says so (ENOMEM) instead of leaving a cut-off file in place.
+TEST_F(PdfBilder, ADocumentThatFindsNoMemoryIsNotSaved) {
+  // Without worker threads the image is deflated while it is made, before memory runs out.
+  PdfArbeiterStart = [] {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  };
+  PixmapPtr rauschen = TPixmap::Make(256, 256);  // deflates to about its own size
+  uint32_t zufall = 12345;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      zufall = zufall * 1664525u + 1013904223u;
+      rauschen->WritePixel(x, y, 0xFF000000u | (zufall >> 8));
+    }
+  TPdfDatei pdf;
+  ASSERT_TRUE(pdf.Ok());
+  const HPDF_Page blatt = pdf.NeuesBlatt(595, 842);
+  const HPDF_Image bild = pdf.Bild(rauschen, 256, 256);
+  ASSERT_TRUE(bild);
+  pdf.Zeichne(blatt, bild, 10, 10, 256, 256);
+  const std::string datei = ordner.Str() + "voll.pdf";
+  bool gespeichert = true;
+  {
+    const fixtures::NeuVerweigert ohne(size_t(64) << 10, SIZE_MAX);  // every large piece
+    gespeichert = pdf.Speichere(datei);
+  }
+  EXPECT_FALSE(gespeichert);
+  EXPECT_EQ(errno, ENOMEM);
+  EXPECT_FALSE(std::filesystem::exists(datei));
 }
 
 // A line picture refused for want of memory while the workers load it ahead, or while it is
