@@ -27,7 +27,7 @@ std::vector<Pending>& Reads() {
   return reads;
 }
 
-constexpr size_t kMaxReads = 3;
+constexpr size_t kMaxReads = 4;
 
 // The background work: the file must be the same before and after it is read.
 std::optional<Read> ReadScan(const std::string& path) {

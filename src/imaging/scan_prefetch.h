@@ -7,8 +7,8 @@
 // Reading a scan ahead: while the page driver works on one page, the scan of the next is
 // decoded on a background thread. Only the main thread calls these; the background work is
 // LadeScanKompakt alone, which touches no shared state, so a grey scan waits at one byte a
-// pixel and is widened when it is taken. At most three reads are kept (the page being taken
-// and the two after it); a fourth waits for the oldest and drops it.
+// pixel and is widened when it is taken. At most four reads are kept (the page being taken
+// and the three after it); a fifth waits for the oldest and drops it.
 
 // Starts reading the scan at `path` (a plain file; archive addresses are left alone) unless
 // it is already being read.

@@ -118,7 +118,7 @@ std::vector<std::string> AusgelasseneSeiten(const std::vector<std::string>& sequ
 
 // The scans of the pages the entries after position j derive, read ahead while page j is
 // derived: at most kScansVoraus of them, among the entries that have a sheet.
-constexpr int kScansVoraus = 2;
+constexpr int kScansVoraus = 3;
 
 std::vector<std::string> NaechsteScans(const std::vector<std::string>& sequenz, size_t j) {
   std::vector<std::string> scans;

@@ -139,8 +139,9 @@ TEST_F(ScanPrefetch, AChangedScanIsNeverServedStale) {
 
 TEST_F(ScanPrefetch, AProjectResetDropsWhatWasReadAhead) {
   const std::string a = dir.Str() + "Seite1.png", b = dir.Str() + "Seite2.png",
-                    c = dir.Str() + "Seite3.png", d = dir.Str() + "Seite4.png";
-  for (const auto& p : {a, b, c, d}) WriteGreyPage(p, 1);
+                    c = dir.Str() + "Seite3.png", d = dir.Str() + "Seite4.png",
+                    e = dir.Str() + "Seite5.png";
+  for (const auto& p : {a, b, c, d, e}) WriteGreyPage(p, 1);
   PrefetchScan(a);
   PrefetchScan(b);
   DropPrefetchedScans();
@@ -148,9 +149,9 @@ TEST_F(ScanPrefetch, AProjectResetDropsWhatWasReadAhead) {
   PrefetchScan(b);
   LeereBilder();
   EXPECT_FALSE(TakePrefetchedScan(b)) << "the imaging layer's part of the reset drops it too";
-  for (const auto& p : {a, b, c, d}) PrefetchScan(p);  // three are kept: the oldest goes
+  for (const auto& p : {a, b, c, d, e}) PrefetchScan(p);  // four are kept: the oldest goes
   EXPECT_FALSE(TakePrefetchedScan(a));
-  EXPECT_TRUE(TakePrefetchedScan(d));
+  EXPECT_TRUE(TakePrefetchedScan(e));
   EXPECT_TRUE(TakePrefetchedScan(b));
 }
 
