@@ -433,8 +433,9 @@ size_t PngIdatLimit(const PngFastLayout& l) {
 }
 
 // The chunk walk: every chunk whole with a sound CRC, IHDR first, the IDAT chunks one after
-// the other, no palette, no transparency, no other critical chunk, and an empty IEND that ends
-// the file.
+// the other, no palette, no transparency, no other critical chunk, no animation (a libpng
+// built for animated PNGs checks those chunks), ancillary chunks within libpng's cap, and an
+// empty IEND that ends the file.
 bool WalkPngChunks(const uint8_t* data, size_t size, int64_t maxPixels, PngFastLayout& l) {
   bool idatDone = false;
   for (size_t at = 8; size - at >= 12;) {
@@ -454,7 +455,8 @@ bool WalkPngChunks(const uint8_t* data, size_t size, int64_t maxPixels, PngFastL
       l.idatBytes += n;
     } else if (PngChunkIs(type, "IEND")) {
       return n == 0 && l.idatChunks > 0 && at + 12 == size;
-    } else if (critical || PngChunkIs(type, "tRNS") || n > kPngAllocCap) {
+    } else if (critical || PngChunkIs(type, "tRNS") || n > kPngAllocCap ||
+               PngChunkIs(type, "acTL") || PngChunkIs(type, "fcTL") || PngChunkIs(type, "fdAT")) {
       return false;
     } else {
       idatDone = l.idatChunks > 0;
