@@ -389,8 +389,8 @@ bool DecodePng(PngReadContext* c) {
 //
 // The PNGs of scanners and of the program itself are almost all of one kind: 8 bits, grey,
 // grey with alpha, RGB or RGBA, not interlaced, no palette and no transparent colour. Their
-// pixel data are inflated here by libdeflate in one call, about twice as fast as libpng's
-// inflate, and their row filters undone straight into the picture, which comes out exactly as
+// pixel data are inflated here by libdeflate in one call, about twice as fast as zlib inside
+// libpng, and their row filters undone straight into the picture, which comes out exactly as
 // libpng gives it. Any other file, and any file with the least fault, is left to libpng as
 // if this path were not there: every refusal and every note stays libpng's.
 
@@ -483,8 +483,8 @@ std::unique_ptr<uint8_t[]> InflatePngData(const uint8_t* data, const PngFastLayo
     }
     in = joined.get();
   }
-  // zlib holds back no more than the window the stream names, libdeflate all it has made: the
-  // same only when the window is the largest or the data fit in it.
+  // zlib inside libpng keeps only the window the stream's header names, libdeflate reaches back
+  // into all it has made: they agree when the window is the largest (32 KB) or holds it all.
   if (l.idatBytes < 2 || (in[0] >> 4 != 7 && l.rawSize > size_t(256) << (in[0] >> 4)))
     return nullptr;
   std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[l.rawSize]);
