@@ -1383,6 +1383,18 @@ TEST(Codecs, UncommonOrDamagedPngsAreLeftToLibpng) {
     return raw;
   };
   Bytes idatLeer = MitChunk(good, iend, "IDAT", "", false);
+  // Rows alike two apart (602 bytes), deflated with zlib's window of 32 KB, whose header is
+  // then made to name a window of 512 bytes: zlib refuses the distances beyond it.
+  Bytes zweiAbstand;
+  for (int y = 0; y < 20; ++y) {
+    zweiAbstand.push_back(0);
+    for (int i = 0; i < 300; ++i)
+      zweiAbstand.push_back(uint8_t((i * 37 + (y & 1) * 101) ^ (i >> 3)));
+  }
+  Bytes kleinesFenster = PngAusRohdaten(100, 20, zweiAbstand);
+  const size_t daten = ChunkAt(kleinesFenster, "IDAT") + 8;
+  kleinesFenster[daten] = 0x18, kleinesFenster[daten + 1] = 0x19;
+  FixCrcs(kleinesFenster);
   const struct {
     const char* name;
     PngArt art;
@@ -1426,6 +1438,7 @@ TEST(Codecs, UncommonOrDamagedPngsAreLeftToLibpng) {
                                               return r;
                                             }())},
       {"garbage after the stream", PngAusRohdaten(2, 3, roh({0, 2, 4}), {1, 2, 3})},
+      {"a window too small for the stream", kleinesFenster},
   };
   for (const auto& c : cases) GleichWieLibpng(c.png, c.name, dir);
 }
