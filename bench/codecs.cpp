@@ -1,7 +1,8 @@
 // Costs of reading and writing a page scan: the yardstick that the other benchmarks are
 // compared with. The page is the generated 300-dpi grey page, stored as a scanner stores it
 // (8-bit grey PNG, 8-bit grey LZW TIFF), and its black-and-white version as a scanner's
-// black-and-white mode stores it (1-bit PNG, 1-bit Group 4 TIFF). With BENCH_SCANS set to a folder,
+// black-and-white mode stores it (1-bit PNG, 1-bit Group 4 TIFF), and as the program itself saves a
+// page (8-bit RGBA PNG of unfiltered rows, compression 1). With BENCH_SCANS set to a folder,
 // every PNG and TIFF in it is also read, one benchmark per file.
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -23,7 +24,7 @@
 namespace {
 
 struct Files {
-  std::string dir, png, tiff, pngBW, tiffBW;
+  std::string dir, png, tiff, pngBW, tiffBW, pngRgba;
   PixmapPtr page;
 
   Files() {
@@ -33,9 +34,11 @@ struct Files {
     tiff = dir + "/page.tif";
     pngBW = dir + "/page-bw.png";
     tiffBW = dir + "/page-bw.tif";
+    pngRgba = dir + "/page-rgba.png";
     page = fixtures::MakeSyntheticPage().pixmap;
     benchhilfen::WriteScannerPng(*page, png);
     benchhilfen::WriteGreyTiff(*page, tiff);
+    SavePixmapPng(*page, pngRgba, 1);
     fixtures::PageSpec bw;
     bw.blackWhite = true;
     const PixmapPtr bwPage = fixtures::MakeSyntheticPage(bw).pixmap;
@@ -69,6 +72,7 @@ void BM_LoadPng300(benchmark::State& state) { Load(state, Shared().png); }
 void BM_LoadTiff300(benchmark::State& state) { Load(state, Shared().tiff); }
 void BM_LoadPngBW300(benchmark::State& state) { Load(state, Shared().pngBW); }
 void BM_LoadTiffG4_300(benchmark::State& state) { Load(state, Shared().tiffBW); }
+void BM_LoadPngRgba300(benchmark::State& state) { Load(state, Shared().pngRgba); }
 
 void BM_SavePng300(benchmark::State& state) {
   const Files& f = Shared();
@@ -86,6 +90,7 @@ BENCHMARK(BM_LoadPng300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTiff300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPngBW300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTiffG4_300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPngRgba300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePng300)->Unit(benchmark::kMillisecond);
 
 // Crafted files of a few bytes that claim a picture of gigabytes: each must come back as no

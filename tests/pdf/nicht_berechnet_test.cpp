@@ -482,11 +482,12 @@ TEST_F(NichtBerechnet, APictureRefusedForWantOfMemoryInAPdfSaysWhatHelps) {
     TSeitenInfo::PDF_Sequenz = f.sequenz;
     dienste.calls.clear();
     {
-      // The first picture of that size is refused: the writer's own load or derivation fails,
-      // while the file can be read afterwards.
-      bool verweigert = false;
+      // The first two pictures of that size are refused (a PNG loader that cannot have its
+      // picture on its fast path tries again with libpng): the writer's own load or derivation
+      // fails, while the file can be read afterwards.
+      int verweigert = 0;
       PictureMemoryRefused = [pixel, &verweigert](int64_t bytes) {
-        return bytes >= pixel && !std::exchange(verweigert, true);
+        return bytes >= pixel && verweigert++ < 2;
       };
       const struct Zurueck {
         ~Zurueck() { PictureMemoryRefused = nullptr; }

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string_view>
@@ -30,6 +31,7 @@
 // jpeglib.h needs FILE and size_t declared first.
 #include <jerror.h>
 #include <jpeglib.h>
+#include <libdeflate.h>
 #include <png.h>
 #include <stb/stb_image.h>
 #include <tiffio.h>
@@ -383,10 +385,216 @@ bool DecodePng(PngReadContext* c) {
   return true;
 }
 
+// ---- PNG, the fast path -------------------------------------------------------------------
+//
+// The PNGs of scanners and of the program itself are almost all of one kind: 8 bits, grey,
+// grey with alpha, RGB or RGBA, not interlaced, no palette and no transparent colour. Their
+// pixel data are inflated here by libdeflate in one call, about twice as fast as zlib inside
+// libpng, and their row filters undone straight into the picture, which comes out exactly as
+// libpng gives it. Any other file, and any file with the least fault, is left to libpng as
+// if this path were not there: every refusal and every note stays libpng's.
+
+constexpr size_t kPngFastCap = size_t(256) << 20;  // the most the pixel data may inflate to
+
+uint32_t PngUint(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+bool PngChunkIs(const uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
+
+// What the chunk walk found.
+struct PngFastLayout {
+  uint32_t w = 0, h = 0;
+  int channels = 0;    // 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA
+  size_t rawSize = 0;  // the inflated data: a filter byte and the samples of every row
+  size_t firstIdat = 0, idatChunks = 0, idatBytes = 0;
+};
+
+// The header: the kinds this path takes, and fields as libpng checks them.
+bool ReadPngFastHeader(const uint8_t* f, int64_t maxPixels, PngFastLayout& l) {
+  l.w = PngUint(f);
+  l.h = PngUint(f + 4);
+  const int depth = f[8], colorType = f[9];
+  if (!SizeAllowed(l.w, l.h, maxPixels) || depth != 8 || f[10] != 0 || f[11] != 0 || f[12] != 0)
+    return false;
+  static constexpr int kChannels[7] = {1, 0, 3, 0, 2, 0, 4};  // by colour type; 0 not taken
+  l.channels = colorType <= 6 ? kChannels[colorType] : 0;
+  if (l.channels == 0) return false;
+  l.rawSize = size_t(l.h) * (1 + size_t(l.w) * size_t(l.channels));
+  return l.rawSize <= kPngFastCap;
+}
+
+// libpng's bound on the length of one IDAT chunk (the inflated data and what deflate may add
+// to it); it refuses a longer one.
+size_t PngIdatLimit(const PngFastLayout& l) {
+  const size_t rowFactor = size_t(l.w) * size_t(l.channels) + 1;
+  const size_t n = l.rawSize;
+  return std::min<size_t>(n + 6 + 5 * (n / std::min<size_t>(rowFactor, 32566) + 1), 0x7FFFFFFF);
+}
+
+// The chunk walk: every chunk whole with a sound CRC, IHDR first, the IDAT chunks one after
+// the other, no palette, no transparency, no other critical chunk, no animation (a libpng
+// built for animated PNGs checks those chunks), ancillary chunks within libpng's cap, and an
+// empty IEND that ends the file.
+bool WalkPngChunks(const uint8_t* data, size_t size, int64_t maxPixels, PngFastLayout& l) {
+  bool idatDone = false;
+  for (size_t at = 8; size - at >= 12;) {
+    const uint32_t n = PngUint(data + at);
+    const uint8_t* type = data + at + 4;
+    if (n > 0x7FFFFFFFu || size - at - 12 < n) return false;
+    for (int i = 0; i < 4; ++i)
+      if (!((type[i] >= 'A' && type[i] <= 'Z') || (type[i] >= 'a' && type[i] <= 'z'))) return false;
+    if (libdeflate_crc32(0, type, n + 4) != PngUint(type + 4 + n)) return false;
+    const bool critical = type[0] <= 'Z';
+    if (at == 8) {
+      if (!PngChunkIs(type, "IHDR") || n != 13 || !ReadPngFastHeader(type + 4, maxPixels, l))
+        return false;
+    } else if (PngChunkIs(type, "IDAT")) {
+      if (idatDone || n > PngIdatLimit(l)) return false;
+      if (l.idatChunks++ == 0) l.firstIdat = at;
+      l.idatBytes += n;
+    } else if (PngChunkIs(type, "IEND")) {
+      return n == 0 && l.idatChunks > 0 && at + 12 == size;
+    } else if (critical || PngChunkIs(type, "tRNS") || n > kPngAllocCap ||
+               PngChunkIs(type, "acTL") || PngChunkIs(type, "fcTL") || PngChunkIs(type, "fdAT")) {
+      return false;
+    } else {
+      idatDone = l.idatChunks > 0;
+    }
+    at += 12 + size_t(n);
+  }
+  return false;  // no IEND
+}
+
+// The pixel data inflated into a buffer of exactly their size; nullptr when the data do not
+// fill it exactly, do not end with the stream, or memory is short (not noted).
+std::unique_ptr<uint8_t[]> InflatePngData(const uint8_t* data, const PngFastLayout& l) {
+  std::unique_ptr<uint8_t[]> joined;
+  const uint8_t* in = data + l.firstIdat + 8;
+  if (l.idatChunks > 1) {
+    joined.reset(new (std::nothrow) uint8_t[l.idatBytes]);
+    if (!joined) return nullptr;
+    size_t filled = 0;
+    for (size_t at = l.firstIdat, k = 0; k < l.idatChunks; ++k) {
+      const uint32_t n = PngUint(data + at);
+      std::memcpy(joined.get() + filled, data + at + 8, n);
+      filled += n;
+      at += 12 + size_t(n);
+    }
+    in = joined.get();
+  }
+  // zlib inside libpng keeps only the window the stream's header names, libdeflate reaches back
+  // into all it has made: they agree when the window is the largest (32 KB) or holds it all.
+  if (l.idatBytes < 2 || (in[0] >> 4 != 7 && l.rawSize > size_t(256) << (in[0] >> 4)))
+    return nullptr;
+  std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[l.rawSize]);
+  libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+  if (!raw || !inflater) {
+    libdeflate_free_decompressor(inflater);
+    return nullptr;
+  }
+  size_t used = 0;
+  const libdeflate_result result = libdeflate_zlib_decompress_ex(
+      inflater, in, l.idatBytes, raw.get(), l.rawSize, &used, nullptr);
+  libdeflate_free_decompressor(inflater);
+  if (result != LIBDEFLATE_SUCCESS || used != l.idatBytes) return nullptr;
+  return raw;
+}
+
+uint8_t PaethPredictor(int a, int b, int c) {
+  const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+  return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// Undoes the filter of one row of n bytes, bpp bytes a pixel. `prev` is the row above,
+// unfiltered, or nullptr on the first row (all zeros there); `out` may be `in`. False for a
+// filter that does not exist.
+bool UnfilterPngRow(int filter, const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n,
+                    size_t bpp) {
+  if (!prev && filter == 2) filter = 0;  // up from zeros: nothing to add
+  if (!prev && filter == 4) filter = 1;  // Paeth with zeros above picks the left neighbour
+  switch (filter) {
+    case 0:
+      if (out != in) std::memcpy(out, in, n);
+      return true;
+    case 1:
+      if (out != in) std::memcpy(out, in, std::min(bpp, n));
+      for (size_t i = bpp; i < n; ++i) out[i] = uint8_t(in[i] + out[i - bpp]);
+      return true;
+    case 2:
+      for (size_t i = 0; i < n; ++i) out[i] = uint8_t(in[i] + prev[i]);
+      return true;
+    case 3:
+      if (!prev) {
+        if (out != in) std::memcpy(out, in, std::min(bpp, n));
+        for (size_t i = bpp; i < n; ++i) out[i] = uint8_t(in[i] + (out[i - bpp] >> 1));
+        return true;
+      }
+      for (size_t i = 0; i < bpp && i < n; ++i) out[i] = uint8_t(in[i] + (prev[i] >> 1));
+      for (size_t i = bpp; i < n; ++i) out[i] = uint8_t(in[i] + ((out[i - bpp] + prev[i]) >> 1));
+      return true;
+    case 4:
+      for (size_t i = 0; i < bpp && i < n; ++i) out[i] = uint8_t(in[i] + prev[i]);
+      for (size_t i = bpp; i < n; ++i)
+        out[i] = uint8_t(in[i] + PaethPredictor(out[i - bpp], prev[i], prev[i - bpp]));
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Widens one unfiltered row of grey, grey and alpha, or RGB samples to RGBA, as libpng's
+// transformations give it (alpha 255 where the file has none).
+void WidenPngRow(const uint8_t* s, int channels, uint8_t* d, uint32_t w) {
+  if (channels == 1) {
+    uint32_t* out = reinterpret_cast<uint32_t*>(d);
+    for (uint32_t x = 0; x < w; ++x) out[x] = 0xFF000000u | s[x] * 0x010101u;
+  } else if (channels == 2) {
+    for (uint32_t x = 0; x < w; ++x, s += 2, d += 4) d[0] = d[1] = d[2] = s[0], d[3] = s[1];
+  } else {
+    for (uint32_t x = 0; x < w; ++x, s += 3, d += 4)
+      d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 0xFF;
+  }
+}
+
+// The unfiltering: rows that are the picture's bytes already (RGBA, grey kept as grey) are
+// unfiltered straight into it, the others in the inflated data and then widened into it.
+bool UnfilterPngRows(uint8_t* raw, const PngFastLayout& l, TPixmap& pm) {
+  const size_t bpp = size_t(l.channels), n = size_t(l.w) * bpp;
+  const bool direct = l.channels == 4 || pm.format == PF_I8;
+  for (uint32_t y = 0; y < l.h; ++y) {
+    uint8_t* in = raw + size_t(y) * (n + 1);
+    uint8_t* out = direct ? pm.Row(int(y)) : in + 1;
+    const uint8_t* prev = y == 0 ? nullptr : direct ? pm.Row(int(y) - 1) : in + 1 - (n + 1);
+    if (!UnfilterPngRow(in[0], in + 1, prev, out, n, bpp)) return false;
+    if (!direct) WidenPngRow(out, l.channels, pm.Row(int(y)), l.w);
+  }
+  return true;
+}
+
+// The picture of a PNG of the common kind, or nullptr where libpng is to read it; nothing is
+// noted about memory either way.
+PixmapPtr LoadPngFast(const uint8_t* data, size_t size, int64_t maxPixels, bool keepGrey) {
+  PngFastLayout l;
+  if (!WalkPngChunks(data, size, maxPixels, l)) return nullptr;
+  std::unique_ptr<uint8_t[]> raw = InflatePngData(data, l);
+  if (!raw) return nullptr;
+  const bool alsGrau = keepGrey && l.channels == 1;
+  const bool notedBefore = TakeMemoryShortage();
+  PixmapPtr pm =
+      TPixmap::MakeUncleared(int(l.w), int(l.h), alsGrau ? PF_I8 : PF_RGBA8888, alsGrau ? 1 : 4);
+  TakeMemoryShortage();  // libpng tries again and notes what it cannot have
+  if (notedBefore) NoteMemoryShortage();
+  if (!pm || !UnfilterPngRows(raw.get(), l, *pm)) return nullptr;
+  return pm;
+}
+
 bool IsPng(const uint8_t* data, size_t size) { return size >= 8 && png_sig_cmp(data, 0, 8) == 0; }
 
 PixmapPtr LoadPng(const uint8_t* data, size_t size, int64_t maxPixels, bool keepGrey = false) {
   if (!IsPng(data, size)) return nullptr;
+  if (!PngOhneSchnellweg)
+    if (PixmapPtr pm = LoadPngFast(data, size, maxPixels, keepGrey)) return pm;
   PngReadContext c;
   c.data = data;
   c.size = size;

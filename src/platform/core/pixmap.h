@@ -135,6 +135,8 @@ PixmapPtr LoadPixmapFromUrl(const std::string& url, int64_t maxPixels = kMaxPict
 // Decodes a picture held in memory; same rules as LoadPixmapFromUrl.
 PixmapPtr LoadPixmapFromMemory(const uint8_t* data, size_t size,
                                int64_t maxPixels = kMaxPicturePixels);
+// For tests: true makes the loaders read every PNG with libpng, without the fast path.
+inline bool PngOhneSchnellweg = false;
 // The picture that LoadPixmapFromUrl gives (TTiffImage::Load when tiffOnly), held small: when
 // every pixel is opaque grey (equal red, green and blue) it comes as PF_I8, one byte a pixel
 // (a grey PNG is read that way at once), and widening each byte v to 0xFF000000 + v * 0x010101

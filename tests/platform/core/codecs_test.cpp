@@ -18,6 +18,7 @@
 #include <tiffio.h>
 #include <zlib.h>
 
+#include "fixtures/model_haken.h"
 #include "fixtures/scan_dateien.h"
 #include "platform/core/files.h"
 #include "platform/core/picture_header.h"
@@ -1187,3 +1188,285 @@ TEST(Codecs, CompactLoadsWidenToTheLoadersPicture) {
   EXPECT_TRUE(LoadPixmapCompact(dir / "png.tif"));
   EXPECT_FALSE(LoadPixmapCompact(dir / "missing.png"));
 }
+
+namespace {
+
+// ---- the fast path for the common PNGs, against libpng alone ----
+
+// A PNG written by libpng: seeded noise (every filter meets every case of its predictor),
+// `filters` forced (PNG_FILTER_* flags; all five let libpng choose per row), IDAT chunks of
+// `idatPiece` bytes.
+struct PngArt {
+  int w = 13, h = 7, colorType = PNG_COLOR_TYPE_RGB_ALPHA, depth = 8;
+  int filters = PNG_ALL_FILTERS;
+  bool interlaced = false;
+  size_t idatPiece = 8192;
+};
+
+Bytes PngNachArt(const PngArt& a) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &out, PngToVector, nullptr);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, a.filters);
+  png_set_compression_buffer_size(png, a.idatPiece);
+  png_set_IHDR(png, info, a.w, a.h, a.depth, a.colorType,
+               a.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (a.colorType == PNG_COLOR_TYPE_PALETTE) {
+    std::vector<png_color> palette(256);
+    for (int i = 0; i < 256; ++i) palette[i] = {png_byte(i), png_byte(255 - i), png_byte(i * 3)};
+    png_set_PLTE(png, info, palette.data(), 256);
+  }
+  png_write_info(png, info);
+  const int channels = png_get_channels(png, info);
+  Bytes row((size_t(a.w) * channels * a.depth + 7) / 8);
+  uint32_t seed = uint32_t(a.w * 977 + a.colorType);
+  const int passes = png_set_interlace_handling(png);
+  for (int pass = 0; pass < passes; ++pass) {
+    seed = uint32_t(a.w * 977 + a.colorType);
+    for (int y = 0; y < a.h; ++y) {
+      // Noise over a ramp, so that rows and neighbours are alike but not equal.
+      for (size_t i = 0; i < row.size(); ++i)
+        row[i] = uint8_t(i * 3 + size_t(y) * 5 + ((seed = seed * 1103515245u + 12345u) >> 28));
+      png_write_row(png, row.data());
+    }
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+uint32_t Be32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+void PutBe32(Bytes& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (24 - 8 * i));
+}
+
+// Where the first chunk of a type begins; npos when there is none.
+size_t ChunkAt(const Bytes& png, const char* type) {
+  for (size_t at = 8; at + 12 <= png.size(); at += 12 + size_t(Be32(&png[at])))
+    if (std::memcmp(&png[at + 4], type, 4) == 0) return at;
+  return std::string::npos;
+}
+
+// A chunk put in before the chunk at `at`, with its CRC right or wrong.
+Bytes MitChunk(Bytes png, size_t at, const char* type, const std::string& data, bool badCrc) {
+  Bytes c(8, 0);
+  PutBe32(c, 0, uint32_t(data.size()));
+  std::memcpy(&c[4], type, 4);
+  c.insert(c.end(), data.begin(), data.end());
+  c.resize(c.size() + 4);
+  PutBe32(c, c.size() - 4, uint32_t(crc32(0, &c[4], uInt(data.size() + 4))) ^ (badCrc ? 1 : 0));
+  png.insert(png.begin() + ptrdiff_t(at), c.begin(), c.end());
+  return png;
+}
+
+// Every chunk's CRC made right again, for damage that is to reach the decoders.
+void FixCrcs(Bytes& png) {
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const uint32_t n = Be32(&png[at]);
+    if (n > png.size() - at - 12) return;
+    PutBe32(png, at + 8 + n, uint32_t(crc32(0, &png[at + 4], n + 4)));
+    at += 12 + size_t(n);
+  }
+}
+
+// A PNG of w x h RGB pixels from its inflated data as given (filter bytes and all), deflated
+// by zlib with `tail` after the stream, in one IDAT chunk.
+Bytes PngAusRohdaten(int w, int h, const Bytes& raw, const Bytes& tail = {}) {
+  Bytes png = EncodePng(w, h, PNG_COLOR_TYPE_RGB, 8, std::vector<Bytes>(h, Bytes(size_t(w) * 3)));
+  Bytes z(compressBound(uLong(raw.size())));
+  uLongf zn = z.size();
+  EXPECT_EQ(compress(z.data(), &zn, raw.data(), uLong(raw.size())), Z_OK);
+  z.resize(zn);
+  z.insert(z.end(), tail.begin(), tail.end());
+  Bytes out(png.begin(), png.begin() + ptrdiff_t(ChunkAt(png, "IDAT")));
+  out = MitChunk(out, out.size(), "IDAT", std::string(z.begin(), z.end()), false);
+  const size_t iend = ChunkAt(png, "IEND");
+  out.insert(out.end(), png.begin() + ptrdiff_t(iend), png.end());
+  return out;
+}
+
+// The rows of every pixel, or "none".
+std::string Pixel(const PixmapPtr& p) {
+  if (!p) return "none";
+  std::string s = std::to_string(p->width) + "x" + std::to_string(p->height) + " format " +
+                  std::to_string(p->format) + ":";
+  const size_t n = size_t(p->width) * size_t(p->BytesPerPixel());
+  for (int y = 0; y < p->height; ++y) s.append(reinterpret_cast<const char*>(p->Row(y)), n);
+  return s;
+}
+
+// What the loaders make of a file, with and without the fast path: equal pictures (or none
+// from both) and no note of a lack of memory.
+void GleichWieLibpng(const Bytes& png, const std::string& name, const TempDir& dir) {
+  const std::string path = dir / "p.png";
+  WriteFile(path, png);
+  std::string fast[2], slow[2];
+  fast[0] = Pixel(Load(png));
+  fast[1] = Pixel(LoadPixmapCompact(path));
+  {
+    fixtures::Zurueck zurueck(PngOhneSchnellweg);
+    PngOhneSchnellweg = true;
+    slow[0] = Pixel(Load(png));
+    slow[1] = Pixel(LoadPixmapCompact(path));
+  }
+  EXPECT_FALSE(PngOhneSchnellweg);
+  for (int k = 0; k < 2; ++k) {
+    const auto [f, s] =
+        std::mismatch(fast[k].begin(), fast[k].end(), slow[k].begin(), slow[k].end());
+    EXPECT_TRUE(f == fast[k].end() && s == slow[k].end())
+        << name << (k ? ", compact" : "") << ": differs from byte " << (f - fast[k].begin())
+        << " on; " << fast[k].substr(0, fast[k].find(':')) << " / "
+        << slow[k].substr(0, slow[k].find(':'));
+  }
+  EXPECT_FALSE(TakeMemoryShortage()) << name;
+}
+
+TEST(Codecs, CommonPngsGiveTheSamePicturesAsLibpng) {
+  TempDir dir;
+  const struct {
+    int colorType;
+    const char* name;
+  } kinds[] = {{PNG_COLOR_TYPE_GRAY, "grey"},
+               {PNG_COLOR_TYPE_GRAY_ALPHA, "grey alpha"},
+               {PNG_COLOR_TYPE_RGB, "rgb"},
+               {PNG_COLOR_TYPE_RGB_ALPHA, "rgba"}};
+  const struct {
+    int flag;
+    const char* name;
+  } filters[] = {{PNG_FILTER_NONE, "none"},   {PNG_FILTER_SUB, "sub"},
+                 {PNG_FILTER_UP, "up"},       {PNG_FILTER_AVG, "average"},
+                 {PNG_FILTER_PAETH, "paeth"}, {PNG_ALL_FILTERS, "all"}};
+  for (const auto& k : kinds)
+    for (const auto& f : filters)
+      for (const int w : {1, 2, 13}) {
+        PngArt a;
+        a.w = w, a.colorType = k.colorType, a.filters = f.flag;
+        GleichWieLibpng(PngNachArt(a),
+                        std::string(k.name) + ", " + f.name + ", width " + std::to_string(w), dir);
+      }
+  // Several IDAT chunks, the last short; a row of one pixel.
+  PngArt a;
+  a.w = 301, a.h = 40, a.idatPiece = 1000;
+  const Bytes pieces = PngNachArt(a);
+  ASSERT_GT(ChunkLengths(pieces, "IDAT").size(), 3u);
+  GleichWieLibpng(pieces, "idat in pieces", dir);
+  a.w = 1, a.h = 300, a.colorType = PNG_COLOR_TYPE_GRAY, a.idatPiece = 64;
+  GleichWieLibpng(PngNachArt(a), "one column", dir);
+  // Ancillary chunks that libpng reads past, before and after the pixel data.
+  a = PngArt{};
+  const Bytes plain = PngNachArt(a);
+  Bytes extra =
+      MitChunk(plain, ChunkAt(plain, "IDAT"), "tEXt", std::string("Title\0Seite", 11), false);
+  extra = MitChunk(extra, ChunkAt(extra, "IEND"), "vlMo", "x", false);
+  GleichWieLibpng(extra, "text and unknown chunk", dir);
+}
+
+TEST(Codecs, UncommonOrDamagedPngsAreLeftToLibpng) {
+  TempDir dir;
+  PngArt a;
+  const Bytes good = PngNachArt(a);
+  const size_t idat = ChunkAt(good, "IDAT"), iend = ChunkAt(good, "IEND");
+  Bytes badIdatCrc = good;
+  badIdatCrc[idat + 8 + Be32(&good[idat])] ^= 0x40;
+  // Inflated data by hand: three RGB rows of two pixels, filter bytes as given.
+  auto roh = [](std::initializer_list<uint8_t> filters) {
+    Bytes raw;
+    for (uint8_t f : filters) {
+      raw.push_back(f);
+      for (int i = 0; i < 6; ++i) raw.push_back(uint8_t(f * 40 + i));
+    }
+    return raw;
+  };
+  Bytes idatLeer = MitChunk(good, iend, "IDAT", "", false);
+  // Rows alike two apart (602 bytes), deflated with zlib's window of 32 KB, whose header is
+  // then made to name a window of 512 bytes: zlib refuses the distances beyond it.
+  Bytes zweiAbstand;
+  for (int y = 0; y < 20; ++y) {
+    zweiAbstand.push_back(0);
+    for (int i = 0; i < 300; ++i)
+      zweiAbstand.push_back(uint8_t((i * 37 + (y & 1) * 101) ^ (i >> 3)));
+  }
+  Bytes kleinesFenster = PngAusRohdaten(100, 20, zweiAbstand);
+  const size_t daten = ChunkAt(kleinesFenster, "IDAT") + 8;
+  kleinesFenster[daten] = 0x18, kleinesFenster[daten + 1] = 0x19;
+  FixCrcs(kleinesFenster);
+  const struct {
+    const char* name;
+    PngArt art;
+  } arten[] = {
+      {"interlaced", {13, 7, PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_ALL_FILTERS, true}},
+      {"16 bit", {13, 7, PNG_COLOR_TYPE_RGB, 16}},
+      {"grey 16 bit", {5, 3, PNG_COLOR_TYPE_GRAY, 16}},
+      {"palette", {13, 7, PNG_COLOR_TYPE_PALETTE, 8}},
+      {"1 bit", {13, 7, PNG_COLOR_TYPE_GRAY, 1}},
+      {"grey 4 bit", {13, 7, PNG_COLOR_TYPE_GRAY, 4}},
+  };
+  for (const auto& c : arten) GleichWieLibpng(PngNachArt(c.art), c.name, dir);
+  const struct {
+    const char* name;
+    Bytes png;
+  } cases[] = {
+      {"good", good},
+      {"transparent grey", EncodePng(2, 1, PNG_COLOR_TYPE_GRAY, 8, {{0x10, 0x20}}, {}, {0, 0x10})},
+      {"transparent rgb",
+       EncodePng(1, 1, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3}}, {}, {0, 1, 0, 2, 0, 3})},
+      {"bad idat crc", badIdatCrc},
+      {"bad ancillary crc", MitChunk(good, idat, "tEXt", std::string("Title\0S", 7), true)},
+      {"unknown critical chunk", MitChunk(good, idat, "VLMO", "x", false)},
+      {"text between the idat chunks", MitChunk(good, iend, "tEXt", std::string("a\0b", 3), false)},
+      {"an empty idat chunk at the end", idatLeer},
+      {"cut before iend", Cut(good, iend)},
+      {"iend cut", Cut(good, good.size() - 1)},
+      {"bytes after iend",
+       [&] {
+         Bytes b = good;
+         b.insert(b.end(), {0, 0, 0, 0});
+         return b;
+       }()},
+      {"filters by hand", PngAusRohdaten(2, 3, roh({1, 3, 4}))},
+      {"bad filter byte", PngAusRohdaten(2, 3, roh({0, 5, 1}))},
+      {"data one byte short", PngAusRohdaten(2, 3, Cut(roh({0, 2, 4}), 20))},
+      {"data one byte over", PngAusRohdaten(2, 3,
+                                            [&] {
+                                              Bytes r = roh({0, 2, 4});
+                                              r.push_back(7);
+                                              return r;
+                                            }())},
+      {"garbage after the stream", PngAusRohdaten(2, 3, roh({0, 2, 4}), {1, 2, 3})},
+      {"a window too small for the stream", kleinesFenster},
+  };
+  for (const auto& c : cases) GleichWieLibpng(c.png, c.name, dir);
+}
+
+// Damage in a small PNG: bytes changed at random (the same each run), with the CRCs left as
+// they are, made right again, or in the inflated data; the fast path and libpng alone agree.
+TEST(Codecs, RandomDamageGivesWhatLibpngGives) {
+  TempDir dir;
+  PngArt a;
+  a.w = 9, a.h = 6, a.idatPiece = 100;
+  const Bytes good = PngNachArt(a);
+  Bytes raw(size_t(6) * (1 + 9 * 3));
+  for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i * 7 % 251);
+  for (size_t y = 0; y < 6; ++y) raw[y * 28] = uint8_t(y % 5);
+  uint64_t state = 4711;
+  auto next = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  for (int round = 0; round < 300; ++round) {
+    const int art = round % 3;
+    Bytes bad = art == 2 ? raw : good;
+    const int changes = 1 + int(next() % 3);
+    for (int k = 0; k < changes; ++k) bad[next() % bad.size()] = uint8_t(next());
+    if (art == 1) FixCrcs(bad);
+    if (art == 2) bad = PngAusRohdaten(9, 6, bad);
+    GleichWieLibpng(bad, "round " + std::to_string(round), dir);
+  }
+}
+
+}  // namespace
