@@ -99,8 +99,8 @@ void PruefeBild(const TGelesen& b, const std::vector<uint8_t>& erwartet, const c
   EXPECT_NE(b.dict.find("/BitsPerComponent 8 /ColorSpace"), std::string::npos) << was;
   EXPECT_NE(b.dict.find("/Mask [ 254 255 254 255 254 255 ]"), std::string::npos) << was;
   // The filter and its parameters alike: a name and a dictionary, or arrays of one.
-  const std::string parameter = "<< /BitsPerComponent 8 /Colors 1 /Columns " +
-                                std::to_string(3 * b.w) + " /Predictor 15 >>";
+  const std::string parameter =
+      "<< /BitsPerComponent 8 /Colors 1 /Columns " + std::to_string(3 * b.w) + " /Predictor 15 >>";
   const bool einzeln = b.dict.find("/Filter /FlateDecode") != std::string::npos &&
                        b.dict.find("/DecodeParms " + parameter) != std::string::npos;
   const bool reihen = b.dict.find("/Filter [ /FlateDecode ]") != std::string::npos &&
