@@ -121,6 +121,20 @@ class PdfBilder : public ::testing::Test {
     ErstelleGlobaleTabellen();
     ProjektPfad.clear();
   }
+  // A project of one 100-dpi page, for the PDF from pages.
+  void EineSeite() {
+    pdftest::SeitenProjekt(ordner.Str(), 1, 100);
+    Document::ZeigeFenster = Document::FUER_SEITEN;
+    Document::FillSeitenBalken("1");
+  }
+  // A page of `n` lines of 400 x 60 pixels, all of them in the sequence of the PDF from lines.
+  void Zeilen(int n) {
+    pdftest::ZeilenProjekt(ordner.Str(), {n}, 400, 400, 60, 30);
+    Document::ZeigeFenster = Document::FUER_ZEILEN;
+    std::string folge;
+    for (const TZeilePtr& z : TZeile::GesamtListe) folge += (folge.empty() ? "" : " ") + z->ID;
+    Document::FillSeitenBalken(folge);
+  }
   testimg::TempDir ordner;
   ScriptedServices dienste;
 };
@@ -219,21 +233,9 @@ TEST_F(PdfBilder, AnImageWhoseRowsFindNoMemoryIsNamedAndNoPdfIsWritten) {
     std::function<PdfErgebnis(const std::string&)> schreibe;
     std::vector<std::string> fehlend;
   } faelle[] = {
-      {"pages",
-       [this] {
-         pdftest::SeitenProjekt(ordner.Str(), 1, 100);
-         Document::ZeigeFenster = Document::FUER_SEITEN;
-         Document::FillSeitenBalken("1");
-       },
-       seitenBytes,
-       ErstellePDFausSeiten,
-       {"Seite 1"}},
+      {"pages", [this] { EineSeite(); }, seitenBytes, ErstellePDFausSeiten, {"Seite 1"}},
       {"lines",
-       [this] {
-         pdftest::ZeilenProjekt(ordner.Str(), {2}, 400, 400, 60, 30);
-         Document::ZeigeFenster = Document::FUER_ZEILEN;
-         Document::FillSeitenBalken("1A 1B");
-       },
+       [this] { Zeilen(2); },
        [] { return size_t(60) * (1 + 3 * 400); },
        ErstellePDFausZeilen,
        {"Zeile 1A", "Zeile 1B"}},
@@ -338,20 +340,8 @@ TEST_F(PdfBilder, RowsWithoutMemoryForTheirDeflateAreDeflatedWhileSaving) {
     std::function<PdfErgebnis(const std::string&)> schreibe;
     std::function<PixmapPtr()> bild;  // the picture of the (first) image
   } faelle[] = {
-      {"pages",
-       [this] {
-         pdftest::SeitenProjekt(ordner.Str(), 1, 100);
-         Document::ZeigeFenster = Document::FUER_SEITEN;
-         Document::FillSeitenBalken("1");
-       },
-       ErstellePDFausSeiten, [] { return AnzeigeBild; }},
-      {"lines",
-       [this] {
-         pdftest::ZeilenProjekt(ordner.Str(), {1}, 400, 400, 60, 30);
-         Document::ZeigeFenster = Document::FUER_ZEILEN;
-         Document::FillSeitenBalken("1A");
-       },
-       ErstellePDFausZeilen,
+      {"pages", [this] { EineSeite(); }, ErstellePDFausSeiten, [] { return AnzeigeBild; }},
+      {"lines", [this] { Zeilen(1); }, ErstellePDFausZeilen,
        [this] { return LoadPixmapFromUrl(ordner.Str() + "part/kurz1A.png"); }},
   };
   for (const auto& fall : faelle) {
